@@ -64,3 +64,30 @@ function(kestrune_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
+
+# One static library per area, its sources gathered from the area's sub-folders:
+# every sub-folder that has code keeps a Sources.cmake beside it, of the form
+#   list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Foo.cpp ...)
+# so that areas grow folder by folder without touching a shared list.
+macro(kestrune_area name)
+  cmake_parse_arguments(AREA "" "" "SUBDIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(KESTRUNE_SOURCES "")
+  include(${CMAKE_CURRENT_SOURCE_DIR}/Sources.cmake OPTIONAL)
+  foreach(sub IN LISTS AREA_SUBDIRS)
+    include(${CMAKE_CURRENT_SOURCE_DIR}/${sub}/Sources.cmake OPTIONAL)
+  endforeach()
+  kestrune_library(${name} SOURCES ${KESTRUNE_SOURCES} DEPS ${AREA_DEPS} PRIVATE_DEPS ${AREA_PRIVATE_DEPS})
+endmacro()
+
+# One test executable per area, its sources gathered the same way.
+macro(kestrune_test_area name)
+  cmake_parse_arguments(TAREA "" "TIMEOUT" "SUBDIRS;DEPS;LABELS" ${ARGN})
+  set(KESTRUNE_SOURCES "")
+  include(${CMAKE_CURRENT_SOURCE_DIR}/Sources.cmake OPTIONAL)
+  foreach(sub IN LISTS TAREA_SUBDIRS)
+    include(${CMAKE_CURRENT_SOURCE_DIR}/${sub}/Sources.cmake OPTIONAL)
+  endforeach()
+  if(KESTRUNE_SOURCES)
+    kestrune_test(${name} SOURCES ${KESTRUNE_SOURCES} DEPS ${TAREA_DEPS} TIMEOUT ${TAREA_TIMEOUT} LABELS ${TAREA_LABELS})
+  endif()
+endmacro()
