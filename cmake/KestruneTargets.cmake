@@ -76,7 +76,16 @@ macro(kestrune_area name)
   foreach(sub IN LISTS AREA_SUBDIRS)
     include(${CMAKE_CURRENT_SOURCE_DIR}/${sub}/Sources.cmake OPTIONAL)
   endforeach()
-  kestrune_library(${name} SOURCES ${KESTRUNE_SOURCES} DEPS ${AREA_DEPS} PRIVATE_DEPS ${AREA_PRIVATE_DEPS})
+  if(KESTRUNE_SOURCES)
+    kestrune_library(${name} SOURCES ${KESTRUNE_SOURCES} DEPS ${AREA_DEPS} PRIVATE_DEPS ${AREA_PRIVATE_DEPS})
+  else()
+    # Header-only so far.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE
+      ${PROJECT_SOURCE_DIR}/Platform ${PROJECT_SOURCE_DIR}/Plugins ${PROJECT_SOURCE_DIR}/Source)
+    target_compile_definitions(${name} INTERFACE KESTRUNE_PROJECT_DIR="${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${name} INTERFACE ${AREA_DEPS} ${AREA_PRIVATE_DEPS})
+  endif()
 endmacro()
 
 # One test executable per area, its sources gathered the same way.
