@@ -1,0 +1,4 @@
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Class.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Object.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SoftObjectPath.cpp)
