@@ -1,0 +1,5 @@
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/MathUtility.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IntVector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Color.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RandomStream.cpp)
