@@ -21,8 +21,7 @@ enum EPhysicalSurface : uint8
 
 class UPhysicalMaterial : public UObject
 {
-public:
-	KESTRUNE_PHYSICS_OBJECT_BODY(UPhysicalMaterial, UObject)
+	KCLASS(UPhysicalMaterial, UObject, KPROPERTY(Friction), KPROPERTY(Restitution), KPROPERTY(Density))
 
 	float Friction = 0.7f;
 	float Restitution = 0.3f;

@@ -1,0 +1,85 @@
+// Collision channels and named collision profiles, read from the "/Script/Engine.CollisionProfile"
+// section of the engine ini (Config/DefaultEngine.ini): "+DefaultChannelResponses=(Channel=...,
+// DefaultResponse=...,bTraceType=...,Name=...)" names the game channels and their default responses,
+// "+Profiles=(Name=...,CollisionEnabled=...,ObjectTypeName=...,CustomResponses=((Channel=...,Response=...)))"
+// defines profiles. A profile's responses start from every channel's default response and apply its
+// custom responses in order. Channel names are the engine's ("WorldStatic", "Pawn", ...) plus the
+// configured game channel names.
+//
+// Thread rules: UCollisionProfile::Get() loads on first use (thread-safe); lookups may run on any thread.
+// ReloadFromConfig and the test hooks are game-thread calls. Not a UObject here: nothing reflects over it.
+#pragma once
+
+#include <shared_mutex>
+
+#include "Core/CoreTypes.h"
+#include "Core/Containers/Array.h"
+#include "Core/String/Name.h"
+#include "Core/String/String.h"
+#include "Physics/CollisionQueryParams.h"
+#include "Physics/CollisionTypes.h"
+
+struct FCollisionResponseTemplate
+{
+	FName Name;
+	ECollisionEnabled::Type CollisionEnabled = ECollisionEnabled::QueryAndPhysics;
+	ECollisionChannel ObjectType = ECC_WorldStatic;
+	FName ObjectTypeName;
+	FCollisionResponseContainer ResponseToChannels;
+	FString HelpMessage;
+	bool bCanModify = true;
+};
+
+struct FCustomChannelSetup
+{
+	ECollisionChannel Channel = ECC_GameTraceChannel1;
+	ECollisionResponse DefaultResponse = ECR_Block;
+	bool bTraceType = false;
+	bool bStaticObject = false;
+	FName Name;
+};
+
+class UCollisionProfile
+{
+public:
+	/** The profile used for bodies that set none. */
+	static FName CustomCollisionProfileName() { return FName(TEXT("Custom")); }
+	static FName NoCollision_ProfileName() { return FName(TEXT("NoCollision")); }
+	static FName BlockAll_ProfileName() { return FName(TEXT("BlockAll")); }
+	static FName BlockAllDynamic_ProfileName() { return FName(TEXT("BlockAllDynamic")); }
+	static FName PhysicsActor_ProfileName() { return FName(TEXT("PhysicsActor")); }
+	static FName DefaultProjectile_ProfileName() { return FName(TEXT("BlockAllDynamic")); }
+	static FName Pawn_ProfileName() { return FName(TEXT("Pawn")); }
+
+	/** The process-wide profiles, loaded from the engine ini on first use. */
+	static UCollisionProfile* Get();
+
+	/** False (OutTemplate untouched) for an unknown name. */
+	bool GetProfileTemplate(FName ProfileName, FCollisionResponseTemplate& OutTemplate) const;
+	/** The profile's object type as the query channel and its responses as the query's responses; false for an unknown name. */
+	bool GetChannelAndResponseParams(FName ProfileName, ECollisionChannel& OutChannel, FCollisionResponseParams& OutResponseParams) const;
+	int32 GetNumOfProfiles() const;
+	TArray<FName> GetProfileNames() const;
+
+	/** Channel by its configured or engine name ("Pawn", "WorldStatic", "Gnome"); ECC_MAX when unknown. */
+	ECollisionChannel FindChannel(FName ChannelName) const;
+	FName GetChannelName(ECollisionChannel Channel) const;
+	/** Every channel's default response (block unless the config says otherwise). */
+	FCollisionResponseContainer GetDefaultResponseContainer() const;
+
+	/** Re-reads the engine ini. Logs each malformed entry and skips it. */
+	void ReloadFromConfig();
+	/** Replaces the profiles with ones parsed from ini lines (the values of "+Profiles=" and
+	 *  "+DefaultChannelResponses="); returns the number of entries that could not be parsed. */
+	int32 LoadFromLines(const TArray<FString>& ChannelLines, const TArray<FString>& ProfileLines);
+
+private:
+	mutable std::shared_mutex Mutex;
+	TArray<FCustomChannelSetup> Channels;
+	TArray<FCollisionResponseTemplate> Profiles;
+
+	const FCollisionResponseTemplate* FindProfileLocked(FName ProfileName) const;
+	ECollisionChannel FindChannelLocked(FName ChannelName) const;
+	/** Engine channel names only (no lock needed). */
+	static FName GetChannelNameLockedFree(ECollisionChannel Channel);
+};

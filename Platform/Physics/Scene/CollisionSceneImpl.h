@@ -1,0 +1,95 @@
+// Private state of FCollisionScene, shared by the body management (CollisionScene.cpp) and the
+// queries (SceneQueries.cpp).
+#pragma once
+
+#include <memory>
+#include <shared_mutex>
+#include <vector>
+
+#include "Physics/Scene/BulletIncludes.h"
+#include "Physics/Scene/CollisionScene.h"
+
+namespace KestrunePhysics
+{
+inline btVector3 ToBt(const FVector& V) { return btVector3(static_cast<btScalar>(V.X), static_cast<btScalar>(V.Y), static_cast<btScalar>(V.Z)); }
+inline FVector ToVector(const btVector3& V) { return FVector(V.x(), V.y(), V.z()); }
+inline btQuaternion ToBt(const FQuat& Q)
+{
+	return btQuaternion(static_cast<btScalar>(Q.X), static_cast<btScalar>(Q.Y), static_cast<btScalar>(Q.Z), static_cast<btScalar>(Q.W));
+}
+inline btTransform MakeTransform(const FVector& Location, const FQuat& Rotation) { return btTransform(ToBt(Rotation), ToBt(Location)); }
+
+/** One simple element of a body, in the body frame. */
+struct FSceneElement
+{
+	ECollisionGeometryType Type = ECollisionGeometryType::Box;
+	std::unique_ptr<btConvexShape> Shape;
+	btTransform Local;
+	/** Box half extents, or (radius, half height, 0). */
+	btVector3 Size;
+};
+
+struct FSceneBody
+{
+	uint32 Generation = 0;
+	bool bAlive = false;
+	FCollisionBodyFilter Filter;
+	FCollisionBodyOwner Owner;
+	TWeakObjectPtr<UPhysicalMaterial> Material;
+	ECollisionTraceFlag TraceFlag = CTF_UseDefault;
+	btTransform World;
+	btTransform WorldInverse;
+	std::vector<FSceneElement> Elements;
+	TSharedPtr<const FCollisionTriangleMesh> Mesh;
+	std::unique_ptr<btTriangleIndexVertexArray> MeshInterface;
+	std::unique_ptr<btBvhTriangleMeshShape> MeshShape;
+	/** Bounds of all geometry in the body frame. */
+	btVector3 LocalMin;
+	btVector3 LocalMax;
+	btDbvtNode* Leaf = nullptr;
+
+	bool HasSimple() const { return !Elements.empty(); }
+	bool HasComplex() const { return MeshShape != nullptr; }
+	/** Whether a query with the given complex switch runs against the mesh (else against the elements). */
+	bool UsesComplex(bool bTraceComplex) const
+	{
+		if (!HasSimple())
+		{
+			return true;
+		}
+		if (!HasComplex())
+		{
+			return false;
+		}
+		switch (TraceFlag)
+		{
+		case CTF_UseSimpleAsComplex:
+			return false;
+		case CTF_UseComplexAsSimple:
+			return true;
+		default:
+			return bTraceComplex;
+		}
+	}
+	btDbvtVolume ComputeWorldVolume() const;
+};
+} // namespace KestrunePhysics
+
+struct FCollisionScene::FImpl
+{
+	mutable std::shared_mutex Lock;
+	std::vector<std::unique_ptr<KestrunePhysics::FSceneBody>> Bodies;
+	std::vector<int32> FreeSlots;
+	btDbvt Tree;
+	int32 NumAlive = 0;
+
+	KestrunePhysics::FSceneBody* Find(FCollisionBodyId Id) const
+	{
+		if (Id.Index < 0 || Id.Index >= static_cast<int32>(Bodies.size()))
+		{
+			return nullptr;
+		}
+		KestrunePhysics::FSceneBody* Body = Bodies[Id.Index].get();
+		return Body->bAlive && Body->Generation == Id.Generation ? Body : nullptr;
+	}
+};
