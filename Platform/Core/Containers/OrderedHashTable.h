@@ -213,7 +213,7 @@ namespace Kestrune::ContainerPrivate
 			FSlot& Slot = Slots[SlotIndex];
 			UnlinkFromIndex(SlotIndex, Slot.Hash);
 			Slot.Element.reset();
-			Slot.NextFree = FreeHead;
+			Slot.Hash = static_cast<uint32>(FreeHead);
 			FreeHead = SlotIndex;
 			--NumElements;
 		}
@@ -334,11 +334,11 @@ namespace Kestrune::ContainerPrivate
 		}
 
 	private:
+		// A free slot keeps the next free slot's number in its Hash field.
 		struct FSlot
 		{
 			std::optional<ElementType> Element;
 			uint32 Hash = 0;
-			int32 NextFree = INDEX_NONE;
 		};
 
 		struct FIndexEntry
@@ -347,10 +347,17 @@ namespace Kestrune::ContainerPrivate
 			int32 Slot = INDEX_NONE;
 		};
 
-		// At most half of the index is in use, which keeps probe runs short.
+		// At most three quarters of the index is in use: with the hash kept beside each slot number,
+		// probe runs stay short and the index stays small.
+		static FORCEINLINE bool IndexCanHold(SIZE_T NumToHold, SIZE_T IndexSize) { return NumToHold * 4 <= IndexSize * 3; }
 		static SIZE_T IndexSizeFor(SIZE_T NumToHold)
 		{
-			return std::max<SIZE_T>(8, std::bit_ceil(NumToHold * 2));
+			SIZE_T Size = 8;
+			while (!IndexCanHold(NumToHold, Size))
+			{
+				Size *= 2;
+			}
+			return Size;
 		}
 
 		FORCEINLINE uint32 HomePosition(uint32 Hash) const
@@ -361,7 +368,7 @@ namespace Kestrune::ContainerPrivate
 
 		int32 AddNew(uint32 Hash, ElementType&& Element)
 		{
-			if (static_cast<SIZE_T>(NumElements + 1) * 2 > Index.size())
+			if (!IndexCanHold(static_cast<SIZE_T>(NumElements + 1), Index.size()))
 			{
 				Rehash(IndexSizeFor(static_cast<SIZE_T>(NumElements + 1)));
 			}
@@ -369,7 +376,7 @@ namespace Kestrune::ContainerPrivate
 			if (FreeHead != INDEX_NONE)
 			{
 				SlotIndex = FreeHead;
-				FreeHead = Slots[SlotIndex].NextFree;
+				FreeHead = static_cast<int32>(Slots[SlotIndex].Hash);
 			}
 			else
 			{
@@ -379,7 +386,6 @@ namespace Kestrune::ContainerPrivate
 			FSlot& Slot = Slots[SlotIndex];
 			Slot.Element.emplace(MoveTemp(Element));
 			Slot.Hash = Hash;
-			Slot.NextFree = INDEX_NONE;
 			LinkIntoIndex(SlotIndex, Hash);
 			++NumElements;
 			return SlotIndex;
