@@ -47,6 +47,12 @@ private:
 	template <typename T>
 	using TIfArithmetic = std::enable_if_t<std::is_arithmetic_v<T>, int>;
 
+	// Mixed-type Min/Max/Clamp take the common type, except between signed and unsigned integers,
+	// where the common type would turn -1 into a huge value: those must be cast by the caller.
+	template <typename... Ts>
+	static constexpr bool bMixedSignIntegers =
+		(std::is_integral_v<Ts> && ...) && !((std::is_signed_v<Ts> && ...) || (std::is_unsigned_v<Ts> && ...));
+
 	// Float-to-int conversion that never invokes undefined behaviour: out-of-range values and NaN
 	// saturate (NaN gives 0) instead of producing whatever the hardware happens to return.
 	template <typename IntType, typename FloatType>
@@ -84,9 +90,9 @@ public:
 	template <typename T>
 	static constexpr T Min(const T A, const T B) { return A < B ? A : B; }
 
-	// Mixed arithmetic arguments (Max(1, 2.5), Min(Count, 3u)) take the common type.
+	// Mixed arithmetic arguments (Max(1, 2.5), Min(Count, int64(3))) take the common type.
 	template <typename T, typename U, TIfArithmetic<T> = 0, TIfArithmetic<U> = 0,
-		std::enable_if_t<!std::is_same_v<T, U>, int> = 0>
+		std::enable_if_t<!std::is_same_v<T, U> && !bMixedSignIntegers<T, U>, int> = 0>
 	static constexpr std::common_type_t<T, U> Max(const T A, const U B)
 	{
 		using C = std::common_type_t<T, U>;
@@ -94,7 +100,7 @@ public:
 	}
 
 	template <typename T, typename U, TIfArithmetic<T> = 0, TIfArithmetic<U> = 0,
-		std::enable_if_t<!std::is_same_v<T, U>, int> = 0>
+		std::enable_if_t<!std::is_same_v<T, U> && !bMixedSignIntegers<T, U>, int> = 0>
 	static constexpr std::common_type_t<T, U> Min(const T A, const U B)
 	{
 		using C = std::common_type_t<T, U>;
@@ -114,7 +120,7 @@ public:
 	}
 
 	template <typename T, typename U, typename V, TIfArithmetic<T> = 0, TIfArithmetic<U> = 0, TIfArithmetic<V> = 0,
-		std::enable_if_t<!(std::is_same_v<T, U> && std::is_same_v<T, V>), int> = 0>
+		std::enable_if_t<!(std::is_same_v<T, U> && std::is_same_v<T, V>) && !bMixedSignIntegers<T, U, V>, int> = 0>
 	static constexpr std::common_type_t<T, U, V> Clamp(const T X, const U MinValue, const V MaxValue)
 	{
 		using C = std::common_type_t<T, U, V>;

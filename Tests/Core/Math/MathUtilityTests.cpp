@@ -129,8 +129,23 @@ TEST(MathCompare, NearlyZeroAndNearlyEqualAreInclusiveAtTheTolerance)
 	EXPECT_TRUE(FMath::IsNearlyEqual(1.0f, 1.00005f, KINDA_SMALL_NUMBER));
 }
 
+namespace
+{
+	template <typename A, typename B>
+	concept CCanMax = requires(A X, B Y) { FMath::Max(X, Y); };
+	template <typename A, typename B, typename C>
+	concept CCanClamp = requires(A X, B Y, C Z) { FMath::Clamp(X, Y, Z); };
+}
+
 TEST(MathScalars, MixedTypeMinMaxClampTakeTheCommonType)
 {
+	// Signed with unsigned would compare -1 as a huge number: that mix does not compile.
+	static_assert(!CCanMax<int32, uint32>);
+	static_assert(!CCanClamp<int32, uint32, int32>);
+	static_assert(CCanMax<int32, int64>);
+	static_assert(CCanMax<uint8, double>);
+	static_assert(CCanClamp<float, int32, int32>);
+
 	EXPECT_EQ(FMath::Max(1, 2.5), 2.5);
 	EXPECT_EQ(FMath::Min(-1, 0.5f), -1.0f);
 	EXPECT_EQ(FMath::Clamp(1.5f, 0, 1), 1.0f);
