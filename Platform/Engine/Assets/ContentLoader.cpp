@@ -1,0 +1,269 @@
+#include "Engine/Assets/ContentLoader.h"
+
+#include "Core/Misc/FileHelper.h"
+#include "Core/Misc/Paths.h"
+#include "Engine/Engine/EngineLog.h"
+#include "Object/Reflection/PropertyJson.h"
+#include "Object/UObject/Object.h"
+#include "Object/UObject/Package.h"
+#include "Object/UObject/SoftObjectPath.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+namespace
+{
+	const FString GameRoot = TEXT("/Game/");
+
+	bool Fail(FString* OutError, const FString& Message)
+	{
+		if (OutError)
+		{
+			*OutError = Message;
+		}
+		return false;
+	}
+
+	bool IsValidSegment(const FString& Segment)
+	{
+		if (Segment.IsEmpty())
+		{
+			return false;
+		}
+		for (const TCHAR Char : std::string(*Segment))
+		{
+			const bool bAllowed = (Char >= 'a' && Char <= 'z') || (Char >= 'A' && Char <= 'Z') || (Char >= '0' && Char <= '9')
+				|| Char == '_' || Char == '-';
+			if (!bAllowed)
+			{
+				return false;
+			}
+		}
+		return true;
+	}
+
+	// Whether Path lies inside Root once both are resolved (symbolic links included).
+	bool IsInside(const std::filesystem::path& Root, const std::filesystem::path& Path)
+	{
+		std::error_code Error;
+		const std::filesystem::path CanonicalRoot = std::filesystem::weakly_canonical(Root, Error);
+		if (Error)
+		{
+			return false;
+		}
+		const std::filesystem::path CanonicalPath = std::filesystem::weakly_canonical(Path, Error);
+		if (Error)
+		{
+			return false;
+		}
+		auto RootIt = CanonicalRoot.begin();
+		auto PathIt = CanonicalPath.begin();
+		for (; RootIt != CanonicalRoot.end(); ++RootIt, ++PathIt)
+		{
+			if (RootIt->empty())
+			{
+				// A trailing separator of the root.
+				continue;
+			}
+			if (PathIt == CanonicalPath.end() || *RootIt != *PathIt)
+			{
+				return false;
+			}
+		}
+		return PathIt != CanonicalPath.end();
+	}
+
+	std::recursive_mutex& GetLoadMutex()
+	{
+		static std::recursive_mutex Mutex;
+		return Mutex;
+	}
+}
+
+bool ContentLoader::ResolveObjectPath(const FString& InObjectPath, FContentPath& OutPath, FString* OutError)
+{
+	const FString ObjectPath = InObjectPath.TrimStartAndEnd();
+	if (!ObjectPath.StartsWith(GameRoot, ESearchCase::CaseSensitive))
+	{
+		return Fail(OutError, FString::Printf(TEXT("'%s' is not a content path (it must start with /Game/)"), *ObjectPath));
+	}
+	if (ObjectPath.Contains(TEXT(":")) || ObjectPath.Contains(TEXT("\\")))
+	{
+		return Fail(OutError, FString::Printf(TEXT("'%s' is not a loadable asset path (subobject or backslash)"), *ObjectPath));
+	}
+
+	FString PackageName = ObjectPath;
+	FString ObjectName;
+	const int32 Dot = ObjectPath.Find(TEXT("."), ESearchCase::CaseSensitive, ESearchDir::FromEnd);
+	if (Dot != INDEX_NONE)
+	{
+		PackageName = ObjectPath.Left(Dot);
+		ObjectName = ObjectPath.Mid(Dot + 1);
+	}
+
+	TArray<FString> Segments;
+	PackageName.Mid(GameRoot.Len()).ParseIntoArray(Segments, TEXT("/"), false);
+	if (Segments.IsEmpty())
+	{
+		return Fail(OutError, FString::Printf(TEXT("'%s' names no asset"), *ObjectPath));
+	}
+	for (const FString& Segment : Segments)
+	{
+		if (!IsValidSegment(Segment))
+		{
+			return Fail(OutError, FString::Printf(TEXT("'%s' has an invalid path segment '%s' (letters, digits, '_' and '-' only)"),
+				*ObjectPath, *Segment));
+		}
+	}
+	const FString& AssetName = Segments.Last();
+	if (ObjectName.IsEmpty())
+	{
+		if (Dot != INDEX_NONE)
+		{
+			return Fail(OutError, FString::Printf(TEXT("'%s' has an empty object name"), *ObjectPath));
+		}
+		ObjectName = AssetName;
+	}
+	if (ObjectName != AssetName)
+	{
+		return Fail(OutError, FString::Printf(TEXT("'%s': the object name '%s' must equal the asset name '%s'"),
+			*ObjectPath, *ObjectName, *AssetName));
+	}
+
+	const FString ContentDir = FPaths::ProjectContentDir();
+	FString Relative = FString::Join(Segments, TEXT("/")) + FString(TEXT(".json"));
+	const FString FilePath = FPaths::Combine(ContentDir, Relative);
+	if (!IsInside(std::filesystem::path(*ContentDir), std::filesystem::path(*FilePath)))
+	{
+		return Fail(OutError, FString::Printf(TEXT("'%s' resolves outside the content folder"), *ObjectPath));
+	}
+
+	OutPath.PackageName = PackageName;
+	OutPath.ObjectName = ObjectName;
+	OutPath.ObjectPath = PackageName + FString(TEXT(".")) + ObjectName;
+	OutPath.FilePath = FilePath;
+	return true;
+}
+
+UObject* StaticLoadObject(UClass* Class, UObject* Outer, const FString& ObjectPath, FString* OutError)
+{
+	FString Error;
+	UObject* Result = nullptr;
+	{
+		std::lock_guard Lock(GetLoadMutex());
+		Result = [&]() -> UObject*
+		{
+			FContentPath Path;
+			if (!ContentLoader::ResolveObjectPath(ObjectPath, Path, &Error))
+			{
+				return nullptr;
+			}
+			if (UObject* Existing = StaticFindObject(nullptr, nullptr, Path.ObjectPath))
+			{
+				if (Class && !Existing->IsA(Class))
+				{
+					Error = FString::Printf(TEXT("'%s' is a %s, not a %s"), *Path.ObjectPath, *Existing->GetClass()->GetName(), *Class->GetName());
+					return nullptr;
+				}
+				return Existing;
+			}
+
+			FString Text;
+			if (!FPaths::FileExists(Path.FilePath) || !FFileHelper::LoadFileToString(Text, *Path.FilePath))
+			{
+				Error = FString::Printf(TEXT("'%s': no asset file %s"), *Path.ObjectPath, *Path.FilePath);
+				return nullptr;
+			}
+			nlohmann::json Json;
+			FString ParseError;
+			if (!FPropertyJson::ParseJson(Text, Json, &ParseError))
+			{
+				Error = FString::Printf(TEXT("'%s': %s is not valid JSON: %s"), *Path.ObjectPath, *Path.FilePath, *ParseError);
+				return nullptr;
+			}
+			if (!Json.is_object())
+			{
+				Error = FString::Printf(TEXT("'%s': %s does not hold a JSON object"), *Path.ObjectPath, *Path.FilePath);
+				return nullptr;
+			}
+			const auto ClassIt = Json.find("$Class");
+			if (ClassIt == Json.end() || !ClassIt->is_string())
+			{
+				Error = FString::Printf(TEXT("'%s': the file names no \"$Class\""), *Path.ObjectPath);
+				return nullptr;
+			}
+			const FString ClassName(ClassIt->get<std::string>().c_str());
+			UClass* AssetClass = FindClass(ClassName);
+			if (!AssetClass)
+			{
+				Error = FString::Printf(TEXT("'%s': unknown class '%s'"), *Path.ObjectPath, *ClassName);
+				return nullptr;
+			}
+			if (Class && !AssetClass->IsChildOf(Class))
+			{
+				Error = FString::Printf(TEXT("'%s' is a %s, not a %s"), *Path.ObjectPath, *AssetClass->GetName(), *Class->GetName());
+				return nullptr;
+			}
+			if (AssetClass->HasAnyClassFlags(CLASS_Abstract))
+			{
+				Error = FString::Printf(TEXT("'%s': class '%s' is abstract"), *Path.ObjectPath, *AssetClass->GetName());
+				return nullptr;
+			}
+
+			UPackage* Package = CreatePackage(Path.PackageName);
+			if (!Package)
+			{
+				Error = FString::Printf(TEXT("'%s': invalid package name"), *Path.ObjectPath);
+				return nullptr;
+			}
+			UObject* Asset = NewObject<UObject>(Package, AssetClass, FName(*Path.ObjectName), RF_Public | RF_WasLoaded);
+			if (!Asset)
+			{
+				Error = FString::Printf(TEXT("'%s': could not create the asset"), *Path.ObjectPath);
+				return nullptr;
+			}
+			Json.erase("$Class");
+			FString ReadError;
+			if (!FPropertyJson::JsonToObject(Json, Asset, &ReadError))
+			{
+				Error = FString::Printf(TEXT("'%s': %s"), *Path.ObjectPath, *ReadError);
+				Asset->MarkAsGarbage();
+				return nullptr;
+			}
+			Asset->AddToRoot();
+			Asset->PostLoad();
+			UE_LOG(LogAssets, Verbose, TEXT("Loaded %s from %s."), *Path.ObjectPath, *Path.FilePath);
+			return Asset;
+		}();
+	}
+	if (!Result)
+	{
+		UE_LOG(LogAssets, Error, TEXT("StaticLoadObject: %s."), *Error);
+		if (OutError)
+		{
+			*OutError = Error;
+		}
+	}
+	return Result;
+}
+
+void ContentLoader::InstallLoaderHooks()
+{
+	FSoftObjectPath::SetLoadObjectHook([](const FSoftObjectPath& Path) -> UObject*
+	{
+		const FString PathString = Path.ToString();
+		if (PathString.StartsWith(GameRoot, ESearchCase::CaseSensitive))
+		{
+			return StaticLoadObject(nullptr, nullptr, PathString);
+		}
+		return StaticFindObject(nullptr, nullptr, PathString);
+	});
+	FSoftObjectPath::SetLoadClassHook([](const FSoftObjectPath& Path) -> UClass*
+	{
+		// Only native classes exist: content cannot define classes.
+		return FindClass(Path.ToString());
+	});
+}

@@ -1,0 +1,56 @@
+// Loading of data assets from the project's Content/ folder.
+//
+// An object path "/Game/Folder/Name.Name" names the asset "Name" in the package "/Game/Folder/Name",
+// stored in Content/Folder/Name.json (the object part may be left out: "/Game/Folder/Name"). The
+// file holds one asset, in the object layer's JSON form of an instanced object:
+//     { "$Class": "/Script/KestruneGame.GX_StatPrimaryDataAsset", "StatTag": "Stats.Health", ... }
+// where "$Class" is a registered class (path or name) and the other keys are the asset's reflected
+// properties.
+//
+// Paths come from content and from config, so they are validated before any file is touched:
+// only "/Game/" paths, segments of letters, digits, '_' and '-', no "." or ".." segments, the
+// object name equal to the package's last segment, and the resolved file inside Content/ (also
+// through symbolic links). A refused path or a bad file gives null and a clear error.
+//
+// Loaded assets stay in memory (rooted) for the rest of the run and are found again by path.
+// Thread-safe (loads are serialised).
+#pragma once
+
+#include "Core/CoreTypes.h"
+#include "Core/String/String.h"
+
+class UClass;
+class UObject;
+
+struct FContentPath
+{
+	// "/Game/Folder/Name"
+	FString PackageName;
+	// "Name"
+	FString ObjectName;
+	// "/Game/Folder/Name.Name"
+	FString ObjectPath;
+	// Absolute path of the JSON file.
+	FString FilePath;
+};
+
+namespace ContentLoader
+{
+	// Validates an object path and maps it to its file. False with OutError filled when refused.
+	bool ResolveObjectPath(const FString& ObjectPath, FContentPath& OutPath, FString* OutError = nullptr);
+
+	// Installs the soft object and soft class loader hooks (soft pointers' LoadSynchronous reaches
+	// this loader; "/Script/..." class paths resolve to registered native classes). Idempotent.
+	void InstallLoaderHooks();
+}
+
+// The asset at ObjectPath, loaded on first use. Null (logged, and in OutError) when the path is
+// refused, the file is missing or malformed, or the asset is not of Class. Outer is accepted for the
+// engine's signature; assets always live in their own package.
+UObject* StaticLoadObject(UClass* Class, UObject* Outer, const FString& ObjectPath, FString* OutError = nullptr);
+
+template <class T>
+T* LoadObject(UObject* Outer, const FString& ObjectPath, FString* OutError = nullptr)
+{
+	return static_cast<T*>(StaticLoadObject(T::StaticClass(), Outer, ObjectPath, OutError));
+}

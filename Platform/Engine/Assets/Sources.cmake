@@ -1,0 +1,5 @@
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/PrimaryAssetId.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PrimaryDataAsset.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ContentLoader.cpp
+)

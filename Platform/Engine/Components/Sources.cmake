@@ -1,0 +1,4 @@
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ActorComponent.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SceneComponent.cpp
+)

@@ -1,0 +1,77 @@
+// UEngine: owns the game instance, the list of worlds it ticks and the engine subsystems, and
+// runs one frame per Tick:
+//   1. the game-thread task queue is drained (tasks posted from worker threads run here);
+//   2. every world ticks (tick groups, timers, tickables, tickable world subsystems);
+//   3. the game instance's timers tick;
+//   4. tickable objects without a world tick;
+//   5. GFrameCounter advances.
+// Headless: there is no rendering, audio or viewport.
+//
+// Config ([/Script/Engine.Engine] in the engine ini): bUseFixedFrameRate (default false) and
+// FixedFrameRate (default 30) choose a fixed tick or real time for FEngineLoop;
+// [/Script/EngineSettings.GameMapsSettings] GameInstanceClass names the game instance class
+// (a class path such as "/Script/KestruneGame.KestruneGameInstance"; UGameInstance when unset).
+//
+// Game thread only.
+#pragma once
+
+#include "Core/Containers/Array.h"
+#include "Core/CoreTypes.h"
+#include "Engine/Engine/EngineGlobals.h"
+#include "Engine/Engine/EngineTypes.h"
+#include "Object/UObject/Object.h"
+#include "Engine/Subsystems/EngineSubsystem.h"
+#include "Engine/Subsystems/SubsystemCollection.h"
+
+class UGameInstance;
+class UWorld;
+
+class UEngine : public UObject
+{
+	KCLASS(UEngine, UObject)
+
+public:
+	UEngine() = default;
+
+	// Tick rate settings (read from config by Init).
+	bool bUseFixedFrameRate = false;
+	float FixedFrameRate = 30.f;
+
+	// The net mode of the game world that StartGameInstance creates.
+	ENetMode StartNetMode = NM_Standalone;
+	// When set, used instead of the configured game instance class.
+	UClass* GameInstanceClassOverride = nullptr;
+
+	// Reads the config, creates the engine subsystems and the game instance (and runs its Init).
+	virtual void Init();
+	// Starts the game instance (which creates and starts the game world).
+	virtual void Start();
+	virtual void Tick(float DeltaSeconds, bool bIdleMode = false);
+	// Tears every world down, shuts the game instance down and deinitialises the engine subsystems.
+	virtual void PreExit();
+
+	UGameInstance* GetGameInstance() const { return GameInstance; }
+	// The game instance's world, else the first game world the engine ticks.
+	UWorld* GetGameWorld() const;
+	const TArray<UWorld*>& GetWorlds() const { return Worlds; }
+	void AddWorld(UWorld* World);
+	void RemoveWorld(UWorld* World);
+
+	// The game instance class from config: the configured class when it is a UGameInstance class,
+	// else UGameInstance (a bad name is logged).
+	UClass* GetConfiguredGameInstanceClass() const;
+
+	template <class T>
+	T* GetEngineSubsystem() const
+	{
+		return static_cast<T*>(SubsystemCollection.GetSubsystemInternal(T::StaticClass()));
+	}
+
+	bool IsInitialized() const { return bInitialized; }
+
+private:
+	FSubsystemCollection<UEngineSubsystem> SubsystemCollection;
+	UGameInstance* GameInstance = nullptr;
+	TArray<UWorld*> Worlds;
+	bool bInitialized = false;
+};

@@ -1,0 +1,206 @@
+// AActor: an object placed in a world, with components, a root scene component for its transform,
+// an owner, tags, a network role and a tick function.
+//
+// Life of an actor: UWorld::SpawnActor constructs it (components made by CreateDefaultSubobject
+// in the constructor), registers its components, runs construction, PreInitializeComponents,
+// component initialisation and PostInitializeComponents, then BeginPlay when the world already
+// plays (otherwise when the world begins play). Destroy() or world teardown call EndPlay on it and
+// its components; Destroy() then calls Destroyed() and marks it as garbage.
+// Leaves out: replication (a later net layer drives Role/RemoteRole), levels, physics movement
+// and input.
+//
+// Game thread only.
+#pragma once
+
+#include "Core/Containers/Array.h"
+#include "Core/CoreTypes.h"
+#include "Core/Delegates/Delegate.h"
+#include "Core/Math/Rotator.h"
+#include "Core/Math/Transform.h"
+#include "Core/Math/Vector.h"
+#include "Core/String/Name.h"
+#include "Engine/Engine/EngineTypes.h"
+#include "Engine/Engine/TickFunction.h"
+#include "Object/UObject/Object.h"
+#include "Object/UObject/WeakObjectPtr.h"
+
+class AActor;
+class UActorComponent;
+class UGameInstance;
+class USceneComponent;
+class UWorld;
+class FTimerManager;
+struct FHitResult;
+
+struct FActorTickFunction : public FTickFunction
+{
+	AActor* Target = nullptr;
+
+	void ExecuteTick(float DeltaTime, ELevelTick TickType) override;
+	FString DiagnosticMessage() const override;
+};
+
+DECLARE_MULTICAST_DELEGATE_OneParam(FActorDestroyedSignature, AActor* /*DestroyedActor*/);
+DECLARE_MULTICAST_DELEGATE_TwoParams(FActorEndPlaySignature, AActor* /*Actor*/, EEndPlayReason::Type /*EndPlayReason*/);
+
+class AActor : public UObject
+{
+	KCLASS(AActor, UObject)
+
+public:
+	AActor();
+
+	// Tick settings: bCanEverTick must be set in the constructor for the actor to tick at all.
+	FActorTickFunction PrimaryActorTick;
+
+	TArray<FName> Tags;
+
+	// Whether a net layer should replicate this actor.
+	bool bReplicates = false;
+
+	FActorDestroyedSignature OnDestroyed;
+	FActorEndPlaySignature OnEndPlay;
+
+	// Hooks of the actor's life, in the order they run.
+	virtual void PostActorCreated() {}
+	virtual void PostRegisterAllComponents() {}
+	virtual void OnConstruction(const FTransform& Transform) {}
+	virtual void PreInitializeComponents();
+	virtual void PostInitializeComponents();
+	virtual void BeginPlay();
+	virtual void Tick(float DeltaSeconds);
+	virtual void EndPlay(const EEndPlayReason::Type EndPlayReason);
+	// Called by Destroy() after EndPlay, before the actor becomes garbage.
+	virtual void Destroyed();
+
+	// Ticks the actor once; calls Tick while the actor plays.
+	virtual void TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction& ThisTickFunction);
+
+	UWorld* GetWorld() const override;
+	UGameInstance* GetGameInstance() const;
+	FTimerManager& GetWorldTimerManager() const;
+	ENetMode GetNetMode() const;
+
+	// Authority unless a net layer has made this machine's copy a proxy.
+	bool HasAuthority() const { return Role == ROLE_Authority; }
+	ENetRole GetLocalRole() const { return Role; }
+	ENetRole GetRemoteRole() const { return RemoteRole; }
+	void SetRole(ENetRole InRole) { Role = InRole; }
+	void SetRemoteRoleForBackwardsCompat(ENetRole InRemoteRole) { RemoteRole = InRemoteRole; }
+	void SetReplicates(bool bInReplicates);
+
+	AActor* GetOwner() const { return Owner.Get(); }
+	template <class T>
+	T* GetOwner() const
+	{
+		return Cast<T>(GetOwner());
+	}
+	virtual void SetOwner(AActor* NewOwner);
+
+	// Marks the actor for destruction: EndPlay (it and its components), Destroyed, removal from the
+	// world, garbage. False when it is already being destroyed or has no world.
+	bool Destroy();
+	bool IsActorBeingDestroyed() const { return bActorIsBeingDestroyed; }
+	bool HasActorBegunPlay() const { return bActorHasBegunPlay; }
+	bool IsActorInitialized() const { return bActorInitialized; }
+
+	// Root component and transform. Without a root the transform reads as identity and setters fail.
+	USceneComponent* GetRootComponent() const { return RootComponent; }
+	bool SetRootComponent(USceneComponent* NewRootComponent);
+	FTransform GetActorTransform() const;
+	FVector GetActorLocation() const;
+	FRotator GetActorRotation() const;
+	FQuat GetActorQuat() const;
+	FVector GetActorScale3D() const;
+	FVector GetActorForwardVector() const;
+	FVector GetActorRightVector() const;
+	FVector GetActorUpVector() const;
+	// Moves without sweeping (bSweep is accepted for the engine's signature; no sweep hit is reported).
+	bool SetActorLocation(const FVector& NewLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr,
+		ETeleportType Teleport = ETeleportType::None);
+	bool SetActorRotation(const FRotator& NewRotation, ETeleportType Teleport = ETeleportType::None);
+	bool SetActorRotation(const FQuat& NewRotation, ETeleportType Teleport = ETeleportType::None);
+	bool SetActorLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation, bool bSweep = false,
+		FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+	bool SetActorTransform(const FTransform& NewTransform, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr,
+		ETeleportType Teleport = ETeleportType::None);
+	void SetActorScale3D(const FVector& NewScale3D);
+	void AddActorWorldOffset(const FVector& DeltaLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr,
+		ETeleportType Teleport = ETeleportType::None);
+	void AttachToActor(AActor* ParentActor, const FAttachmentTransformRules& AttachmentRules, FName SocketName = NAME_None);
+	void AttachToComponent(USceneComponent* Parent, const FAttachmentTransformRules& AttachmentRules, FName SocketName = NAME_None);
+	void DetachFromActor(const FDetachmentTransformRules& DetachmentRules);
+	AActor* GetAttachParentActor() const;
+
+	// Components, in the order they were created or added.
+	const TArray<UActorComponent*>& GetComponents() const { return OwnedComponents; }
+	template <class T>
+	void GetComponents(TArray<T*>& OutComponents) const
+	{
+		OutComponents.Reset();
+		for (UActorComponent* Component : OwnedComponents)
+		{
+			if (T* Typed = Cast<T>(Component))
+			{
+				OutComponents.Add(Typed);
+			}
+		}
+	}
+	// The first component of ComponentClass (or a subclass), or null.
+	UActorComponent* GetComponentByClass(UClass* ComponentClass) const;
+	UActorComponent* FindComponentByClass(UClass* ComponentClass) const { return GetComponentByClass(ComponentClass); }
+	template <class T>
+	T* FindComponentByClass() const
+	{
+		return static_cast<T*>(GetComponentByClass(T::StaticClass()));
+	}
+	template <class T>
+	T* GetComponentByClass() const
+	{
+		return FindComponentByClass<T>();
+	}
+	TArray<UActorComponent*> GetComponentsByTag(UClass* ComponentClass, FName Tag) const;
+	// Adds a component created with NewObject(this, ...) that was not made in the constructor;
+	// RegisterComponent does it too.
+	void AddOwnedComponent(UActorComponent* Component);
+	void RemoveOwnedComponent(UActorComponent* Component);
+
+	void RegisterAllComponents();
+	void UnregisterAllComponents();
+	void InitializeComponents();
+	void UninitializeComponents();
+
+	bool ActorHasTag(FName Tag) const;
+
+	void SetActorTickEnabled(bool bEnabled);
+	bool IsActorTickEnabled() const;
+	void SetActorTickInterval(float TickInterval);
+	float GetActorTickInterval() const { return PrimaryActorTick.TickInterval; }
+	void AddTickPrerequisiteActor(AActor* PrerequisiteActor);
+	void AddTickPrerequisiteComponent(UActorComponent* PrerequisiteComponent);
+	void RemoveTickPrerequisiteActor(AActor* PrerequisiteActor);
+	virtual void RegisterAllActorTickFunctions(bool bRegister, bool bDoComponents);
+
+	// Engine-internal steps, driven by UWorld.
+	void PostSpawnInitialize(const FTransform& SpawnTransform, AActor* InOwner, bool bDeferConstruction);
+	// Finishes a deferred spawn: construction, component initialisation and (when the world plays)
+	// BeginPlay.
+	void FinishSpawning(const FTransform& Transform, bool bIsDefaultTransform = false);
+	void DispatchBeginPlay();
+	void RouteEndPlay(const EEndPlayReason::Type EndPlayReason);
+
+protected:
+	USceneComponent* RootComponent = nullptr;
+	ENetRole Role = ROLE_Authority;
+	ENetRole RemoteRole = ROLE_None;
+
+private:
+	TWeakObjectPtr<AActor> Owner;
+	TArray<UActorComponent*> OwnedComponents;
+	bool bActorHasBegunPlay = false;
+	bool bActorIsBeingDestroyed = false;
+	bool bActorInitialized = false;
+	bool bActorBeginningPlay = false;
+	bool bHasFinishedSpawning = false;
+	bool bEndPlayRouted = false;
+};
