@@ -8,6 +8,7 @@
 
 #include "Core/CoreTypes.h"
 #include "Core/Containers/ContainerAllocators.h"
+#include "Core/Containers/Sorting.h"
 #include "Core/Templates/TypeHash.h"
 #include "Core/Templates/Utility.h"
 
@@ -606,7 +607,8 @@ public:
 	template <typename PredicateType>
 	void StableSort(PredicateType&& Predicate)
 	{
-		std::stable_sort(begin(), end(), Kestrune::ContainerPrivate::MakeSortPredicate<ElementType>(Predicate));
+		auto Less = Kestrune::ContainerPrivate::MakeSortPredicate<ElementType>(Predicate);
+		Kestrune::ContainerPrivate::StableSortRange(begin(), end(), Less);
 	}
 
 	[[nodiscard]] FORCEINLINE ElementType* begin() { return GetData(); }

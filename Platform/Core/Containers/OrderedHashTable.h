@@ -8,6 +8,7 @@
 
 #include "Core/CoreTypes.h"
 #include "Core/Containers/ContainerAllocators.h"
+#include "Core/Containers/Sorting.h"
 #include "Core/Templates/TypeHash.h"
 #include "Core/Templates/Utility.h"
 
@@ -299,7 +300,7 @@ namespace Kestrune::ContainerPrivate
 			}
 			if (bStable)
 			{
-				std::stable_sort(Elements.begin(), Elements.end(), Predicate);
+				StableSortRange(Elements.data(), Elements.data() + Elements.size(), Predicate);
 			}
 			else
 			{

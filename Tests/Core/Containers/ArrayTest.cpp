@@ -114,6 +114,20 @@ TEST(ArrayTest, SortingPointersComparesPointees)
 	EXPECT_EQ(Items[1].Order, 3);
 	EXPECT_EQ(Items[2].Order, 0);
 	EXPECT_EQ(Items[3].Order, 2);
+
+	// Long enough to go through the merge passes, with many ties.
+	TArray<FItem> Many;
+	for (int32 Index = 0; Index < 500; ++Index)
+	{
+		Many.Add({(Index * 7919) % 13, Index});
+	}
+	Many.StableSort([](const FItem& A, const FItem& B) { return A.Key < B.Key; });
+	for (int32 Index = 1; Index < Many.Num(); ++Index)
+	{
+		const bool bOrdered = Many[Index - 1].Key < Many[Index].Key ||
+			(Many[Index - 1].Key == Many[Index].Key && Many[Index - 1].Order < Many[Index].Order);
+		ASSERT_TRUE(bOrdered) << "at " << Index;
+	}
 }
 
 TEST(ArrayTest, IteratorRemoveCurrent)
