@@ -166,13 +166,21 @@ namespace
 			: Name(InName ? InName : TEXT(""))
 			, Help(InHelp ? InHelp : TEXT(""))
 			, Flags(InFlags)
+			, SerialNumber(NextSerialNumber())
 		{
 		}
 
 	protected:
+		static uint64 NextSerialNumber()
+		{
+			static std::atomic<uint64> Counter{0};
+			return Counter.fetch_add(1, std::memory_order_relaxed) + 1;
+		}
+
 		FString Name;
 		FString Help;
 		std::atomic<uint32> Flags;
+		const uint64 SerialNumber;
 	};
 
 	// Value storage of a variable that owns its value: lock-free for the scalar types.
@@ -229,6 +237,7 @@ namespace
 		void SetHelp(const TCHAR* InHelp) override { Help = FString(InHelp ? InHelp : TEXT("")); }
 		EConsoleVariableFlags GetFlags() const override { return static_cast<EConsoleVariableFlags>(Flags.load(std::memory_order_relaxed)); }
 		void SetFlags(EConsoleVariableFlags InFlags) override { Flags.store(InFlags, std::memory_order_relaxed); }
+		uint64 GetSerialNumber() const override { return SerialNumber; }
 
 		bool Set(const TCHAR* InValue, EConsoleVariableFlags SetBy) override
 		{
@@ -297,6 +306,7 @@ namespace
 		void SetHelp(const TCHAR* InHelp) override { Help = FString(InHelp ? InHelp : TEXT("")); }
 		EConsoleVariableFlags GetFlags() const override { return static_cast<EConsoleVariableFlags>(Flags.load(std::memory_order_relaxed)); }
 		void SetFlags(EConsoleVariableFlags InFlags) override { Flags.store(InFlags, std::memory_order_relaxed); }
+		uint64 GetSerialNumber() const override { return SerialNumber; }
 
 		bool Execute(const TArray<FString>& Args, UWorld* World) override
 		{
@@ -689,9 +699,14 @@ FAutoConsoleCommand::~FAutoConsoleCommand()
 
 void FConsoleObjectList::UnregisterAll()
 {
+	IConsoleManager& Manager = IConsoleManager::Get();
 	for (int32 Index = Objects.Num() - 1; Index >= 0; --Index)
 	{
-		IConsoleManager::Get().UnregisterConsoleObject(Objects[Index]);
+		IConsoleObject* Object = Manager.FindConsoleObject(*Objects[Index].Name, false);
+		if (Object != nullptr && Object->GetSerialNumber() == Objects[Index].SerialNumber)
+		{
+			Manager.UnregisterConsoleObject(Object);
+		}
 	}
 	Objects.Reset();
 }

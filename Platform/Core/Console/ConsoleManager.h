@@ -96,6 +96,9 @@ public:
 
 	virtual IConsoleVariable* AsVariable() { return nullptr; }
 	virtual IConsoleCommand* AsCommand() { return nullptr; }
+
+	// Unique for every object created during the run (an address may be reused, this is not).
+	virtual uint64 GetSerialNumber() const = 0;
 };
 
 class IConsoleVariable : public IConsoleObject
@@ -357,10 +360,17 @@ private:
 	{
 		if (Object != nullptr)
 		{
-			Objects.Add(Object);
+			Objects.Add(FEntry{FString(Object->GetName()), Object->GetSerialNumber()});
 		}
 		return Object;
 	}
 
-	TArray<IConsoleObject*> Objects;
+	// Only the very object registered then is removed, even if it was unregistered elsewhere and the
+	// name has been registered again since.
+	struct FEntry
+	{
+		FString Name;
+		uint64 SerialNumber;
+	};
+	TArray<FEntry> Objects;
 };

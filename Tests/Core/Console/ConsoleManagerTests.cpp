@@ -215,6 +215,17 @@ TEST(ConsoleManagerTest, RegistrationLookupAndUnregistration)
 	Objects.UnregisterAll();
 	EXPECT_EQ(IConsoleManager::Get().FindConsoleVariable(TEXT("Test.Lookup.Value")), nullptr);
 
+	// An object the list no longer owns (unregistered elsewhere, name taken again) is left alone.
+	{
+		FConsoleObjectList Stale;
+		Stale.AddVariable(TEXT("test.Lookup.Reused"), 1, TEXT(""));
+		IConsoleManager::Get().UnregisterConsoleObject(TEXT("test.Lookup.Reused"));
+		IConsoleManager::Get().RegisterConsoleVariable(TEXT("test.Lookup.Reused"), 2, TEXT("owned by someone else"));
+	}
+	ASSERT_NE(IConsoleManager::Get().FindConsoleVariable(TEXT("test.Lookup.Reused")), nullptr);
+	EXPECT_EQ(IConsoleManager::Get().FindConsoleVariable(TEXT("test.Lookup.Reused"))->GetInt(), 2);
+	IConsoleManager::Get().UnregisterConsoleObject(TEXT("test.Lookup.Reused"));
+
 	// A duplicate static object answers its default value and leaves the first registration alone.
 	FScopedLogCapture Capture(false);
 	TAutoConsoleVariable<bool> Duplicate(TEXT("test.Static.Bool"), true, TEXT("duplicate"));
