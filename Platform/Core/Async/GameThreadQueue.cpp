@@ -5,8 +5,9 @@
 
 FGameThreadTaskQueue& FGameThreadTaskQueue::Get()
 {
-	static FGameThreadTaskQueue Queue;
-	return Queue;
+	// Never destroyed: worker threads may still post while the program exits.
+	static FGameThreadTaskQueue* Queue = new FGameThreadTaskQueue();
+	return *Queue;
 }
 
 void FGameThreadTaskQueue::Enqueue(TUniqueFunction<void()> Task)
