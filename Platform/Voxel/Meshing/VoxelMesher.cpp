@@ -64,21 +64,33 @@ namespace
 		double VoxelSize;
 	};
 
+	// Vertex index per point of a cubic grid, INDEX_NONE until the point's vertex is made.
+	struct FVertexGrid
+	{
+		int32 PerAxis;
+		TArray<int32> Slots;
+
+		explicit FVertexGrid(int32 InPerAxis) : PerAxis(InPerAxis)
+		{
+			Slots.SetNum(PerAxis * PerAxis * PerAxis);
+			for (int32& Slot : Slots)
+			{
+				Slot = INDEX_NONE;
+			}
+		}
+
+		int32& operator[](const FIntVector& P) { return Slots[P.X + PerAxis * (P.Y + PerAxis * P.Z)]; }
+	};
+
 	void MeshSmooth(const FChunkContext& Ctx, FVoxelChunkMesh& Out)
 	{
 		const FVoxelSampleBlock& Block = Ctx.Block;
 		const int32 N = Ctx.N;
-		const int32 CellsPerAxis = N + 1;
-		TArray<int32> CellVertex;
-		CellVertex.SetNum(CellsPerAxis * CellsPerAxis * CellsPerAxis);
-		for (int32& V : CellVertex)
-		{
-			V = INDEX_NONE;
-		}
+		FVertexGrid CellVertex(N + 1);
 
 		auto CellVertexIndex = [&](const FIntVector& Cell) -> int32
 		{
-			int32& Slot = CellVertex[Cell.X + CellsPerAxis * (Cell.Y + CellsPerAxis * Cell.Z)];
+			int32& Slot = CellVertex[Cell];
 			if (Slot != INDEX_NONE)
 			{
 				return Slot;
@@ -157,17 +169,11 @@ namespace
 		const FVoxelSampleBlock& Block = Ctx.Block;
 		const int32 N = Ctx.N;
 		// Corner (I, J, K) is the lattice position First + (I, J, K) + 0.5, so voxel P spans corners P - 1 .. P.
-		const int32 CornersPerAxis = N + 1;
-		TArray<int32> CornerVertex;
-		CornerVertex.SetNum(CornersPerAxis * CornersPerAxis * CornersPerAxis);
-		for (int32& V : CornerVertex)
-		{
-			V = INDEX_NONE;
-		}
+		FVertexGrid CornerVertex(N + 1);
 
 		auto CornerVertexIndex = [&](const FIntVector& Corner) -> int32
 		{
-			int32& Slot = CornerVertex[Corner.X + CornersPerAxis * (Corner.Y + CornersPerAxis * Corner.Z)];
+			int32& Slot = CornerVertex[Corner];
 			if (Slot == INDEX_NONE)
 			{
 				const double VS = Ctx.VoxelSize;

@@ -1,0 +1,3 @@
+#include "Voxel/World/VoxelGlobals.h"
+
+bool GVoxelDisablePCGRegen = false;

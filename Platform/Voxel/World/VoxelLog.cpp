@@ -1,0 +1,3 @@
+#include "Voxel/World/VoxelLog.h"
+
+DEFINE_LOG_CATEGORY(LogVoxel)

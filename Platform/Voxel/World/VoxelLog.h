@@ -1,0 +1,6 @@
+// The voxel world's log category.
+#pragma once
+
+#include "Core/Logging/Log.h"
+
+DECLARE_LOG_CATEGORY_EXTERN(LogVoxel, Log, All)
