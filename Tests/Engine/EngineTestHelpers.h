@@ -78,9 +78,9 @@ namespace EngineTest
 		{
 			for (int32 Frame = 0; Frame < Frames; ++Frame)
 			{
-				World->Tick(LEVELTICK_All, DeltaSeconds);
-				// As the engine does between frames (timers rely on it).
+				// A new engine frame (timers rely on the frame counter).
 				++GFrameCounter;
+				World->Tick(LEVELTICK_All, DeltaSeconds);
 			}
 		}
 

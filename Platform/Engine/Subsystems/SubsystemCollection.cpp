@@ -87,6 +87,10 @@ USubsystem* FSubsystemCollectionBase::CreateSubsystem(UClass* SubsystemClass, bo
 	Subsystem->Initialize(*this);
 	Subsystem->bInitialized = true;
 	ClassesInProgress.Remove(SubsystemClass);
+	// Keep the list in order of finished initialisation: dependencies initialised from inside
+	// Initialize come first, and so are deinitialised after the subsystems that need them.
+	Subsystems.Remove(Subsystem);
+	Subsystems.Add(Subsystem);
 	return Subsystem;
 }
 

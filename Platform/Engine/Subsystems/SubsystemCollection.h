@@ -27,7 +27,7 @@ public:
 
 	// Creates the subsystems of Owner. Calling it twice does nothing.
 	void Initialize(UObject* Owner);
-	// Deinitialises every subsystem (last created first) and forgets them.
+	// Deinitialises every subsystem (last initialised first) and forgets them.
 	void Deinitialize();
 	bool IsInitialized() const { return Outer != nullptr; }
 
