@@ -848,8 +848,9 @@ bool FCollisionScene::Trace(const FCollisionQueryRequest& Request, TArray<FHitRe
 		}
 		if (Response == ECR_Block)
 		{
-			// Ties go to the body visited first, which is the same on every thread.
-			if (!bAnyBlock || Candidate.Hit.Time < BestBlockTime)
+			// Ties go to the lower body index, so that the answer never depends on the tree's shape.
+			if (!bAnyBlock || Candidate.Hit.Time < BestBlockTime
+				|| (Candidate.Hit.Time == BestBlockTime && BodyIndex < Candidates[BestBlock].BodyIndex))
 			{
 				BestBlockTime = Candidate.Hit.Time;
 				BestBlock = Candidates.Num();
@@ -882,7 +883,11 @@ bool FCollisionScene::Trace(const FCollisionQueryRequest& Request, TArray<FHitRe
 			Touches.Add(Index);
 		}
 	}
-	std::stable_sort(Touches.begin(), Touches.end(), [&](int32 A, int32 B) { return Candidates[A].Hit.Time < Candidates[B].Hit.Time; });
+	Touches.StableSort([&](int32 A, int32 B) {
+		const FCandidateHit& First = Candidates[A];
+		const FCandidateHit& Second = Candidates[B];
+		return First.Hit.Time < Second.Hit.Time || (First.Hit.Time == Second.Hit.Time && First.BodyIndex < Second.BodyIndex);
+	});
 	for (int32 Index : Touches)
 	{
 		OutHits.Add(MakeHitResult(*Impl->Bodies[Candidates[Index].BodyIndex], Candidates[Index], Context));
@@ -908,6 +913,8 @@ bool FCollisionScene::Overlap(const FCollisionQueryRequest& Request, bool bBlock
 	std::shared_lock Guard(Impl->Lock);
 	bool bFound = false;
 	bool bAnyBlock = false;
+	const int32 FirstOverlap = OutOverlaps != nullptr ? OutOverlaps->Num() : 0;
+	TArray<int32> OverlapBodies;
 	WalkTree(Impl->Tree, Context.Start, Context.Start, HalfExtent, [&](int32 BodyIndex) {
 		if (bTest && bFound)
 		{
@@ -928,6 +935,7 @@ bool FCollisionScene::Overlap(const FCollisionQueryRequest& Request, bool bBlock
 		bAnyBlock |= Response == ECR_Block;
 		if (OutOverlaps != nullptr)
 		{
+			OverlapBodies.Add(BodyIndex);
 			FOverlapResult Result;
 			Result.Component = Body.Owner.Component;
 			Result.OverlapObjectHandle = Body.Owner.Actor;
@@ -936,6 +944,25 @@ bool FCollisionScene::Overlap(const FCollisionQueryRequest& Request, bool bBlock
 			OutOverlaps->Add(Result);
 		}
 	});
+	if (OutOverlaps != nullptr && OverlapBodies.Num() > 1)
+	{
+		// In body order, whatever the tree's shape.
+		TArray<int32> Order;
+		for (int32 Index = 0; Index < OverlapBodies.Num(); ++Index)
+		{
+			Order.Add(Index);
+		}
+		Order.StableSort([&](int32 A, int32 B) { return OverlapBodies[A] < OverlapBodies[B]; });
+		TArray<FOverlapResult> Sorted;
+		for (int32 Index : Order)
+		{
+			Sorted.Add((*OutOverlaps)[FirstOverlap + Index]);
+		}
+		for (int32 Index = 0; Index < Sorted.Num(); ++Index)
+		{
+			(*OutOverlaps)[FirstOverlap + Index] = Sorted[Index];
+		}
+	}
 	if (Request.FilterMode == ECollisionQueryFilterMode::Channel && Request.Kind == ECollisionQueryKind::Multi)
 	{
 		return bAnyBlock;

@@ -1,6 +1,7 @@
 // Asynchronous traces polled by handle across frames, and concurrent queries from worker threads.
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -163,12 +164,13 @@ TEST(AsyncTraces, AWorkerThreadWaitsForTheGameThreadToRunItsTrace)
 		}
 		bDone = true;
 	});
+	// Frames of a few milliseconds: results live for one frame, so the worker must get to poll within it.
 	double Time = 0.0;
 	while (!bDone)
 	{
 		Time += 0.016;
 		S.World.TickCollisionQueries(Time);
-		std::this_thread::yield();
+		std::this_thread::sleep_for(std::chrono::milliseconds(4));
 	}
 	Worker.join();
 	EXPECT_TRUE(bGotHit);
