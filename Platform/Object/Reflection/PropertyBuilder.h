@@ -13,6 +13,7 @@
 #include "Core/String/Name.h"
 #include "Core/String/String.h"
 #include "Core/String/Text.h"
+#include "Object/Reflection/CoreStructs.h"
 #include "Object/Reflection/Property.h"
 #include "Object/UObject/Object.h"
 #include "Object/UObject/ObjectMacros.h"
@@ -207,7 +208,9 @@ namespace Kestrune::ReflectionPrivate
 	{
 		static constexpr bool bSupported = true;
 		static constexpr EPropertyKind Kind = EPropertyKind::Struct;
-		static constexpr FPropertyValueOps Ops = MakeBasicOps<T>(true);
+		// Described structs compare member by member (an operator== may skip members, and a derived
+		// struct would inherit its base's); the Core math structs use their operator==.
+		static constexpr FPropertyValueOps Ops = MakeBasicOps<T>(CHasBaseStructure<T> && !CHasStaticStruct<T>);
 		static void Setup(FProperty& Property) { Property.SetStructGetter(&GetStructOf<T>); }
 	};
 
@@ -673,7 +676,7 @@ namespace Kestrune::ReflectionPrivate
 			static_assert(std::is_base_of_v<TSuper, T>, "KSTRUCT_DERIVED: the super struct must be T's base");
 			SuperStruct = TSuper::StaticStruct();
 		}
-		static constexpr FPropertyValueOps Ops = MakeBasicOps<T>(true);
+		static constexpr FPropertyValueOps Ops = MakeBasicOps<T>(false);
 		UScriptStruct* Struct = NewStruct(CppName, SuperStruct, &Ops);
 		FStructBuilder Builder(*Struct);
 		T::StaticDescribeStruct(Builder);

@@ -1,3 +1,4 @@
 list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CoreStructs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Property.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/Property.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PropertyJson.cpp)

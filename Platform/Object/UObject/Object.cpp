@@ -22,6 +22,8 @@ namespace Kestrune::ObjectPrivate
 	{
 		std::atomic<UObject*> Object{nullptr};
 		std::atomic<int32> SerialNumber{0};
+		// Mirrors the object's garbage flag, so that weak pointers never need to touch the object.
+		std::atomic<bool> bGarbage{false};
 	};
 
 	struct FOuterNameKey
@@ -76,6 +78,7 @@ namespace Kestrune::ObjectPrivate
 			}
 			OutSerial = NextSerial++;
 			FObjectSlot& Slot = At(OutIndex);
+			Slot.bGarbage.store(false, std::memory_order_release);
 			Slot.SerialNumber.store(OutSerial, std::memory_order_release);
 		}
 
@@ -589,11 +592,19 @@ void UObject::MarkAsGarbage()
 		return;
 	}
 	InternalFlags.fetch_or(uint32(EInternalObjectFlags::Garbage), std::memory_order_acq_rel);
+	if (FObjectSlot* Slot = FUObjectArray::Get().Find(InternalIndex))
+	{
+		Slot->bGarbage.store(true, std::memory_order_release);
+	}
 }
 
 void UObject::ClearGarbage()
 {
 	InternalFlags.fetch_and(~uint32(EInternalObjectFlags::Garbage), std::memory_order_acq_rel);
+	if (FObjectSlot* Slot = FUObjectArray::Get().Find(InternalIndex))
+	{
+		Slot->bGarbage.store(false, std::memory_order_release);
+	}
 }
 
 void UObject::AddToRoot()
@@ -664,13 +675,18 @@ UObject* FWeakObjectPtr::Get(bool bEvenIfGarbage) const
 	{
 		return nullptr;
 	}
-	UObject* Object = Slot->Object.load(std::memory_order_acquire);
-	if (Object == nullptr || Slot->SerialNumber.load(std::memory_order_acquire) != ObjectSerialNumber ||
-		Slot->Object.load(std::memory_order_acquire) != Object)
+	// Serial, object, garbage flag, serial again: a slot freed or reused in between reads as gone.
+	if (Slot->SerialNumber.load(std::memory_order_acquire) != ObjectSerialNumber)
 	{
 		return nullptr;
 	}
-	if (!bEvenIfGarbage && Object->IsGarbage())
+	UObject* Object = Slot->Object.load(std::memory_order_acquire);
+	const bool bGarbage = Slot->bGarbage.load(std::memory_order_acquire);
+	if (Object == nullptr || Slot->SerialNumber.load(std::memory_order_acquire) != ObjectSerialNumber)
+	{
+		return nullptr;
+	}
+	if (!bEvenIfGarbage && bGarbage)
 	{
 		return nullptr;
 	}
