@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <type_traits>
 #include <utility>
@@ -267,7 +268,15 @@ public:
 	{
 		CheckInsertIndex(Index);
 		CheckCount(Count);
-		Data.insert(Data.begin() + Index, Ptr, Ptr + Count);
+		if (PointsIntoThis(Ptr))
+		{
+			const std::vector<StorageType> Copy(AsStorage(Ptr), AsStorage(Ptr) + Count);
+			Data.insert(Data.begin() + Index, Copy.begin(), Copy.end());
+		}
+		else
+		{
+			Data.insert(Data.begin() + Index, AsStorage(Ptr), AsStorage(Ptr) + Count);
+		}
 		return Index;
 	}
 	void InsertDefaulted(int32 Index, int32 Count = 1)
@@ -322,7 +331,15 @@ public:
 	void Append(const ElementType* Ptr, int32 Count)
 	{
 		CheckCount(Count);
-		Data.insert(Data.end(), Ptr, Ptr + Count);
+		if (PointsIntoThis(Ptr))
+		{
+			const std::vector<StorageType> Copy(AsStorage(Ptr), AsStorage(Ptr) + Count);
+			Data.insert(Data.end(), Copy.begin(), Copy.end());
+		}
+		else
+		{
+			Data.insert(Data.end(), AsStorage(Ptr), AsStorage(Ptr) + Count);
+		}
 	}
 	void Append(std::initializer_list<ElementType> Items) { Data.insert(Data.end(), Items.begin(), Items.end()); }
 
@@ -688,6 +705,12 @@ public:
 
 private:
 	static FORCEINLINE ElementType& AsElement(StorageType& Element) { return reinterpret_cast<ElementType&>(Element); }
+	static FORCEINLINE const StorageType* AsStorage(const ElementType* Ptr) { return reinterpret_cast<const StorageType*>(Ptr); }
+	// Whether Ptr is inside this array's own storage (so it must be copied before the array grows).
+	bool PointsIntoThis(const ElementType* Ptr) const
+	{
+		return !Data.empty() && std::less_equal<const ElementType*>()(GetData(), Ptr) && std::less<const ElementType*>()(Ptr, GetData() + Num());
+	}
 
 	static void CheckCount(int32 Count)
 	{

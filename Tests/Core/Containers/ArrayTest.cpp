@@ -60,6 +60,13 @@ TEST(ArrayTest, AddingAndInserting)
 	EXPECT_EQ(Numbers, (TArray<int32>{1, 2, 1, 2}));
 	Numbers.Insert(Numbers, 1);
 	EXPECT_EQ(Numbers, (TArray<int32>{1, 1, 2, 1, 2, 2, 1, 2}));
+	// Appending or inserting a slice of the array itself.
+	TArray<int32> Slice = {1, 2, 3};
+	Slice.Append(Slice.GetData() + 1, 2);
+	EXPECT_EQ(Slice, (TArray<int32>{1, 2, 3, 2, 3}));
+	Slice.Insert(Slice.GetData(), 3, 0);
+	EXPECT_EQ(Slice, (TArray<int32>{1, 2, 3, 1, 2, 3, 2, 3}));
+
 	Numbers.SetNumZeroed(10);
 	EXPECT_EQ(Numbers[9], 0);
 	Numbers.SetNum(2);
