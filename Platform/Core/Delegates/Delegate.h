@@ -130,3 +130,7 @@
 	struct DelegateName : public ::TDynamicMulticastDelegate<void(Param1Type, Param2Type, Param3Type, Param4Type, Param5Type, Param6Type)> \
 	{ \
 	}
+
+// The engine's two general-purpose delegate types.
+DECLARE_DELEGATE(FSimpleDelegate);
+DECLARE_MULTICAST_DELEGATE(FSimpleMulticastDelegate);

@@ -11,6 +11,9 @@
 // Messages are printf-style (vsnprintf: "%s" takes a const TCHAR*, as from *SomeString) and checked
 // by the compiler's format checking.
 //
+// A category defined in a .cpp file of a static library exists only when the linker keeps that file
+// (something in it is referenced); define a category next to the code that logs to it.
+//
 // Leaves out: log files, colours, per-thread buffering, "-LogCmds=" and structured logging.
 #pragma once
 
