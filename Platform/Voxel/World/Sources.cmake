@@ -1,4 +1,5 @@
 list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/VoxelCollisionMesh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VoxelFunctionLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VoxelGlobals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VoxelLog.cpp

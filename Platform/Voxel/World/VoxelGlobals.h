@@ -1,4 +1,5 @@
 // Process-wide switches of the voxel layer.
+// Leaves out: console variables for them (the game sets them from code).
 #pragma once
 
 // Set by a game that drives procedural content itself while its world is generated: while it is true,

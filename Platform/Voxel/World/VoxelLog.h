@@ -1,4 +1,5 @@
-// The voxel world's log category.
+// The voxel world's log category (builds, refused settings, abandoned meshing).
+// Leaves out: per-chunk lines (a build logs one summary line).
 #pragma once
 
 #include "Core/Logging/Log.h"

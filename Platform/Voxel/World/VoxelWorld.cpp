@@ -10,6 +10,7 @@
 #include "Voxel/Meshing/VoxelChunkMesh.h"
 #include "Voxel/Meshing/VoxelMeshingJob.h"
 #include "Voxel/Terrain/VoxelTerrain.h"
+#include "Voxel/World/VoxelCollisionMesh.h"
 #include "Voxel/World/VoxelFunctionLibrary.h"
 #include "Voxel/World/VoxelLog.h"
 #include "Voxel/World/VoxelSeed.h"
@@ -318,16 +319,6 @@ void AVoxelWorld::AddChunkCollision(TArray<FVoxelChunkMesh>& Chunks)
 		{
 			continue;
 		}
-		const TSharedPtr<FCollisionTriangleMesh> Mesh = MakeShared<FCollisionTriangleMesh>();
-		Mesh->Vertices = MoveTemp(Chunk.Vertices);
-		Mesh->Indices = MoveTemp(Chunk.Indices);
-		Mesh->MaterialIndices.SetNum(Chunk.TriangleMaterials.Num());
-		for (int32 Triangle = 0; Triangle < Chunk.TriangleMaterials.Num(); ++Triangle)
-		{
-			Mesh->MaterialIndices[Triangle] = uint16(Chunk.TriangleMaterials[Triangle]);
-		}
-		Mesh->Materials = Materials;
-
 		// Components of a destroyed runtime keep their names until they are collected: number the runtimes.
 		const FName Name(*FString::Printf(TEXT("VoxelChunk%d_%d_%d_%d"), RuntimeSerial, Chunk.ChunkCoord.X, Chunk.ChunkCoord.Y,
 			Chunk.ChunkCoord.Z));
@@ -340,10 +331,11 @@ void AVoxelWorld::AddChunkCollision(TArray<FVoxelChunkMesh>& Chunks)
 		}
 		Component->SetMobility(EComponentMobility::Static);
 		Component->SetCollisionProfileName(FName(TEXT("BlockAll")));
-		if (!Component->SetCollisionMeshData(Mesh))
+		const FIntVector ChunkCoord = Chunk.ChunkCoord;
+		if (!Component->SetCollisionMeshData(MakeVoxelCollisionMesh(MoveTemp(Chunk), Materials)))
 		{
-			UE_LOG(LogVoxel, Error, TEXT("%s: chunk (%d,%d,%d) gave a mesh the collision scene refuses"), *GetName(), Chunk.ChunkCoord.X,
-				Chunk.ChunkCoord.Y, Chunk.ChunkCoord.Z);
+			UE_LOG(LogVoxel, Error, TEXT("%s: chunk (%d,%d,%d) gave a mesh the collision scene refuses"), *GetName(), ChunkCoord.X,
+				ChunkCoord.Y, ChunkCoord.Z);
 			Component->DestroyComponent();
 			continue;
 		}

@@ -1,4 +1,5 @@
 // What one build of a voxel world produced, for logs and tools.
+// Leaves out: per-chunk timings and memory figures.
 #pragma once
 
 #include "Core/CoreTypes.h"
