@@ -31,3 +31,25 @@ FIntVector FVoxelChunkRegion::GetChunk(int32 Index) const
 	const int32 SY = int32(Span(MinChunk.Y, MaxChunk.Y));
 	return FIntVector(MinChunk.X + Index % SX, MinChunk.Y + (Index / SX) % SY, MinChunk.Z + Index / (SX * SY));
 }
+
+bool FVoxelChunkRegion::FitsLattice(int32 ChunkSize) const
+{
+	const int64 Low = int64(MIN_int32) + 1;
+	const int64 High = int64(MAX_int32) - 1;
+	const int64 Size = ChunkSize;
+	for (const int32 Min : {MinChunk.X, MinChunk.Y, MinChunk.Z})
+	{
+		if (int64(Min) * Size - 1 < Low)
+		{
+			return false;
+		}
+	}
+	for (const int32 Max : {MaxChunk.X, MaxChunk.Y, MaxChunk.Z})
+	{
+		if ((int64(Max) + 1) * Size + 1 > High)
+		{
+			return false;
+		}
+	}
+	return true;
+}

@@ -22,6 +22,9 @@ struct FVoxelChunkRegion
 
 	int32 NumChunks() const;
 
+	// Every lattice point the region's chunks sample (one beyond each side) has an int32 coordinate.
+	bool FitsLattice(int32 ChunkSize) const;
+
 	// The chunk at Index in region order; Index in 0 .. NumChunks() - 1.
 	FIntVector GetChunk(int32 Index) const;
 

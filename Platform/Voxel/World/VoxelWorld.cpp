@@ -120,6 +120,11 @@ bool AVoxelWorld::CreateRuntime()
 		Error = FString::Printf(TEXT("Region (%d,%d,%d)..(%d,%d,%d) must hold 1..%lld chunks"), Region.MinChunk.X, Region.MinChunk.Y,
 			Region.MinChunk.Z, Region.MaxChunk.X, Region.MaxChunk.Y, Region.MaxChunk.Z, (long long)FVoxelChunkRegion::MaxChunks);
 	}
+	if (Error.IsEmpty() && !Region.FitsLattice(MeshingParams.ChunkSize))
+	{
+		Error = FString::Printf(TEXT("Region (%d,%d,%d)..(%d,%d,%d) lies beyond the voxel lattice for ChunkSize %d"), Region.MinChunk.X,
+			Region.MinChunk.Y, Region.MinChunk.Z, Region.MaxChunk.X, Region.MaxChunk.Y, Region.MaxChunk.Z, MeshingParams.ChunkSize);
+	}
 	if (Error.IsEmpty() && MaterialPhysicalMaterials.Num() != VoxelMaterialCount)
 	{
 		Error = FString::Printf(TEXT("MaterialPhysicalMaterials must hold %d entries (holds %d)"), VoxelMaterialCount,

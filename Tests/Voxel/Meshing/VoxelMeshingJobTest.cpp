@@ -120,5 +120,13 @@ namespace
 		// Far too many chunks (and a span that overflows int32) is refused instead of wrapping around.
 		EXPECT_FALSE(FVoxelChunkRegion(FIntVector(MIN_int32, 0, 0), FIntVector(MAX_int32, 0, 0)).IsValid());
 		EXPECT_FALSE(FVoxelChunkRegion(FIntVector(0, 0, 0), FIntVector(1023, 1023, 1)).IsValid());
+
+		// Chunk coordinates whose lattice points would not fit an int32 are refused for meshing.
+		EXPECT_TRUE(Region.FitsLattice(FVoxelMesher::MaxChunkSize));
+		const FVoxelChunkRegion FarOut(FIntVector(0, 0, MAX_int32 / 32), FIntVector(0, 0, MAX_int32 / 32));
+		EXPECT_TRUE(FarOut.IsValid());
+		EXPECT_FALSE(FarOut.FitsLattice(32));
+		EXPECT_TRUE(FarOut.FitsLattice(16));
+		EXPECT_FALSE(FVoxelChunkRegion(FIntVector(MIN_int32 / 8, 0, 0), FIntVector(MIN_int32 / 8, 0, 0)).FitsLattice(8));
 	}
 }

@@ -251,6 +251,7 @@ namespace
 			{"bad terrain", [](AVoxelWorld& V) { V.TerrainSettings.Height.FeatureSize = -1.0; }, TEXT("FeatureSize")},
 			{"bad voxel size", [](AVoxelWorld& V) { V.MeshingParams.VoxelSize = 0.0; }, TEXT("VoxelSize")},
 			{"empty region", [](AVoxelWorld& V) { V.Region = FVoxelChunkRegion(FIntVector(1, 0, 0), FIntVector(0, 0, 0)); }, TEXT("Region")},
+			{"region off the lattice", [](AVoxelWorld& V) { V.Region = FVoxelChunkRegion(FIntVector(0, 0, MAX_int32 / 16), FIntVector(0, 0, MAX_int32 / 16)); }, TEXT("lattice")},
 			{"materials missing", [](AVoxelWorld& V) { V.MaterialPhysicalMaterials.SetNum(2); }, TEXT("MaterialPhysicalMaterials")},
 		};
 		for (const FCase& Case : Cases)
