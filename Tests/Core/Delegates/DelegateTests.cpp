@@ -120,6 +120,7 @@ TEST(DelegateTest, DeadObjectsUnbindTheirDelegates)
 
 TEST(DelegateDeathTest, ExecuteOnUnboundOrDeadDelegateIsCheckFailure)
 {
+	GTEST_FLAG_SET(death_test_style, "threadsafe"); // other tests of this program run worker threads
 	FOnValue Unbound;
 	EXPECT_DEATH(Unbound.Execute(1), "Execute was called on an unbound delegate");
 	FListener Listener;

@@ -160,5 +160,6 @@ TEST(LogTest, NestedCapturesBothRecordAndStopWhenDestroyed)
 
 TEST(LogDeathTest, FatalLineIsPrintedAndAborts)
 {
+	GTEST_FLAG_SET(death_test_style, "threadsafe"); // other tests of this program run worker threads
 	EXPECT_DEATH(UE_LOG(LogTestFilter, Fatal, TEXT("cannot go on: %d"), 42), "LogTestFilter: Fatal: cannot go on: 42");
 }

@@ -109,6 +109,7 @@ TEST_F(AssertionMacrosTest, OneCallSiteFailingOnManyThreadsReportsOnce)
 
 TEST(AssertionMacrosDeathTest, ChecksAbortWithTheirExpressionAndMessage)
 {
+	GTEST_FLAG_SET(death_test_style, "threadsafe"); // other tests of this program run worker threads
 	const int32 Count = 3;
 	EXPECT_DEATH(check(Count == 4), "Assertion failed: Count == 4");
 	EXPECT_DEATH(checkf(Count < 0, TEXT("count was %d"), Count), "Assertion failed: Count < 0 count was 3");
