@@ -9,7 +9,14 @@
 #include "Engine/World/World.h"
 #include "Object/UObject/Object.h"
 
+#include "Core/Config/ConfigCache.h"
+#include "Core/Misc/Paths.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace EngineTest
@@ -86,5 +93,49 @@ namespace EngineTest
 
 	private:
 		UWorld* World = nullptr;
+	};
+
+	// A project folder of its own for one test (Config/, Content/, Saved/), made current for the
+	// scope and removed afterwards. The config cache is reset on both ends.
+	class FTempProject
+	{
+	public:
+		FTempProject()
+		{
+			static std::atomic<int> Counter{0};
+			Root = std::filesystem::temp_directory_path()
+				/ ("kestrune-engine-test-" + std::to_string(::getpid()) + "-" + std::to_string(Counter++));
+			std::filesystem::remove_all(Root);
+			std::filesystem::create_directories(Root / "Config");
+			std::filesystem::create_directories(Root / "Content");
+			FPaths::SetProjectDir(FString(Root.string().c_str()));
+			GConfig->Reset();
+		}
+		~FTempProject()
+		{
+			GConfig->Reset();
+			FPaths::SetProjectDir(FString());
+			std::error_code Ignored;
+			std::filesystem::remove_all(Root, Ignored);
+		}
+		FTempProject(const FTempProject&) = delete;
+		FTempProject& operator=(const FTempProject&) = delete;
+
+		// Writes a file below the project folder (folders made as needed).
+		void Write(const std::string& Relative, const std::string& Text) const
+		{
+			const std::filesystem::path Path = Root / Relative;
+			std::filesystem::create_directories(Path.parent_path());
+			std::ofstream(Path, std::ios::binary) << Text;
+		}
+		std::string Read(const std::string& Relative) const
+		{
+			std::ifstream Stream(Root / Relative, std::ios::binary);
+			return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+		}
+		const std::filesystem::path& GetRoot() const { return Root; }
+
+	private:
+		std::filesystem::path Root;
 	};
 }
