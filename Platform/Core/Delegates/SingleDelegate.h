@@ -128,7 +128,8 @@ public:
 	[[nodiscard]] static TDelegate CreateSP(UserClass* Object, MethodType Method, VarTypes... Vars)
 	{
 		check(Object != nullptr);
-		return CreateSP(Object->AsShared(), Method, Vars...);
+		// AsShared answers the class that derives from TSharedFromThis; bind as the object's own class.
+		return CreateSP(StaticCastSharedRef<UserClass>(Object->AsShared()), Method, Vars...);
 	}
 
 	template <typename UserClass, typename MethodType, typename... VarTypes>

@@ -51,6 +51,11 @@ namespace
 		void OnValue(int32 Value) { Received.push_back(Value); }
 	};
 
+	struct FDerivedSharedListener : public FSharedListener
+	{
+		void OnDerived(int32 Value) { Received.push_back(Value + 1000); }
+	};
+
 	int32 GStaticCalls = 0;
 	void StaticHandler(int32 Value) { GStaticCalls += Value; }
 }
@@ -74,6 +79,8 @@ TEST(DelegateTest, EveryBindingKindExecutes)
 	Cases.push_back({"RawPayload", FOnValue::CreateRaw(&Listener, &FListener::OnValueWithPayload, 7)});
 	Cases.push_back({"SP", FOnValue::CreateSP(Shared, &FSharedListener::OnValue)});
 	Cases.push_back({"SPFromThis", FOnValue::CreateSP(&Shared.Get(), &FSharedListener::OnValue)});
+	const TSharedRef<FDerivedSharedListener> Derived = MakeShared<FDerivedSharedListener>();
+	Cases.push_back({"SPFromThisDerived", FOnValue::CreateSP(&Derived.Get(), &FDerivedSharedListener::OnDerived)});
 	Cases.push_back({"UObject", FOnValue::CreateUObject(&Listener, &FListener::OnValue)});
 	Cases.push_back({"WeakLambda", FOnValue::CreateWeakLambda(&Listener, [&Listener](int32 Value) { Listener.Received.push_back(-Value); })});
 	for (FCase& Case : Cases)
@@ -87,6 +94,7 @@ TEST(DelegateTest, EveryBindingKindExecutes)
 	EXPECT_EQ(GStaticCalls, 3);
 	EXPECT_EQ(Listener.Received, (std::vector<int32>{3, 307, 3, -3}));
 	EXPECT_EQ(Shared->Received, (std::vector<int32>{3, 3}));
+	EXPECT_EQ(Derived->Received, (std::vector<int32>{1003}));
 
 	FCombine Combine;
 	Combine.BindRaw(&Listener, &FListener::Add);

@@ -10,6 +10,20 @@ DEFINE_LOG_CATEGORY_STATIC(LogTestFilter, Log, All)
 DEFINE_LOG_CATEGORY_STATIC(LogTestDisplay, Display, All)
 DEFINE_LOG_CATEGORY_STATIC(LogTestCompiledOut, Log, Warning)
 
+// A category that belongs to a class.
+struct FLogTestOwner
+{
+	DECLARE_LOG_CATEGORY_CLASS(LogTestOwned, Warning, All);
+
+	static void Report(bool bLoud)
+	{
+		UE_CLOG(bLoud, LogTestOwned, Warning, TEXT("owned %s"), "loud");
+		UE_CLOG(!bLoud, LogTestOwned, Warning, TEXT("owned %s"), "quiet");
+		UE_LOG(LogTestOwned, Log, TEXT("below the default verbosity"));
+	}
+};
+DEFINE_LOG_CATEGORY_CLASS(FLogTestOwner, LogTestOwned)
+
 namespace
 {
 	// Restores a category's verbosity at the end of a test.
@@ -108,6 +122,17 @@ TEST(LogTest, LogCommandChangesVerbosityByNameIgnoringCase)
 	EXPECT_EQ(LogTestFilter.GetVerbosity(), ELogVerbosity::Log);
 	EXPECT_TRUE(Capture.Contains(FName(TEXT("LogConsoleResponse")), ELogVerbosity::Warning, TEXT("LogNoSuchCategory")));
 	EXPECT_TRUE(Capture.Contains(FName(TEXT("LogConsoleResponse")), ELogVerbosity::Warning, TEXT("'Loud' is not a verbosity")));
+}
+
+TEST(LogTest, ClassCategoryAndConditionalLines)
+{
+	FScopedLogCapture Capture(false);
+	FLogTestOwner::Report(true);
+	const TArray<FCapturedLogLine> Lines = Capture.GetLines();
+	ASSERT_EQ(Lines.Num(), 1) << *Capture.ToString();
+	EXPECT_EQ(Lines[0].Category, FName(TEXT("LogTestOwned")));
+	EXPECT_STREQ(*Lines[0].Message, "owned loud");
+	EXPECT_EQ(FLogManager::FindCategory(TEXT("logtestowned")), &FLogTestOwner::LogTestOwned);
 }
 
 TEST(LogTest, VerbosityNamesRoundTrip)
