@@ -104,6 +104,11 @@ bool FFileHelper::LoadFileToArray(TArray<uint8>& Result, const TCHAR* Filename)
 	{
 		return false;
 	}
+	if (Data.size() > static_cast<size_t>(MAX_int32))
+	{
+		UE_LOG(LogCore, Error, TEXT("FFileHelper: '%s' is larger than an array can hold (%zu bytes)."), Filename, Data.size());
+		return false;
+	}
 	Result.Reset();
 	Result.SetNum(static_cast<int32>(Data.size()));
 	if (!Data.empty())
