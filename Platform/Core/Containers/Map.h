@@ -357,10 +357,12 @@ public:
 	[[nodiscard]] TIterator CreateIterator() { return TIterator(Table, 0); }
 	[[nodiscard]] TConstIterator CreateConstIterator() const { return TConstIterator(Table, 0); }
 
-	[[nodiscard]] TIterator begin() { return TIterator(Table, 0); }
-	[[nodiscard]] TIterator end() { return TIterator(Table, Table.GetMaxIndex()); }
-	[[nodiscard]] TConstIterator begin() const { return TConstIterator(Table, 0); }
-	[[nodiscard]] TConstIterator end() const { return TConstIterator(Table, Table.GetMaxIndex()); }
+	using TRangedForIterator = Kestrune::ContainerPrivate::TRangedForIterator<TIterator>;
+	using TRangedForConstIterator = Kestrune::ContainerPrivate::TRangedForIterator<TConstIterator>;
+	[[nodiscard]] TRangedForIterator begin() { return TRangedForIterator(Table, 0); }
+	[[nodiscard]] TRangedForIterator end() { return TRangedForIterator(Table, Table.GetMaxIndex()); }
+	[[nodiscard]] TRangedForConstIterator begin() const { return TRangedForConstIterator(Table, 0); }
+	[[nodiscard]] TRangedForConstIterator end() const { return TRangedForConstIterator(Table, Table.GetMaxIndex()); }
 
 private:
 	TableType Table;

@@ -45,6 +45,31 @@ namespace Kestrune::ContainerPrivate
 		std::conditional_t<bConst, const TableType*, TableType*> Table;
 		int32 SlotIndex;
 	};
+
+	// The iterator of range-for loops: adding or removing elements during the loop is a programming
+	// error that stops the program (use CreateIterator and RemoveCurrent to remove while iterating).
+	template <typename BaseIterator>
+	class TRangedForIterator : public BaseIterator
+	{
+	public:
+		template <typename TableRef>
+		TRangedForIterator(TableRef& InTable, int32 StartIndex) : BaseIterator(InTable, StartIndex), InitialNum(InTable.Num())
+		{
+		}
+
+		FORCEINLINE bool operator!=(const TRangedForIterator& Other) const
+		{
+			if (UNLIKELY(this->Table->Num() != InitialNum))
+			{
+				ContainerFailure("Container has changed during ranged-for iteration!");
+			}
+			return this->SlotIndex != Other.SlotIndex;
+		}
+		bool operator==(const TRangedForIterator& Other) const { return !(*this != Other); }
+
+	private:
+		int32 InitialNum;
+	};
 }
 
 template <typename InElementType, typename KeyFuncs = DefaultKeyFuncs<InElementType>, typename Allocator = FDefaultSetAllocator>
@@ -262,10 +287,12 @@ public:
 	[[nodiscard]] TIterator CreateIterator() { return TIterator(Table, 0); }
 	[[nodiscard]] TConstIterator CreateConstIterator() const { return TConstIterator(Table, 0); }
 
-	[[nodiscard]] TIterator begin() { return TIterator(Table, 0); }
-	[[nodiscard]] TIterator end() { return TIterator(Table, Table.GetMaxIndex()); }
-	[[nodiscard]] TConstIterator begin() const { return TConstIterator(Table, 0); }
-	[[nodiscard]] TConstIterator end() const { return TConstIterator(Table, Table.GetMaxIndex()); }
+	using TRangedForIterator = Kestrune::ContainerPrivate::TRangedForIterator<TIterator>;
+	using TRangedForConstIterator = Kestrune::ContainerPrivate::TRangedForIterator<TConstIterator>;
+	[[nodiscard]] TRangedForIterator begin() { return TRangedForIterator(Table, 0); }
+	[[nodiscard]] TRangedForIterator end() { return TRangedForIterator(Table, Table.GetMaxIndex()); }
+	[[nodiscard]] TRangedForConstIterator begin() const { return TRangedForConstIterator(Table, 0); }
+	[[nodiscard]] TRangedForConstIterator end() const { return TRangedForConstIterator(Table, Table.GetMaxIndex()); }
 
 private:
 	TableType Table;

@@ -75,10 +75,21 @@
 	return GetTypeHash(std::bit_cast<uint64>(Value));
 }
 
+// MurmurHash3's 64-bit finaliser: every input bit affects every output bit.
+[[nodiscard]] constexpr uint64 MurmurFinalize64(uint64 Hash)
+{
+	Hash ^= Hash >> 33;
+	Hash *= 0xff51afd7ed558ccdull;
+	Hash ^= Hash >> 33;
+	Hash *= 0xc4ceb9fe1a85ec53ull;
+	Hash ^= Hash >> 33;
+	return Hash;
+}
+
 [[nodiscard]] inline uint32 PointerHash(const void* Key)
 {
-	// Allocations are aligned, so the low bits carry no information.
-	return GetTypeHash(static_cast<uint64>(reinterpret_cast<UPTRINT>(Key) >> 4));
+	// Allocations are aligned, so the low four bits carry no information.
+	return static_cast<uint32>(MurmurFinalize64(static_cast<uint64>(reinterpret_cast<UPTRINT>(Key) >> 4)));
 }
 
 [[nodiscard]] inline uint32 GetTypeHash(const void* Key) { return PointerHash(Key); }

@@ -443,3 +443,31 @@ TEST(SetTest, PointerAndEnumElements)
 	EXPECT_EQ(Pointers.Num(), 64);
 	EXPECT_TRUE(Pointers.Contains(&Values[17]));
 }
+
+TEST(MapSetDeathTest, ChangingAContainerDuringRangeForStops)
+{
+	TMap<int32, int32> Map = {{1, 1}, {2, 2}};
+	EXPECT_DEATH(
+		{
+			for (const auto& Pair : Map)
+			{
+				Map.Add(Pair.Key + 10, 0);
+			}
+		},
+		"changed during ranged-for iteration");
+	TSet<int32> Set = {1, 2, 3};
+	EXPECT_DEATH(
+		{
+			for (const int32 Value : Set)
+			{
+				Set.Remove(Value);
+			}
+		},
+		"changed during ranged-for iteration");
+	// Changing values in place is fine.
+	for (auto& Pair : Map)
+	{
+		Pair.Value += 1;
+	}
+	EXPECT_EQ(Map.FindRef(2), 3);
+}
