@@ -823,7 +823,9 @@ bool FCollisionScene::Trace(const FCollisionQueryRequest& Request, TArray<FHitRe
 	const ECollisionQueryKind Kind = Request.Kind;
 
 	std::shared_lock Guard(Impl->Lock);
+	// Multi queries keep every candidate; single and test queries only the best block.
 	TArray<FCandidateHit> Candidates;
+	FCandidateHit Best{FNarrowHit(), INDEX_NONE, ECR_Block};
 	bool bAnyBlock = false;
 	float BestBlockTime = 1.f;
 	int32 BestBlock = INDEX_NONE;
@@ -849,15 +851,18 @@ bool FCollisionScene::Trace(const FCollisionQueryRequest& Request, TArray<FHitRe
 		if (Response == ECR_Block)
 		{
 			// Ties go to the lower body index, so that the answer never depends on the tree's shape.
-			if (!bAnyBlock || Candidate.Hit.Time < BestBlockTime
-				|| (Candidate.Hit.Time == BestBlockTime && BodyIndex < Candidates[BestBlock].BodyIndex))
+			if (!bAnyBlock || Candidate.Hit.Time < BestBlockTime || (Candidate.Hit.Time == BestBlockTime && BodyIndex < Best.BodyIndex))
 			{
 				BestBlockTime = Candidate.Hit.Time;
-				BestBlock = Candidates.Num();
+				BestBlock = Kind == ECollisionQueryKind::Multi ? Candidates.Num() : 0;
+				Best = Candidate;
 			}
 			bAnyBlock = true;
 		}
-		Candidates.Add(Candidate);
+		if (Kind == ECollisionQueryKind::Multi)
+		{
+			Candidates.Add(Candidate);
+		}
 	});
 
 	if (Kind == ECollisionQueryKind::Test)
@@ -870,7 +875,7 @@ bool FCollisionScene::Trace(const FCollisionQueryRequest& Request, TArray<FHitRe
 		{
 			return false;
 		}
-		OutHits.Add(MakeHitResult(*Impl->Bodies[Candidates[BestBlock].BodyIndex], Candidates[BestBlock], Context));
+		OutHits.Add(MakeHitResult(*Impl->Bodies[Best.BodyIndex], Best, Context));
 		return true;
 	}
 
@@ -894,7 +899,7 @@ bool FCollisionScene::Trace(const FCollisionQueryRequest& Request, TArray<FHitRe
 	}
 	if (BestBlock != INDEX_NONE)
 	{
-		OutHits.Add(MakeHitResult(*Impl->Bodies[Candidates[BestBlock].BodyIndex], Candidates[BestBlock], Context));
+		OutHits.Add(MakeHitResult(*Impl->Bodies[Best.BodyIndex], Best, Context));
 	}
 	return Request.FilterMode == ECollisionQueryFilterMode::ObjectType ? Touches.Num() > 0 : bAnyBlock;
 }

@@ -2,6 +2,7 @@
 // queries (SceneQueries.cpp).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <shared_mutex>
 #include <vector>
@@ -75,9 +76,54 @@ struct FSceneBody
 };
 } // namespace KestrunePhysics
 
+namespace KestrunePhysics
+{
+/**
+ * A reader/writer lock whose readers spread over several cache lines: each thread reads through its own
+ * shard, a writer takes every shard. Many threads querying at once then never fight over one lock word.
+ * Meets the standard SharedMutex requirements (std::unique_lock / std::shared_lock).
+ */
+class FShardedSharedMutex
+{
+public:
+	void lock()
+	{
+		for (FShard& Shard : Shards)
+		{
+			Shard.Mutex.lock();
+		}
+	}
+	void unlock()
+	{
+		for (FShard& Shard : Shards)
+		{
+			Shard.Mutex.unlock();
+		}
+	}
+	void lock_shared() { Shards[ThreadShard()].Mutex.lock_shared(); }
+	void unlock_shared() { Shards[ThreadShard()].Mutex.unlock_shared(); }
+
+private:
+	static constexpr int32 NumShards = 16;
+	struct alignas(64) FShard
+	{
+		std::shared_mutex Mutex;
+	};
+
+	static int32 ThreadShard()
+	{
+		static std::atomic<int32> NextShard = 0;
+		thread_local const int32 Shard = NextShard.fetch_add(1, std::memory_order_relaxed) % NumShards;
+		return Shard;
+	}
+
+	FShard Shards[NumShards];
+};
+} // namespace KestrunePhysics
+
 struct FCollisionScene::FImpl
 {
-	mutable std::shared_mutex Lock;
+	mutable KestrunePhysics::FShardedSharedMutex Lock;
 	std::vector<std::unique_ptr<KestrunePhysics::FSceneBody>> Bodies;
 	std::vector<int32> FreeSlots;
 	btDbvt Tree;
