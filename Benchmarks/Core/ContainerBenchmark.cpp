@@ -1,5 +1,5 @@
 // TMap/TSet against std::unordered_map/std::unordered_set on tile-like keys (three int32 hashed with
-// HashCombine), in the same run: adding into an empty container, finding present keys and finding
+// the HashCombine chain that tiles use), in the same run: adding into an empty container, finding present keys and finding
 // absent keys. The std containers use the same hash function, so the comparison is of the tables.
 #include "Core/Containers/Map.h"
 #include "Core/Containers/Set.h"
@@ -23,7 +23,7 @@ namespace
 
 	FORCEINLINE uint32 GetTypeHash(const FTileKey& Key)
 	{
-		return HashCombine(HashCombine(::GetTypeHash(Key.X), ::GetTypeHash(Key.Y)), ::GetTypeHash(Key.Z));
+		return HashCombine(HashCombine(HashCombine(0, ::GetTypeHash(Key.X)), ::GetTypeHash(Key.Y)), ::GetTypeHash(Key.Z));
 	}
 
 	struct FTileKeyHasher

@@ -2,4 +2,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ArrayTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapSetTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptionalTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SharedPointerTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/SharedPointerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TypeHashTest.cpp)
