@@ -20,10 +20,11 @@ namespace
 		static constexpr uint32 BlockSize = 1u << BlockBits;
 		static constexpr uint32 MaxBlocks = 1u << 14;
 
+		// Never destroyed: names are read by static destructors of other files too.
 		static FNameTable& Get()
 		{
-			static FNameTable Table;
-			return Table;
+			static FNameTable* const Table = new FNameTable();
+			return *Table;
 		}
 
 		// Index of the name whose folded text is Name; NAME_None (0) for "", "None" or, when bAdd is
