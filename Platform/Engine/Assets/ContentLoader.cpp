@@ -213,6 +213,24 @@ UObject* StaticLoadObject(UClass* Class, UObject* Outer, const FString& ObjectPa
 				return nullptr;
 			}
 
+			Json.erase("$Class");
+			// Check the document on a scratch object first, so that a bad file leaves no object
+			// behind that would hold the asset's name.
+			{
+				UObject* Scratch = NewObject<UObject>(GetTransientPackage(), AssetClass);
+				FString ReadError;
+				const bool bValid = Scratch && FPropertyJson::JsonToObject(Json, Scratch, &ReadError);
+				if (Scratch)
+				{
+					Scratch->MarkAsGarbage();
+				}
+				if (!bValid)
+				{
+					Error = FString::Printf(TEXT("'%s': %s"), *Path.ObjectPath, *ReadError);
+					return nullptr;
+				}
+			}
+
 			UPackage* Package = CreatePackage(Path.PackageName);
 			if (!Package)
 			{
@@ -225,10 +243,10 @@ UObject* StaticLoadObject(UClass* Class, UObject* Outer, const FString& ObjectPa
 				Error = FString::Printf(TEXT("'%s': could not create the asset"), *Path.ObjectPath);
 				return nullptr;
 			}
-			Json.erase("$Class");
 			FString ReadError;
 			if (!FPropertyJson::JsonToObject(Json, Asset, &ReadError))
 			{
+				// Not reached after the check above; kept so that a failure can never pass silently.
 				Error = FString::Printf(TEXT("'%s': %s"), *Path.ObjectPath, *ReadError);
 				Asset->MarkAsGarbage();
 				return nullptr;

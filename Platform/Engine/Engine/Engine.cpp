@@ -2,6 +2,7 @@
 
 #include "Core/Async/GameThreadQueue.h"
 #include "Core/Config/ConfigCache.h"
+#include "Engine/Assets/ContentLoader.h"
 #include "Engine/Engine/EngineLog.h"
 #include "Engine/Engine/GameInstance.h"
 #include "Engine/Engine/TickableGameObject.h"
@@ -93,6 +94,8 @@ void UEngine::Init()
 		}
 	}
 
+	// Soft references resolve through the content loader from now on.
+	ContentLoader::InstallLoaderHooks();
 	SubsystemCollection.Initialize(this);
 
 	UClass* InstanceClass = GetConfiguredGameInstanceClass();

@@ -56,12 +56,7 @@ public:
 	template <class T>
 	TArray<T*> GetSubsystemArrayCopy() const
 	{
-		TArray<T*> Result;
-		for (USubsystem* Subsystem : SubsystemCollection.GetSubsystemArray(T::StaticClass()))
-		{
-			Result.Add(static_cast<T*>(Subsystem));
-		}
-		return Result;
+		return SubsystemCollection.GetSubsystemArrayCopy<T>();
 	}
 	// Creates a subsystem of SubsystemClass by hand, whatever its ShouldCreateSubsystem answers.
 	// Null for a class that is not a concrete UGameInstanceSubsystem or before Init.

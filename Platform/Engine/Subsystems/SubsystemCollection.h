@@ -48,6 +48,17 @@ public:
 
 	USubsystem* GetSubsystemInternal(UClass* SubsystemClass) const;
 	TArray<USubsystem*> GetSubsystemArray(UClass* SubsystemClass) const;
+	// Every subsystem of class T or a class derived from it, in initialisation order.
+	template <class T>
+	TArray<T*> GetSubsystemArrayCopy() const
+	{
+		TArray<T*> Result;
+		for (USubsystem* Subsystem : GetSubsystemArray(T::StaticClass()))
+		{
+			Result.Add(static_cast<T*>(Subsystem));
+		}
+		return Result;
+	}
 	const TArray<USubsystem*>& GetAllSubsystems() const { return Subsystems; }
 	UObject* GetOuter() const { return Outer; }
 

@@ -174,12 +174,7 @@ public:
 	template <class T>
 	TArray<T*> GetSubsystemArrayCopy() const
 	{
-		TArray<T*> Result;
-		for (USubsystem* Subsystem : SubsystemCollection.GetSubsystemArray(T::StaticClass()))
-		{
-			Result.Add(static_cast<T*>(Subsystem));
-		}
-		return Result;
+		return SubsystemCollection.GetSubsystemArrayCopy<T>();
 	}
 	// Creates a subsystem of SubsystemClass by hand, whatever its ShouldCreateSubsystem answers
 	// (for subsystems that the world never creates by itself). It is initialised at once, and gets
