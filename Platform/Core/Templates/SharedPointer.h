@@ -41,9 +41,6 @@ namespace Kestrune::SharedPointerPrivate
 		ObjectType* Object;
 		DeleterType Deleter;
 	};
-
-	template <typename T>
-	const std::shared_ptr<T>& Std(const TSharedPtr<T>& Ptr);
 }
 
 template <typename ObjectType, ESPMode Mode>
