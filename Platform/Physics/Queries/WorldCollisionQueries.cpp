@@ -182,21 +182,22 @@ void FWorldCollisionQueries::TickCollisionQueries(double WorldTimeSeconds)
 	{
 		RunTraceDatum(Request.Datum);
 	}
+	// Completion delegates run on the game thread before the records are shared with pollers, so that a
+	// delegate may change its record while no other thread reads it.
+	for (uint32 Index = 0; Index < Batch.size(); ++Index)
+	{
+		FAsyncTraceState::FRequest& Request = Batch[Index];
+		if (Request.bHasDelegate)
+		{
+			Request.Delegate.ExecuteIfBound(FTraceHandle(BatchFrame, Index), Request.Datum);
+		}
+	}
 	{
 		std::lock_guard Guard(AsyncTraces->Mutex);
 		AsyncTraces->Ready.swap(Batch);
 		AsyncTraces->ReadyFrame = BatchFrame;
 		AsyncTraces->RunningFrame = 0;
 		AsyncTraces->RunningCount = 0;
-	}
-	// Completion delegates run on the game thread, after the results became readable.
-	for (uint32 Index = 0; Index < AsyncTraces->Ready.size(); ++Index)
-	{
-		FAsyncTraceState::FRequest& Request = AsyncTraces->Ready[Index];
-		if (Request.bHasDelegate)
-		{
-			Request.Delegate.ExecuteIfBound(FTraceHandle(BatchFrame, Index), Request.Datum);
-		}
 	}
 	DebugDraw->Tick(WorldTimeSeconds);
 }

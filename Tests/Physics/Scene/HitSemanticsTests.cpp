@@ -196,3 +196,20 @@ TEST(HitSemantics, CapsuleSweepIntoAWallStopsAtItsRadius)
 	ExpectVectorNear(Hit.Normal, FVector(-1.0, 0.0, 0.0), 1.e-3, "Normal");
 	ExpectVectorNear(Hit.ImpactNormal, FVector(-1.0, 0.0, 0.0), 1.e-3, "ImpactNormal");
 }
+
+TEST(HitSemantics, LineTraceStartingInsideASimpleShape)
+{
+	FTestScene S;
+	S.AddBox(FVector(0.0, 0.0, 0.0), FVector(50.0, 50.0, 50.0));
+	FHitResult Hit;
+	ASSERT_TRUE(S.World.LineTraceSingleByChannel(Hit, FVector(0.0, 0.0, 0.0), FVector(200.0, 0.0, 0.0), ECC_Visibility));
+	EXPECT_TRUE(Hit.bStartPenetrating);
+	EXPECT_FLOAT_EQ(Hit.Time, 0.f);
+	ExpectVectorNear(Hit.ImpactPoint, FVector(0.0, 0.0, 0.0), 1.e-9, "ImpactPoint at the start");
+	ExpectVectorNear(Hit.Normal, FVector(-1.0, 0.0, 0.0), 1.e-6, "Normal against the trace");
+
+	FCollisionQueryParams Params;
+	Params.bFindInitialOverlaps = false;
+	EXPECT_FALSE(S.World.LineTraceTestByChannel(FVector(0.0, 0.0, 0.0), FVector(200.0, 0.0, 0.0), ECC_Visibility, Params))
+		<< "without initial overlaps a ray leaving a shape finds nothing";
+}
