@@ -169,6 +169,7 @@ TEST(ArrayTest, BoolArrayHoldsRealBools)
 
 TEST(ArrayDeathTest, OutOfRangeAccessStops)
 {
+	GTEST_FLAG_SET(death_test_style, "threadsafe"); // other tests of this program run worker threads
 	TArray<int32> Values = {1, 2, 3};
 	EXPECT_DEATH((void)Values[3], "index out of bounds");
 	EXPECT_DEATH((void)Values[-1], "index out of bounds");

@@ -446,6 +446,7 @@ TEST(SetTest, PointerAndEnumElements)
 
 TEST(MapSetDeathTest, ChangingAContainerDuringRangeForStops)
 {
+	GTEST_FLAG_SET(death_test_style, "threadsafe"); // other tests of this program run worker threads
 	TMap<int32, int32> Map = {{1, 1}, {2, 2}};
 	EXPECT_DEATH(
 		{

@@ -120,6 +120,7 @@ TEST(SharedPointerTest, WeakPointersExpireAcrossThreads)
 
 TEST(SharedPointerDeathTest, NullSharedRefStops)
 {
+	GTEST_FLAG_SET(death_test_style, "threadsafe"); // other tests of this program run worker threads
 	EXPECT_DEATH(TSharedRef<int32>(static_cast<int32*>(nullptr)), "null pointer");
 	TSharedPtr<int32> Empty;
 	EXPECT_DEATH((void)Empty.ToSharedRef(), "null pointer");

@@ -279,6 +279,7 @@ TEST(StringTest, JoinAndFmt)
 
 TEST(StringDeathTest, OutOfRangeIndexStops)
 {
+	GTEST_FLAG_SET(death_test_style, "threadsafe"); // other tests of this program run worker threads
 	FString Text(TEXT("ab"));
 	EXPECT_DEATH((void)Text[2], "index out of bounds");
 }
