@@ -20,7 +20,9 @@ namespace
 		std::string Scalar;
 		// The exact text of this node, for struct codecs that parse themselves.
 		std::string Raw;
-		std::vector<std::pair<std::string, FTextNode>> Items;
+		// Parallel lists (a pair would need the complete node type): the optional names and the items.
+		std::vector<std::string> ItemNames;
+		std::vector<FTextNode> Items;
 	};
 
 	class FTextParser
@@ -93,7 +95,8 @@ namespace
 				{
 					return false;
 				}
-				Out.Items.emplace_back(std::move(Name), std::move(Item));
+				Out.ItemNames.push_back(std::move(Name));
+				Out.Items.push_back(std::move(Item));
 				SkipSpace();
 				if (Pos >= Text.size())
 				{
@@ -243,7 +246,7 @@ namespace
 		std::string Error;
 		if (Parser.ParseTop(Node, Error) && Node.bGroup)
 		{
-			for (const auto& [Name, Item] : Node.Items)
+			for (const FTextNode& Item : Node.Items)
 			{
 				Arguments.push_back(Item.Scalar);
 			}
@@ -430,8 +433,10 @@ namespace
 			return Fail(Error, "'" + Node.Raw + "' is not a (Member=Value,...) struct value");
 		}
 		Out = nlohmann::json::object();
-		for (const auto& [Name, Item] : Node.Items)
+		for (size_t Index = 0; Index < Node.Items.size(); ++Index)
 		{
+			const std::string& Name = Node.ItemNames[Index];
+			const FTextNode& Item = Node.Items[Index];
 			if (Name.empty())
 			{
 				return Fail(Error, "struct member without a name in '" + Node.Raw + "'");
@@ -468,7 +473,7 @@ namespace
 			for (size_t Index = 0; Index < Node.Items.size(); ++Index)
 			{
 				nlohmann::json Element;
-				if (!NodeToJson(*Property.GetInner(), Node.Items[Index].second, Element, Error))
+				if (!NodeToJson(*Property.GetInner(), Node.Items[Index], Element, Error))
 				{
 					Error = "[" + std::to_string(Index) + "]: " + Error;
 					return false;
@@ -485,7 +490,7 @@ namespace
 			}
 			nlohmann::json Pairs = nlohmann::json::array();
 			bool bAllStringKeys = true;
-			for (const auto& [Name, Pair] : Node.Items)
+			for (const FTextNode& Pair : Node.Items)
 			{
 				if (!Pair.bGroup || Pair.Items.size() != 2)
 				{
@@ -493,8 +498,8 @@ namespace
 				}
 				nlohmann::json Key;
 				nlohmann::json Value;
-				if (!NodeToJson(*Property.GetInner(), Pair.Items[0].second, Key, Error)
-					|| !NodeToJson(*Property.GetValueProperty(), Pair.Items[1].second, Value, Error))
+				if (!NodeToJson(*Property.GetInner(), Pair.Items[0], Key, Error)
+					|| !NodeToJson(*Property.GetValueProperty(), Pair.Items[1], Value, Error))
 				{
 					return false;
 				}
