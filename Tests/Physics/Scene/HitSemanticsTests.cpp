@@ -213,3 +213,44 @@ TEST(HitSemantics, LineTraceStartingInsideASimpleShape)
 	EXPECT_FALSE(S.World.LineTraceTestByChannel(FVector(0.0, 0.0, 0.0), FVector(200.0, 0.0, 0.0), ECC_Visibility, Params))
 		<< "without initial overlaps a ray leaving a shape finds nothing";
 }
+
+TEST(HitSemantics, ConvexHullsAndRotatedQueryBoxes)
+{
+	FTestScene S;
+	// A hull of the eight corners of a 100 x 100 x 100 cube centred at (300, 0, 0), plus an apex on top.
+	TArray<FVector> Points;
+	for (double X : {250.0, 350.0})
+	{
+		for (double Y : {-50.0, 50.0})
+		{
+			for (double Z : {-50.0, 50.0})
+			{
+				Points.Add(FVector(X, Y, Z));
+			}
+		}
+	}
+	Points.Add(FVector(300.0, 0.0, 150.0));
+	FCollisionBodyDesc Desc;
+	Desc.Filter = BlockAllStatic();
+	Desc.SimpleElements.Add(FCollisionGeometryElement::MakeConvex(Points));
+	S.Add(Desc);
+
+	FHitResult Hit;
+	ASSERT_TRUE(S.World.LineTraceSingleByChannel(Hit, FVector(0.0, 0.0, 0.0), FVector(1000.0, 0.0, 0.0), ECC_Visibility));
+	EXPECT_NEAR(Hit.Location.X, 250.0, 0.01);
+	ExpectVectorNear(Hit.ImpactNormal, FVector(-1.0, 0.0, 0.0), 1.e-3, "hull face normal");
+	ASSERT_TRUE(S.World.LineTraceSingleByChannel(Hit, FVector(300.0, 0.0, 500.0), FVector(300.0, 0.0, -500.0), ECC_Visibility));
+	EXPECT_NEAR(Hit.Location.Z, 150.0, 0.01) << "the apex";
+
+	// A box turned 45 degrees about Z leads with its vertical edge: contact when the centre is half a diagonal away.
+	const FQuat Turned(FVector(0.0, 0.0, 1.0), UE_PI / 4.0);
+	ASSERT_TRUE(S.World.SweepSingleByChannel(Hit, FVector(0.0, 0.0, 0.0), FVector(1000.0, 0.0, 0.0), Turned, ECC_Visibility,
+		FCollisionShape::MakeBox(FVector(20.0, 20.0, 20.0))));
+	EXPECT_NEAR(Hit.Location.X, 250.0 - 20.0 * std::sqrt(2.0), 0.01);
+	EXPECT_NEAR(Hit.ImpactPoint.X, 250.0, 0.01);
+	EXPECT_NEAR(Hit.ImpactPoint.Y, 0.0, 0.01);
+
+	EXPECT_TRUE(S.World.OverlapAnyTestByChannel(FVector(300.0, 0.0, 120.0), FQuat::Identity, ECC_Visibility, FCollisionShape::MakeSphere(10.f)));
+	EXPECT_FALSE(S.World.OverlapAnyTestByChannel(FVector(340.0, 40.0, 120.0), FQuat::Identity, ECC_Visibility, FCollisionShape::MakeSphere(10.f)))
+		<< "beside the apex, above the sloping face";
+}
