@@ -4,6 +4,7 @@
 #include "Core/Async/ThreadPool.h"
 #include "Core/HAL/PlatformMisc.h"
 #include "Core/HAL/PlatformTime.h"
+#include "Core/Math/MathUtility.h"
 #include "Engine/Collision/CollisionMeshComponent.h"
 #include "Physics/PhysicalMaterial.h"
 #include "Physics/Shapes/CollisionGeometry.h"
@@ -141,7 +142,7 @@ bool AVoxelWorld::CreateRuntime()
 	RuntimeParams = MeshingParams;
 	RuntimeRegion = Region;
 
-	const int32 WantedThreads = NumMeshingThreads > 0 ? NumMeshingThreads : FPlatformMisc::NumberOfWorkerThreadsToSpawn();
+	const int32 WantedThreads = NumMeshingThreads > 0 ? NumMeshingThreads : FMath::Max(1, FPlatformMisc::NumberOfWorkerThreadsToSpawn());
 	if (!MeshingPool || MeshingPoolThreads != WantedThreads)
 	{
 		MeshingPool.Reset();
