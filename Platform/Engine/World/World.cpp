@@ -306,14 +306,18 @@ void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
 	}
 	bInTick = true;
 	++FrameCount;
+	const bool bPaused = TickType == LEVELTICK_PauseTick;
 	DeltaTimeSeconds = DeltaSeconds;
-	TimeSeconds += DeltaSeconds;
+	// Game time stands still while paused; the unpaused clock always runs.
+	if (!bPaused)
+	{
+		TimeSeconds += DeltaSeconds;
+	}
 	UnpausedTimeSeconds += DeltaSeconds;
 	FWorldDelegates::OnWorldTickStart.Broadcast(this, TickType, DeltaSeconds);
 
 	TickCollisionQueries(TimeSeconds);
 
-	const bool bPaused = TickType == LEVELTICK_PauseTick;
 	// Actors only tick once play has begun.
 	const ELevelTick ActorTickType = bBegunPlay ? TickType : LEVELTICK_TimeOnly;
 	TickTaskManager.StartFrame(TimeSeconds, DeltaSeconds, ActorTickType, NetMode == NM_DedicatedServer);

@@ -10,7 +10,8 @@
 // to TG_PostPhysics; timers; tickable objects and tickable world subsystems; TG_PostUpdateWork and
 // TG_LastDemotable.
 // Leaves out: levels and streaming, world settings, game mode and players (later layers add them),
-// pausing, and physics simulation.
+// and physics simulation. Pausing is a tick kind (LEVELTICK_PauseTick): game time and timers stand
+// still and only what ticks when paused runs.
 //
 // Game thread only, except the collision queries (see FWorldCollisionQueries).
 #pragma once
@@ -101,7 +102,7 @@ public:
 	// Set once CleanupWorld has run.
 	bool IsCleanedUp() const { return bCleanedUp; }
 
-	// Game time: the sum of the deltas this world was ticked with.
+	// Game time: the sum of the deltas this world was ticked with, except paused ticks.
 	double GetTimeSeconds() const { return TimeSeconds; }
 	double GetUnpausedTimeSeconds() const { return UnpausedTimeSeconds; }
 	// Wall-clock seconds since the world was created.

@@ -277,4 +277,30 @@ namespace
 		EXPECT_EQ(EngineTest::CountOf("victim"), 0);
 		EXPECT_EQ(World->GetActorCount(), 1);
 	}
+
+	TEST_F(TickTest, PausedTicksRunOnlyWhatTicksWhenPaused)
+	{
+		EngineTest::FTestWorld World;
+		Spawn(World, "normal");
+		ATickRecorderActor* Always = Spawn(World, "always");
+		Always->PrimaryActorTick.bTickEvenWhenPaused = true;
+		int32 TimerCalls = 0;
+		FTimerHandle Handle;
+		World->GetTimerManager().SetTimer(Handle, [&]() { ++TimerCalls; }, 0.05f, true);
+		World.Tick(1, 0.1f);
+		const double TimeBefore = World->GetTimeSeconds();
+		const int32 TimerCallsBefore = TimerCalls;
+		EngineTest::ClearLog();
+
+		for (int32 Frame = 0; Frame < 3; ++Frame)
+		{
+			++GFrameCounter;
+			World->Tick(LEVELTICK_PauseTick, 0.1f);
+		}
+		EXPECT_EQ(EngineTest::CountOf("always"), 3);
+		EXPECT_EQ(EngineTest::CountOf("normal"), 0);
+		EXPECT_EQ(TimerCalls, TimerCallsBefore) << "timers stand still";
+		EXPECT_DOUBLE_EQ(World->GetTimeSeconds(), TimeBefore) << "game time stands still";
+		EXPECT_NEAR(World->GetUnpausedTimeSeconds(), TimeBefore + 0.3, 1e-5);
+	}
 }
