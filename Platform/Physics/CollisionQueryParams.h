@@ -16,6 +16,18 @@ class UPrimitiveComponent;
 /** Ignore lists hold the address of the actor or component: the engine side registers bodies under the same key. */
 using FCollisionIgnoreKey = const void*;
 
+/** The statistic a query is counted under (kept by name; the scene keeps no statistics). */
+struct FSceneQueryStat
+{
+	FName Name;
+	explicit FSceneQueryStat(FName InName) : Name(InName) {}
+};
+
+/** The engine's idiom: FCollisionQueryParams Params(SCENE_QUERY_STAT(FunnelTrace), true) sets the trace tag
+ *  and the statistic name to "FunnelTrace". */
+#define SCENE_QUERY_STAT_ONLY(QueryName) FSceneQueryStat(FName(TEXT(#QueryName)))
+#define SCENE_QUERY_STAT(QueryName) FName(TEXT(#QueryName)), SCENE_QUERY_STAT_ONLY(QueryName)
+
 struct FCollisionQueryParams
 {
 	/** Tag for debugging and for the trace-tag debug switch. */
@@ -44,6 +56,14 @@ struct FCollisionQueryParams
 	{
 		AddIgnoredActor(InIgnoreActor);
 	}
+
+	FCollisionQueryParams(FName InTraceTag, const FSceneQueryStat& InStat, bool bInTraceComplex = false, const AActor* InIgnoreActor = nullptr)
+		: TraceTag(InTraceTag), StatName(InStat.Name), bTraceComplex(bInTraceComplex)
+	{
+		AddIgnoredActor(InIgnoreActor);
+	}
+
+	static FSceneQueryStat GetUnknownStatId() { return FSceneQueryStat(FName(TEXT("UnknownSceneQuery"))); }
 
 	void AddIgnoredActor(const AActor* Actor)
 	{

@@ -46,6 +46,22 @@ enum ECollisionChannel : uint8
 	ECC_MAX = 33,
 };
 
+/** Script-facing trace channel index: the trace-type channels (Visibility, Camera, then the configured
+ *  trace channels) in order. Converted to a channel by UCollisionProfile::ConvertToCollisionChannel. */
+enum ETraceTypeQuery : uint8
+{
+	TraceTypeQuery1 = 0,
+	TraceTypeQuery_MAX = 32,
+};
+
+/** Script-facing object type index: the object channels (WorldStatic, WorldDynamic, Pawn, PhysicsBody,
+ *  Vehicle, Destructible, then the configured object channels) in order. */
+enum EObjectTypeQuery : uint8
+{
+	ObjectTypeQuery1 = 0,
+	ObjectTypeQuery_MAX = 32,
+};
+
 /** Number of channels a response container holds (every channel below ECC_OverlapAll_Deprecated). */
 inline constexpr int32 KESTRUNE_NUM_COLLISION_CHANNELS = 32;
 

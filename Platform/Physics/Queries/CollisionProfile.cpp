@@ -518,3 +518,49 @@ FCollisionResponseContainer UCollisionProfile::GetDefaultResponseContainer() con
 	}
 	return Container;
 }
+
+TArray<ECollisionChannel> UCollisionProfile::GetTypeChannelsLocked(bool bTraceType) const
+{
+	TArray<ECollisionChannel> Result;
+	if (bTraceType)
+	{
+		Result = {ECC_Visibility, ECC_Camera};
+	}
+	else
+	{
+		Result = {ECC_WorldStatic, ECC_WorldDynamic, ECC_Pawn, ECC_PhysicsBody, ECC_Vehicle, ECC_Destructible};
+	}
+	// Configured channels follow in channel order.
+	for (int32 Channel = ECC_EngineTraceChannel1; Channel < KESTRUNE_NUM_COLLISION_CHANNELS; ++Channel)
+	{
+		for (const FCustomChannelSetup& Setup : Channels)
+		{
+			if (Setup.Channel == Channel && Setup.bTraceType == bTraceType)
+			{
+				Result.Add(Setup.Channel);
+			}
+		}
+	}
+	return Result;
+}
+
+ECollisionChannel UCollisionProfile::ConvertToCollisionChannel(bool bTraceType, int32 Index) const
+{
+	std::shared_lock Guard(Mutex);
+	const TArray<ECollisionChannel> TypeChannels = GetTypeChannelsLocked(bTraceType);
+	return TypeChannels.IsValidIndex(Index) ? TypeChannels[Index] : ECC_MAX;
+}
+
+ETraceTypeQuery UCollisionProfile::ConvertToTraceType(ECollisionChannel Channel) const
+{
+	std::shared_lock Guard(Mutex);
+	const int32 Index = GetTypeChannelsLocked(true).Find(Channel);
+	return Index == INDEX_NONE ? TraceTypeQuery_MAX : static_cast<ETraceTypeQuery>(Index);
+}
+
+EObjectTypeQuery UCollisionProfile::ConvertToObjectType(ECollisionChannel Channel) const
+{
+	std::shared_lock Guard(Mutex);
+	const int32 Index = GetTypeChannelsLocked(false).Find(Channel);
+	return Index == INDEX_NONE ? ObjectTypeQuery_MAX : static_cast<EObjectTypeQuery>(Index);
+}

@@ -64,6 +64,13 @@ public:
 	/** Channel by its configured or engine name ("Pawn", "WorldStatic", "Gnome"); ECC_MAX when unknown. */
 	ECollisionChannel FindChannel(FName ChannelName) const;
 	FName GetChannelName(ECollisionChannel Channel) const;
+	/** The channel of a trace type (bTraceType) or object type index; ECC_MAX when there is none. */
+	ECollisionChannel ConvertToCollisionChannel(bool bTraceType, int32 Index) const;
+	/** The trace type of a trace channel, TraceTypeQuery_MAX for a channel that is not one. */
+	ETraceTypeQuery ConvertToTraceType(ECollisionChannel Channel) const;
+	/** The object type of an object channel, ObjectTypeQuery_MAX for a channel that is not one. */
+	EObjectTypeQuery ConvertToObjectType(ECollisionChannel Channel) const;
+
 	/** Every channel's default response (block unless the config says otherwise). */
 	FCollisionResponseContainer GetDefaultResponseContainer() const;
 
@@ -82,4 +89,6 @@ private:
 	ECollisionChannel FindChannelLocked(FName ChannelName) const;
 	/** Engine channel names only (no lock needed). */
 	static FName GetChannelNameLockedFree(ECollisionChannel Channel);
+	/** The trace-type or object-type channels in index order. */
+	TArray<ECollisionChannel> GetTypeChannelsLocked(bool bTraceType) const;
 };

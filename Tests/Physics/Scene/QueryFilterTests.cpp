@@ -189,6 +189,16 @@ TEST(QueryFilter, ProfileParserSkipsMalformedEntriesAndKeepsTheRest)
 	EXPECT_EQ(Template.ResponseToChannels.GetResponse(ECC_Camera), ECR_Block);
 	EXPECT_EQ(Template.HelpMessage, FString(TEXT("a, b")));
 	EXPECT_EQ(Profiles.FindChannel(FName(TEXT("Ghost"))), ECC_GameTraceChannel2);
+
+	// Trace types count Visibility and Camera first, then the configured trace channels.
+	EXPECT_EQ(Profiles.ConvertToCollisionChannel(true, 0), ECC_Visibility);
+	EXPECT_EQ(Profiles.ConvertToCollisionChannel(true, 2), ECC_GameTraceChannel2);
+	EXPECT_EQ(Profiles.ConvertToCollisionChannel(true, 3), ECC_MAX);
+	EXPECT_EQ(Profiles.ConvertToTraceType(ECC_GameTraceChannel2), static_cast<ETraceTypeQuery>(2));
+	EXPECT_EQ(Profiles.ConvertToTraceType(ECC_Pawn), TraceTypeQuery_MAX);
+	EXPECT_EQ(Profiles.ConvertToCollisionChannel(false, 2), ECC_Pawn);
+	EXPECT_EQ(UCollisionProfile::Get()->ConvertToCollisionChannel(false, 6), ECC_GameTraceChannel1) << "Gnome, the configured object channel";
+	EXPECT_EQ(UCollisionProfile::Get()->ConvertToObjectType(ECC_GameTraceChannel1), static_cast<EObjectTypeQuery>(6));
 }
 
 TEST(QueryFilter, IgnoreListsMobilityAndIgnoreFlags)
@@ -215,7 +225,10 @@ TEST(QueryFilter, IgnoreListsMobilityAndIgnoreFlags)
 	S.World.LineTraceMultiByChannel(Hits, RayStart, RayEnd, ECC_Visibility, IgnoreComponent);
 	EXPECT_EQ(Hits.Num(), 1);
 
-	FCollisionQueryParams IgnoreActor(FName(TEXT("IgnoreActor")), false, reinterpret_cast<const AActor*>(&ActorTag));
+	FCollisionQueryParams IgnoreActor(SCENE_QUERY_STAT(IgnoreActor), false, reinterpret_cast<const AActor*>(&ActorTag));
+	EXPECT_EQ(IgnoreActor.TraceTag, FName(TEXT("IgnoreActor")));
+	EXPECT_EQ(IgnoreActor.StatName, FName(TEXT("IgnoreActor")));
+	EXPECT_EQ(FCollisionQueryParams::DefaultQueryParam.StatName, FName(TEXT("UnknownSceneQuery")));
 	S.World.LineTraceMultiByChannel(Hits, RayStart, RayEnd, ECC_Visibility, IgnoreActor);
 	EXPECT_EQ(Hits.Num(), 1);
 
