@@ -78,6 +78,11 @@ public:
 
 	UWorld* GetWorld() const override;
 	UGameInstance* GetGameInstance() const;
+	template <class T>
+	T* GetGameInstance() const
+	{
+		return Cast<T>(GetGameInstance());
+	}
 	FTimerManager& GetWorldTimerManager() const;
 	ENetMode GetNetMode() const;
 

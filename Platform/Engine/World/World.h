@@ -190,6 +190,11 @@ public:
 	}
 
 	UGameInstance* GetGameInstance() const { return OwningGameInstance; }
+	template <class T>
+	T* GetGameInstance() const
+	{
+		return Cast<T>(OwningGameInstance);
+	}
 	void SetGameInstance(UGameInstance* InGameInstance) { OwningGameInstance = InGameInstance; }
 
 	UWorld* GetWorld() const override { return const_cast<UWorld*>(this); }

@@ -81,7 +81,7 @@ namespace
 		UWorld* World = GEngine->GetGameWorld();
 		ASSERT_NE(World, nullptr);
 		EXPECT_EQ(World->GetNetMode(), NM_DedicatedServer);
-		EXPECT_EQ(World->GetGameInstance(), GameInstance);
+		EXPECT_EQ(World->GetGameInstance<UTestLoopGameInstance>(), GameInstance);
 		EXPECT_TRUE(GameInstance->IsDedicatedServerInstance());
 
 		EXPECT_TRUE(Loop.UsesFixedFrameRate());
