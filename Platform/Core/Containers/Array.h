@@ -171,8 +171,8 @@ public:
 		Data.push_back(MoveTemp(Item));
 		return Num() - 1;
 	}
-	ElementType& Add_GetRef(const ElementType& Item) { return GetData()[Add(Item)]; }
-	ElementType& Add_GetRef(ElementType&& Item) { return GetData()[Add(MoveTemp(Item))]; }
+	ElementType& Add_GetRef(const ElementType& Item) { const int32 Index = Add(Item); return GetData()[Index]; }
+	ElementType& Add_GetRef(ElementType&& Item) { const int32 Index = Add(MoveTemp(Item)); return GetData()[Index]; }
 
 	template <typename... ArgsType>
 	int32 Emplace(ArgsType&&... Args)
@@ -183,7 +183,8 @@ public:
 	template <typename... ArgsType>
 	ElementType& Emplace_GetRef(ArgsType&&... Args)
 	{
-		return GetData()[Emplace(Forward<ArgsType>(Args)...)];
+		const int32 Index = Emplace(Forward<ArgsType>(Args)...);
+		return GetData()[Index];
 	}
 
 	template <typename... ArgsType>
@@ -219,7 +220,7 @@ public:
 		Data.resize(Data.size() + Count);
 		return First;
 	}
-	ElementType& AddDefaulted_GetRef() { return GetData()[AddDefaulted()]; }
+	ElementType& AddDefaulted_GetRef() { const int32 Index = AddDefaulted(); return GetData()[Index]; }
 
 	int32 AddZeroed(int32 Count = 1)
 	{
@@ -227,7 +228,7 @@ public:
 		ZeroRange(First, Count);
 		return First;
 	}
-	ElementType& AddZeroed_GetRef() { return GetData()[AddZeroed()]; }
+	ElementType& AddZeroed_GetRef() { const int32 Index = AddZeroed(); return GetData()[Index]; }
 
 	int32 AddUninitialized(int32 Count = 1) { return AddDefaulted(Count); }
 

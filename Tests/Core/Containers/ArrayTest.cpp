@@ -178,3 +178,26 @@ TEST(ArrayDeathTest, OutOfRangeAccessStops)
 	TArray<int32> Empty;
 	EXPECT_DEATH((void)Empty.Pop(), "index out of bounds");
 }
+
+// The reference returned by the _GetRef adders must point at the new element even when the
+// addition reallocates the storage.
+TEST(ArrayGetRef, ReferencesSurviveReallocation)
+{
+	for (int32 Round = 0; Round < 4; ++Round)
+	{
+		TArray<FString> Strings;
+		FString& A = Strings.AddDefaulted_GetRef();
+		A = TEXT("first");
+		FString& B = Strings.Add_GetRef(FString(TEXT("second")));
+		B += TEXT("!");
+		FString& C = Strings.Emplace_GetRef(TEXT("third"));
+		C += TEXT("?");
+		TArray<int32> Ints;
+		int32& Z = Ints.AddZeroed_GetRef();
+		Z = 7;
+		EXPECT_EQ(Strings[0], FString(TEXT("first")));
+		EXPECT_EQ(Strings[1], FString(TEXT("second!")));
+		EXPECT_EQ(Strings[2], FString(TEXT("third?")));
+		EXPECT_EQ(Ints[0], 7);
+	}
+}
