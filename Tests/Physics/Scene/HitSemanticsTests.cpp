@@ -254,3 +254,31 @@ TEST(HitSemantics, ConvexHullsAndRotatedQueryBoxes)
 	EXPECT_FALSE(S.World.OverlapAnyTestByChannel(FVector(340.0, 40.0, 120.0), FQuat::Identity, ECC_Visibility, FCollisionShape::MakeSphere(10.f)))
 		<< "beside the apex, above the sloping face";
 }
+
+TEST(HitSemantics, MeshesFarFromTheOriginKeepTheirPrecision)
+{
+	// World-space terrain vertices tens of kilometres out, as voxel chunks have them.
+	for (const double Far : {20000.0, 150000.0})
+	{
+		SCOPED_TRACE(testing::Message() << "at " << Far);
+		FTestScene S;
+		TSharedPtr<FCollisionTriangleMesh> Mesh = MakeShared<FCollisionTriangleMesh>();
+		const float F = static_cast<float>(Far);
+		Mesh->Vertices = {FVector3f(F - 500.f, F - 500.f, 300.f), FVector3f(F + 500.f, F - 500.f, 300.f), FVector3f(F + 500.f, F + 500.f, 300.f),
+			FVector3f(F - 500.f, F + 500.f, 300.f)};
+		Mesh->Indices = {0, 1, 2, 0, 2, 3};
+		S.AddMesh(Mesh);
+		FHitResult Hit;
+		for (const FCollisionShape& Shape : {FCollisionShape::MakeSphere(25.f), FCollisionShape::MakeCapsule(25.f, 50.f), FCollisionShape::MakeBox(FVector(30.0, 30.0, 30.0))})
+		{
+			ASSERT_TRUE(S.World.SweepSingleByChannel(Hit, FVector(Far + 13.0, Far - 7.0, 600.0), FVector(Far + 13.0, Far - 7.0, 0.0), FQuat::Identity,
+				ECC_Visibility, Shape));
+			EXPECT_NEAR(Hit.Location.Z, 300.0 + Shape.GetExtent().Z, 0.01);
+			EXPECT_NEAR(Hit.ImpactPoint.Z, 300.0, 0.01);
+		}
+		ASSERT_TRUE(S.World.LineTraceSingleByChannel(Hit, FVector(Far + 13.0, Far - 7.0, 600.0), FVector(Far + 13.0, Far - 7.0, 0.0), ECC_Visibility));
+		EXPECT_NEAR(Hit.Location.Z, 300.0, 0.01);
+		EXPECT_FALSE(S.World.OverlapAnyTestByChannel(FVector(Far, Far, 325.5), FQuat::Identity, ECC_Visibility, FCollisionShape::MakeSphere(25.f)));
+		EXPECT_TRUE(S.World.OverlapAnyTestByChannel(FVector(Far, Far, 324.5), FQuat::Identity, ECC_Visibility, FCollisionShape::MakeSphere(25.f)));
+	}
+}
