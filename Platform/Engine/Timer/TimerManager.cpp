@@ -125,6 +125,11 @@ void FTimerManager::SetTimer(FTimerHandle& InOutHandle, const FTimerDelegate& In
 void FTimerManager::SetTimer(FTimerHandle& InOutHandle, TFunction<void()>&& InCallback, float InRate, bool bInLoop,
 	float InFirstDelay)
 {
+	if (!InCallback.IsSet())
+	{
+		ClearTimer(InOutHandle);
+		return;
+	}
 	FTimerCallback Callback;
 	Callback.Invoke = std::move(InCallback);
 	InternalSetTimer(InOutHandle, std::move(Callback), InRate, bInLoop, InFirstDelay);
@@ -146,6 +151,10 @@ FTimerHandle FTimerManager::SetTimerForNextTick(const FTimerDelegate& InDelegate
 
 FTimerHandle FTimerManager::SetTimerForNextTick(TFunction<void()>&& InCallback)
 {
+	if (!InCallback.IsSet())
+	{
+		return FTimerHandle();
+	}
 	FTimerCallback Callback;
 	Callback.Invoke = std::move(InCallback);
 	return InternalSetTimerForNextTick(std::move(Callback));

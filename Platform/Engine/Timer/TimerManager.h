@@ -46,6 +46,12 @@ public:
 	void SetTimer(FTimerHandle& InOutHandle, UserClass* InObj, void (UserClass::*InTimerMethod)(), float InRate,
 		bool bInLoop = false, float InFirstDelay = -1.f)
 	{
+		if (!InObj || !InTimerMethod)
+		{
+			// Nothing to call: like a zero rate, this clears the handle's timer.
+			ClearTimer(InOutHandle);
+			return;
+		}
 		FTimerCallback Callback = MakeMethodCallback(InObj, InTimerMethod);
 		InternalSetTimer(InOutHandle, std::move(Callback), InRate, bInLoop, InFirstDelay);
 	}
@@ -54,6 +60,11 @@ public:
 	void SetTimer(FTimerHandle& InOutHandle, UserClass* InObj, void (UserClass::*InTimerMethod)() const, float InRate,
 		bool bInLoop = false, float InFirstDelay = -1.f)
 	{
+		if (!InObj || !InTimerMethod)
+		{
+			ClearTimer(InOutHandle);
+			return;
+		}
 		FTimerCallback Callback = MakeMethodCallback(InObj, InTimerMethod);
 		InternalSetTimer(InOutHandle, std::move(Callback), InRate, bInLoop, InFirstDelay);
 	}
@@ -70,6 +81,10 @@ public:
 	template <typename UserClass>
 	FTimerHandle SetTimerForNextTick(UserClass* InObj, void (UserClass::*InTimerMethod)())
 	{
+		if (!InObj || !InTimerMethod)
+		{
+			return FTimerHandle();
+		}
 		return InternalSetTimerForNextTick(MakeMethodCallback(InObj, InTimerMethod));
 	}
 	FTimerHandle SetTimerForNextTick(const FTimerDelegate& InDelegate);

@@ -90,8 +90,8 @@ void UWorld::InitializeActorsForPlay()
 	{
 		return;
 	}
-	// Actors spawned before this point were registered as they spawned; finish the ones whose
-	// construction was deferred and never finished by their creator.
+	// Actors are registered and initialised as they spawn (there are no levels loaded from disk),
+	// so this step only marks the world ready for play.
 	bActorsInitialized = true;
 	FWorldDelegates::OnWorldInitializedActors.Broadcast(FActorsInitializedParams{this, false});
 }

@@ -236,7 +236,7 @@ namespace
 		EXPECT_EQ(Calls, 1);
 	}
 
-	TEST_F(TimerManagerTest, ZeroRateClearsAndStaleHandlesReadAsNoTimer)
+	TEST_F(TimerManagerTest, ZeroRateOrNothingToCallClearsAndStaleHandlesReadAsNoTimer)
 	{
 		Manager.SetTimer(Handle, [this]() { ++Calls; }, 0.5f, true);
 		const FTimerHandle Old = Handle;
@@ -245,6 +245,17 @@ namespace
 		EXPECT_FALSE(Manager.TimerExists(Old));
 		Frame(Manager, 1.f);
 		EXPECT_EQ(Calls, 0);
+
+		// Nothing to call: the handle's timer is cleared as well.
+		Manager.SetTimer(Handle, [this]() { ++Calls; }, 0.5f, true);
+		Manager.SetTimer(Handle, static_cast<UTimerTarget*>(nullptr), &UTimerTarget::OnTimer, 0.5f, true);
+		EXPECT_FALSE(Handle.IsValid());
+		Manager.SetTimer(Handle, TFunction<void()>(), 0.5f, true);
+		EXPECT_FALSE(Handle.IsValid());
+		EXPECT_FALSE(Manager.SetTimerForNextTick(TFunction<void()>()).IsValid());
+		Frame(Manager, 1.f);
+		EXPECT_EQ(Calls, 0);
+		EXPECT_EQ(Manager.GetNumTimers(), 0);
 
 		for (const FTimerHandle& Probe : {Old, FTimerHandle()})
 		{
