@@ -32,7 +32,7 @@ class UTestDeveloperSettings : public UDeveloperSettings
 		KPROPERTY(PoolCount, CPF_Config), KPROPERTY(bEnabled, CPF_Config), KPROPERTY(Radius, CPF_Config),
 		KPROPERTY(Label, CPF_Config), KPROPERTY(Profile, CPF_Config), KPROPERTY(Names, CPF_Config),
 		KPROPERTY(Costs, CPF_Config), KPROPERTY(Offset, CPF_Config), KPROPERTY(Quality, CPF_Config),
-		KPROPERTY(CostList, CPF_Config), KPROPERTY(NotConfig))
+		KPROPERTY(CostList, CPF_Config), KPROPERTY(Weights, CPF_Config), KPROPERTY(NotConfig))
 
 public:
 	static const UTestDeveloperSettings* Get() { return GetDefault<UTestDeveloperSettings>(); }
@@ -48,6 +48,7 @@ public:
 	FVector Offset = FVector::ZeroVector;
 	ETestQuality Quality = ETestQuality::Medium;
 	TArray<FTestCostConfig> CostList;
+	TMap<FName, int32> Weights;
 	int32 NotConfig = 1;
 };
 
@@ -120,6 +121,8 @@ namespace
 			{"Costs=( Base = 9 , Open = 1 )", [](const auto& S) { return S.Costs.Base == 9 && S.Costs.Open == 1.f; }},
 			{"+CostList=(Base=1)\n+CostList=(Base=2,Open=3)",
 				[](const auto& S) { return S.CostList.Num() == 2 && S.CostList[1].Base == 2 && S.CostList[1].Open == 3.f; }},
+			{"Weights=((Walk,1),(Climb, 5))",
+				[](const auto& S) { return S.Weights.Num() == 2 && S.Weights.FindRef(FName(TEXT("Climb"))) == 5; }},
 			{"Label=\"quoted, with (parentheses)\"", [](const auto& S) { return S.Label == FString(TEXT("quoted, with (parentheses)")); }},
 		};
 		for (const FCase& Case : Cases)
@@ -143,6 +146,8 @@ namespace
 			"Costs=(Base=1",
 			"Offset=1,2,3",
 			"Quality=Ultra",
+			"Weights=((Walk))",
+			"Weights=((Walk,x))",
 		};
 		for (const char* Line : BadLines)
 		{
@@ -181,6 +186,7 @@ namespace
 		Settings->Offset = FVector(0.5, 1.5, -2.5);
 		Settings->Quality = ETestQuality::Low;
 		Settings->CostList = {FTestCostConfig{5, 0.5f}};
+		Settings->Weights.Add(FName(TEXT("Swim")), 9);
 		ASSERT_TRUE(Settings->SaveConfig());
 		EXPECT_NE(Project.Read("Saved/Config/Linux/Game.ini").find("KestruneTestSettings"), std::string::npos);
 		EXPECT_NE(Project.Read("Config/DefaultGame.ini").find("PoolCount=4"), std::string::npos) << "defaults are never written";
@@ -195,5 +201,6 @@ namespace
 		EXPECT_EQ(Reloaded->Quality, ETestQuality::Low);
 		ASSERT_EQ(Reloaded->CostList.Num(), 1);
 		EXPECT_EQ(Reloaded->CostList[0].Base, 5);
+		EXPECT_EQ(Reloaded->Weights.FindRef(FName(TEXT("Swim"))), 9);
 	}
 }

@@ -1,0 +1,30 @@
+// KestruneServer: the game as a headless dedicated server.
+//
+//   KestruneServer [--seconds S] [--fast]
+//
+// Runs S seconds of game time at the configured tick rate (without --seconds, until SIGINT/SIGTERM),
+// paced to the wall clock unless --fast is given. Exit code 0 after a clean shutdown.
+#include "Core/Modules/ModuleManager.h"
+#include "ServerApplication.h"
+
+KESTRUNE_LINK_MODULE(KestruneGame)
+
+int main(int ArgC, char** ArgV)
+{
+	using namespace KestruneServer;
+
+	FServerOptions Options;
+	int ExitCode = 0;
+	if (ParseCommandLine(ArgC, ArgV, Options, ExitCode) != EParseResult::Run)
+	{
+		return ExitCode;
+	}
+	InstallShutdownSignalHandlers();
+	if (!LoadGameModule())
+	{
+		return 1;
+	}
+	ExitCode = RunEngine(Options);
+	ShutdownModules();
+	return ExitCode;
+}

@@ -1,0 +1,158 @@
+#include "ServerApplication.h"
+
+#include "Core/Config/ConfigCache.h"
+#include "Core/Console/ConsoleManager.h"
+#include "Core/Logging/Log.h"
+#include "Core/Math/MathUtility.h"
+#include "Core/Misc/Paths.h"
+#include "Core/Modules/ModuleManager.h"
+#include "Core/String/String.h"
+#include "Engine/Engine/Engine.h"
+#include "Engine/Engine/EngineGlobals.h"
+#include "Engine/Engine/EngineLoop.h"
+#include "Engine/Engine/GameInstance.h"
+#include "Engine/World/World.h"
+#include "GameplayTags/Tags/GameplayTagContainer.h"
+#include "KestruneGame/KestruneGameModule.h"
+#include "KestruneGame/KestruneGameTypes.h"
+
+#include <cmath>
+#include <csignal>
+
+DEFINE_LOG_CATEGORY_STATIC(LogKestruneServer, Log, All)
+
+namespace KestruneServer
+{
+	namespace
+	{
+		extern "C" void HandleShutdownSignal(int)
+		{
+			// Only sets a flag: safe in a signal handler.
+			RequestEngineExit(TEXT("signal"));
+		}
+
+		template <typename T, typename NameOf>
+		FString JoinNames(const TArray<T>& Items, NameOf&& GetName)
+		{
+			FString Result;
+			for (const T& Item : Items)
+			{
+				if (!Result.IsEmpty())
+				{
+					Result += TEXT(", ");
+				}
+				Result += GetName(Item);
+			}
+			return Result;
+		}
+
+		void LogModuleRegistrations()
+		{
+			const TArray<IConsoleVariable*> Variables = KestruneGameTypes::GetConsoleVariables();
+			UE_LOG(LogKestruneServer, Log, TEXT("KestruneGame console variables (%d): %s"), Variables.Num(),
+				*JoinNames(Variables, [](IConsoleVariable* Variable) { return FString(Variable->GetName()); }));
+
+			const TArray<FGameplayTag> Tags = KestruneGameTypes::GetNativeGameplayTags();
+			UE_LOG(LogKestruneServer, Log, TEXT("KestruneGame native gameplay tags (%d): %s"), Tags.Num(),
+				*JoinNames(Tags, [](const FGameplayTag& Tag) { return Tag.ToString(); }));
+
+			const TArray<const FLogCategoryBase*> Categories = KestruneGameTypes::GetLogCategories();
+			UE_LOG(LogKestruneServer, Log, TEXT("KestruneGame log categories (%d): %s"), Categories.Num(),
+				*JoinNames(Categories, [](const FLogCategoryBase* Category) {
+					return FString::Printf(TEXT("%s=%s"), Category->GetCategoryName(), ToString(Category->GetDefaultVerbosity()));
+				}));
+		}
+	}
+
+	void InstallShutdownSignalHandlers()
+	{
+		struct sigaction Action = {};
+		Action.sa_handler = &HandleShutdownSignal;
+		sigemptyset(&Action.sa_mask);
+		sigaction(SIGINT, &Action, nullptr);
+		sigaction(SIGTERM, &Action, nullptr);
+	}
+
+	bool LoadGameModule()
+	{
+		UE_LOG(LogKestruneServer, Log, TEXT("Project %s, configuration from %s"), *FPaths::ProjectDir(), *FPaths::ProjectConfigDir());
+		const FName ModuleName = FModuleManager::Get().GetPrimaryGameModuleName();
+		if (ModuleName.IsNone() || FModuleManager::Get().LoadModule(ModuleName) == nullptr)
+		{
+			UE_LOG(LogKestruneServer, Error, TEXT("The primary game module is not linked into this program."));
+			return false;
+		}
+		LogModuleRegistrations();
+		return true;
+	}
+
+	int32 RunEngine(const FServerOptions& Options)
+	{
+		FEngineLoopInitParams Params;
+		Params.NetMode = NM_DedicatedServer;
+		Params.bPaceToWallClock = !Options.bFast;
+		if (Options.bFast)
+		{
+			// The same ticks as a paced fixed-rate server, back to back.
+			Params.bUseFixedFrameRate = true;
+		}
+
+		FEngineLoop EngineLoop;
+		if (!EngineLoop.Init(Params))
+		{
+			UE_LOG(LogKestruneServer, Error, TEXT("The engine could not start."));
+			return 1;
+		}
+		const UEngine* Engine = EngineLoop.GetEngine();
+		const UWorld* World = Engine->GetGameWorld();
+		if (!World || !World->HasBegunPlay())
+		{
+			UE_LOG(LogKestruneServer, Error, TEXT("The game world did not start."));
+			EngineLoop.Exit();
+			return 1;
+		}
+
+		const bool bFixed = EngineLoop.UsesFixedFrameRate();
+		const double TickRate = 1.0 / EngineLoop.GetFixedDeltaSeconds();
+		// With a fixed step the span is a whole number of frames (at least one).
+		const uint64 TargetFrames = Options.Seconds.has_value()
+			? static_cast<uint64>(FMath::Max(1.0, std::ceil(*Options.Seconds * TickRate - 1e-6)))
+			: 0;
+		UE_LOG(LogKestruneServer, Log, TEXT("Server running: %s %.2f Hz, %s, %s."),
+			bFixed ? TEXT("fixed tick at") : TEXT("real-time tick, at most"), TickRate,
+			Options.bFast ? TEXT("unpaced") : TEXT("paced to the wall clock"),
+			Options.Seconds.has_value() ? *FString::Printf(TEXT("for %.2f s of game time"), *Options.Seconds)
+									: TEXT("until interrupted"));
+
+		while (!IsEngineExitRequested())
+		{
+			if (Options.Seconds.has_value())
+			{
+				const bool bDone = bFixed ? EngineLoop.GetFrameCount() >= TargetFrames
+										  : EngineLoop.GetGameSeconds() >= *Options.Seconds;
+				if (bDone)
+				{
+					break;
+				}
+			}
+			EngineLoop.Tick();
+		}
+		if (IsEngineExitRequested())
+		{
+			UE_LOG(LogKestruneServer, Log, TEXT("Shutdown requested."));
+		}
+
+		const uint64 Frames = EngineLoop.GetFrameCount();
+		const double GameSeconds = EngineLoop.GetGameSeconds();
+		EngineLoop.Exit();
+		UE_LOG(LogKestruneServer, Log, TEXT("Server shut down cleanly after %llu frames and %.2f s of game time."),
+			static_cast<unsigned long long>(Frames), GameSeconds);
+		return 0;
+	}
+
+	void ShutdownModules()
+	{
+		FModuleManager::Get().UnloadModulesAtShutdown();
+		FLogManager::Flush();
+	}
+}

@@ -1,0 +1,29 @@
+// The options of the headless server and their parsing (CLI11).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace KestruneServer
+{
+	struct FServerOptions
+	{
+		// Game seconds to run; unset runs until SIGINT or SIGTERM.
+		std::optional<double> Seconds;
+		// Run the same fixed-step ticks back to back instead of pacing them to the wall clock.
+		bool bFast = false;
+	};
+
+	enum class EParseResult : std::uint8_t
+	{
+		Run,
+		// --help was printed.
+		Exit,
+		// A usage error was printed.
+		UsageError,
+	};
+
+	// Parses the command line. Help goes to standard output, usage errors to standard error;
+	// OutExitCode is the process exit code when the result is not Run.
+	EParseResult ParseCommandLine(int ArgC, const char* const* ArgV, FServerOptions& OutOptions, int& OutExitCode);
+}

@@ -1,0 +1,85 @@
+#include "KestruneGame/KestruneGameTypes.h"
+
+#include "KestruneGame/DebugSystem/DebugData.h"
+#include "KestruneGame/DebugSystem/GX_DebugContext.h"
+#include "KestruneGame/DebugSystem/KestruneDebugMenu.h"
+#include "KestruneGame/DebugSystem/KestruneDebugMenuFunctionLibrary.h"
+#include "KestruneGame/DebugSystem/KestruneDebugMenuSubsystem.h"
+#include "KestruneGame/Development/GX_RevelDeveloperSettings.h"
+#include "KestruneGame/Development/KestruneGameplayEffectsSettings.h"
+#include "KestruneGame/Development/KestruneTags.h"
+#include "KestruneGame/FunctionLibraries/KestrunePrimaryAssetFunctionLibrary.h"
+#include "KestruneGame/GameplayTags/KestruneNativeGameplayTags.h"
+#include "KestruneGame/Performance/KestrunePerformanceDebugMenu.h"
+#include "KestruneGame/Performance/KestrunePerformanceFunctionLibrary.h"
+#include "KestruneGame/Stats/GX_StatPrimaryDataAsset.h"
+#include "KestruneGame/Stats/GX_StatsSubsystem.h"
+#include "KestruneGame/System/GX_ConfigPrimaryDataAsset.h"
+#include "KestruneGame/System/KestruneConsoleVariables.h"
+#include "KestruneGame/System/KestruneLogChannels.h"
+#include "KestruneGame/System/KestrunePrimaryDataAsset.h"
+#include "KestruneGame/System/KestruneSharedConstants.h"
+
+namespace KestruneGameTypes
+{
+	void RegisterModuleTypes()
+	{
+		// Structs first: class descriptors refer to them.
+		FDebugButtonData::StaticStruct();
+		FButtonWithTextData::StaticStruct();
+		FTitleWithParagraph::StaticStruct();
+		FDebugData::StaticStruct();
+		FGX_DebugContext::StaticStruct();
+		FGameplayTags_Character::StaticStruct();
+		FGameplayTags_Assets::StaticStruct();
+		FGameplayTags_Abilities::StaticStruct();
+		FGameplayTags_CombatStatus::StaticStruct();
+		FGameplayTags_Attack::StaticStruct();
+		FGameplayTags_GridQuery::StaticStruct();
+
+		// Debug page protocol and performance timers.
+		UKestruneDebugMenu::StaticClass();
+		UKestruneDebugMenuSubsystem::StaticClass();
+		UKestruneDebugMenuFunctionLibrary::StaticClass();
+		UKestrunePerformanceDebugMenu::StaticClass();
+		UKestrunePerformanceFunctionLibrary::StaticClass();
+
+		// Data assets and stats.
+		UKestrunePrimaryDataAsset::StaticClass();
+		UGX_ConfigPrimaryDataAsset::StaticClass();
+		UGX_StatPrimaryDataAsset::StaticClass();
+		UGX_StatsSubsystem::StaticClass();
+		UKestrunePrimaryAssetFunctionLibrary::StaticClass();
+
+		// Shared developer settings.
+		UKestruneTags::StaticClass();
+		UKestruneGameplayEffectsSettings::StaticClass();
+		UGX_RevelDeveloperSettings::StaticClass();
+
+		// The static registrations and constants live in files nothing else may reference yet.
+		GetConsoleVariables();
+		GetNativeGameplayTags();
+		GetLogCategories();
+		(void)KestruneSharedConstants::NAME_PreloadGameplayEffects;
+	}
+
+	TArray<IConsoleVariable*> GetConsoleVariables()
+	{
+		return KestruneConsoleVariables::GetConsoleVariables();
+	}
+
+	TArray<FGameplayTag> GetNativeGameplayTags()
+	{
+		TArray<FGameplayTag> Tags;
+		for (const FNativeGameplayTag* NativeTag : KestruneGameplayTags::GetNativeTags())
+		{
+			Tags.Add(NativeTag->GetTag());
+		}
+		return Tags;
+	}
+
+	TArray<const FLogCategoryBase*> GetLogCategories()
+	{
+		return KestruneLogChannels::GetCategories();
+	}
+}
