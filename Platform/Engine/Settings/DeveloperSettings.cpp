@@ -2,9 +2,8 @@
 
 #include "Core/Config/ConfigCache.h"
 #include "Engine/Engine/EngineLog.h"
-#include "Engine/Settings/ConfigValueText.h"
 #include "Object/Reflection/Property.h"
-#include "Object/Reflection/PropertyJson.h"
+#include "Object/Reflection/PropertyText.h"
 
 namespace
 {
@@ -49,9 +48,10 @@ bool UDeveloperSettings::LoadConfig()
 			continue;
 		}
 		const FString Key = Property->GetName();
-		nlohmann::json Json;
 		FString Error;
 		bool bParsed = true;
+		// Staged: the property changes only when the whole value was read.
+		FPropertyValueBuffer Staged(*Property);
 		if (Property->GetKind() == EPropertyKind::Array)
 		{
 			TArray<FString> Values;
@@ -59,16 +59,12 @@ bool UDeveloperSettings::LoadConfig()
 			{
 				continue;
 			}
-			Json = nlohmann::json::array();
+			// One element per +Key= line.
+			Property->ArrayResize(Staged.Get(), Values.Num());
 			for (int32 Index = 0; Index < Values.Num() && bParsed; ++Index)
 			{
-				nlohmann::json Element;
-				bParsed = ConfigValueText::TextToJson(*Property->GetInner(), Values[Index], Element, &Error);
-				if (bParsed)
-				{
-					Json.push_back(std::move(Element));
-				}
-				else
+				bParsed = FPropertyText::ImportText(*Property->GetInner(), Values[Index], Property->ArrayElement(Staged.Get(), Index), this, &Error);
+				if (!bParsed)
 				{
 					Error = FString::Printf(TEXT("[%d]: %s"), Index, *Error);
 				}
@@ -81,18 +77,11 @@ bool UDeveloperSettings::LoadConfig()
 			{
 				continue;
 			}
-			bParsed = ConfigValueText::TextToJson(*Property, Value, Json, &Error);
+			bParsed = FPropertyText::ImportText(*Property, Value, Staged.Get(), this, &Error);
 		}
-
 		if (bParsed)
 		{
-			// Staged: the property changes only when the whole value was read.
-			FPropertyValueBuffer Staged(*Property);
-			bParsed = FPropertyJson::JsonToPropertyValue(*Property, Json, Staged.Get(), this, &Error);
-			if (bParsed)
-			{
-				Property->CopyValue(Property->ContainerPtrToValuePtr(static_cast<void*>(this)), Staged.Get());
-			}
+			Property->CopyValue(Property->ContainerPtrToValuePtr(static_cast<void*>(this)), Staged.Get());
 		}
 		if (!bParsed)
 		{
@@ -136,13 +125,13 @@ bool UDeveloperSettings::SaveConfig()
 			const int32 Num = Property->ArrayNum(Value);
 			for (int32 Index = 0; Index < Num; ++Index)
 			{
-				Values.Add(ConfigValueText::ValueToText(*Property->GetInner(), Property->ArrayElement(Value, Index)));
+				Values.Add(FPropertyText::ExportText(*Property->GetInner(), Property->ArrayElement(Value, Index)));
 			}
 			GConfig->SetArray(*Section, *Key, Values, File);
 		}
 		else
 		{
-			GConfig->SetString(*Section, *Key, *ConfigValueText::ValueToText(*Property, Value), File);
+			GConfig->SetString(*Section, *Key, *FPropertyText::ExportText(*Property, Value), File);
 		}
 	}
 	const bool bWritten = GConfig->Flush(false, File);

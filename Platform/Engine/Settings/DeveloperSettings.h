@@ -6,8 +6,9 @@
 // GetConfigSectionName(): the class metadata "ConfigSection" when set
 // (KCLASS_META("ConfigSection", "KestruneNavigation")), else the class path
 // ("/Script/KestruneGame.KestruneFooSettings"). Each Config property is read from the key of its
-// name, in the engine's text form (arrays as repeated +Key= lines, structs as "(A=1,B=2)"). A value
-// that does not parse is reported (with section and key) and the property keeps its default.
+// name, in the object layer's text form (FPropertyText; arrays as repeated +Key= lines, structs
+// as "(A=1,B=2)"). A value that does not parse is reported (with section and key) and the property
+// keeps its default.
 //
 // Values are loaded when the object (normally the class default object) is created. Derived
 // classes offer their default object through a static Get:

@@ -4,6 +4,8 @@
 
 #include "Core/Logging/LogCapture.h"
 #include "Engine/Settings/DeveloperSettings.h"
+#include "GameplayTags/Tags/GameplayTagContainer.h"
+#include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "Object/Reflection/CoreStructs.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +34,7 @@ class UTestDeveloperSettings : public UDeveloperSettings
 		KPROPERTY(PoolCount, CPF_Config), KPROPERTY(bEnabled, CPF_Config), KPROPERTY(Radius, CPF_Config),
 		KPROPERTY(Label, CPF_Config), KPROPERTY(Profile, CPF_Config), KPROPERTY(Names, CPF_Config),
 		KPROPERTY(Costs, CPF_Config), KPROPERTY(Offset, CPF_Config), KPROPERTY(Quality, CPF_Config),
-		KPROPERTY(CostList, CPF_Config), KPROPERTY(Weights, CPF_Config), KPROPERTY(NotConfig))
+		KPROPERTY(CostList, CPF_Config), KPROPERTY(Weights, CPF_Config), KPROPERTY(Tag, CPF_Config), KPROPERTY(NotConfig))
 
 public:
 	static const UTestDeveloperSettings* Get() { return GetDefault<UTestDeveloperSettings>(); }
@@ -49,6 +51,7 @@ public:
 	ETestQuality Quality = ETestQuality::Medium;
 	TArray<FTestCostConfig> CostList;
 	TMap<FName, int32> Weights;
+	FGameplayTag Tag;
 	int32 NotConfig = 1;
 };
 
@@ -114,17 +117,20 @@ namespace
 			{"bEnabled=0", [](const auto& S) { return !S.bEnabled; }},
 			{"bEnabled=yes", [](const auto& S) { return S.bEnabled; }},
 			{"PoolCount=-5", [](const auto& S) { return S.PoolCount == -5; }},
-			{"Radius=2.5f", [](const auto& S) { return S.Radius == 2.5f; }},
+			{"Radius=-0.125", [](const auto& S) { return S.Radius == -0.125f; }},
 			{"Quality=2", [](const auto& S) { return S.Quality == ETestQuality::High; }},
 			{"Quality=ETestQuality::Low", [](const auto& S) { return S.Quality == ETestQuality::Low; }},
 			{"Costs=(Open=0.25)", [](const auto& S) { return S.Costs.Open == 0.25f && S.Costs.Base == 2; }},
 			{"Costs=( Base = 9 , Open = 1 )", [](const auto& S) { return S.Costs.Base == 9 && S.Costs.Open == 1.f; }},
 			{"+CostList=(Base=1)\n+CostList=(Base=2,Open=3)",
 				[](const auto& S) { return S.CostList.Num() == 2 && S.CostList[1].Base == 2 && S.CostList[1].Open == 3.f; }},
+			{"Tag=(TagName=\"Test.Settings.Climbable\")",
+				[](const auto& S) { return S.Tag.ToString() == FString(TEXT("Test.Settings.Climbable")); }},
 			{"Weights=((Walk,1),(Climb, 5))",
 				[](const auto& S) { return S.Weights.Num() == 2 && S.Weights.FindRef(FName(TEXT("Climb"))) == 5; }},
 			{"Label=\"quoted, with (parentheses)\"", [](const auto& S) { return S.Label == FString(TEXT("quoted, with (parentheses)")); }},
 		};
+		UGameplayTagsManager::Get().AddNativeGameplayTag(FName(TEXT("Test.Settings.Climbable")));
 		for (const FCase& Case : Cases)
 		{
 			FScopedLogCapture Capture(false);
