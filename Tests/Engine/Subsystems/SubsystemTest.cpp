@@ -7,6 +7,7 @@
 #include "Engine/Subsystems/GameInstanceSubsystem.h"
 #include "Engine/Subsystems/SubsystemCollection.h"
 #include "Engine/Subsystems/WorldSubsystem.h"
+#include "Engine/World/WorldDelegates.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,12 @@ namespace
 
 	TEST_F(SubsystemTest, CreationFollowsTheClassesAnswers)
 	{
+		bool bSubsystemsAtPostInitialization = false;
+		const FDelegateHandle Handle = FWorldDelegates::OnPostWorldInitialization.AddLambda(
+			[&](UWorld* Initialized) { bSubsystemsAtPostInitialization = Initialized->GetSubsystem<UTestConcreteSubsystem>() != nullptr; });
 		EngineTest::FTestWorld World(false);
+		FWorldDelegates::OnPostWorldInitialization.Remove(Handle);
+		EXPECT_TRUE(bSubsystemsAtPostInitialization) << "subsystems exist when the world reports itself initialised";
 		EXPECT_NE(World->GetSubsystem<UTestConcreteSubsystem>(), nullptr);
 		EXPECT_EQ(World->GetSubsystem<UTestRefusingSubsystem>(), nullptr) << "answers false";
 		EXPECT_EQ(World->GetSubsystem<UTestAcceptingDerivedSubsystem>(), nullptr) << "answers false while not allowed";

@@ -8,6 +8,7 @@
 #include "Engine/Engine/EngineLoop.h"
 #include "Engine/Engine/GameInstance.h"
 #include "Engine/Engine/TickableGameObject.h"
+#include "Engine/Subsystems/EngineSubsystem.h"
 #include "Engine/Timer/TimerManager.h"
 #include "Engine/World/WorldDelegates.h"
 
@@ -35,6 +36,15 @@ public:
 	bool bStarted = false;
 };
 
+class UTestEngineSubsystem : public UEngineSubsystem
+{
+	KCLASS(UTestEngineSubsystem, UEngineSubsystem)
+
+public:
+	void Deinitialize() override { ++DeinitializeCalls; }
+	static inline int32 DeinitializeCalls = 0;
+};
+
 namespace
 {
 	class FCountingTickable : public FTickableGameObject
@@ -50,6 +60,8 @@ namespace
 		void SetUp() override
 		{
 			UTestLoopGameInstance::StaticClass();
+			UTestEngineSubsystem::StaticClass();
+			UTestEngineSubsystem::DeinitializeCalls = 0;
 			UTestLoopGameInstance::InitCalls = 0;
 			UTestLoopGameInstance::ShutdownCalls = 0;
 		}
@@ -148,7 +160,7 @@ namespace
 		EXPECT_NEAR(GEngine->GetGameWorld()->GetTimeSeconds(), Total, 1e-4);
 	}
 
-	TEST_F(EngineLoopTest, ExitTearsTheWorldDownAndRefusesASecondEngine)
+	TEST_F(EngineLoopTest, ExitTearsWorldsInstanceAndEngineSubsystemsDownAndRefusesASecondEngine)
 	{
 		FEngineLoopInitParams Params;
 		Params.bPaceToWallClock = false;
@@ -158,6 +170,9 @@ namespace
 		FScopedLogCapture Capture(false);
 		EXPECT_FALSE(Second.Init(Params));
 
+		UTestEngineSubsystem* EngineSubsystem = GEngine->GetEngineSubsystem<UTestEngineSubsystem>();
+		ASSERT_NE(EngineSubsystem, nullptr);
+		EXPECT_TRUE(EngineSubsystem->IsInitialized());
 		UWorld* World = GEngine->GetGameWorld();
 		bool bCleanedUp = false;
 		const FDelegateHandle Handle = FWorldDelegates::OnWorldCleanup.AddLambda([&](UWorld* Cleaned, bool, bool) { bCleanedUp |= Cleaned == World; });
@@ -166,6 +181,7 @@ namespace
 		EXPECT_TRUE(bCleanedUp);
 		EXPECT_EQ(GEngine, nullptr);
 		EXPECT_EQ(UTestLoopGameInstance::ShutdownCalls, 1);
+		EXPECT_EQ(UTestEngineSubsystem::DeinitializeCalls, 1);
 		EXPECT_FALSE(IsValid(World));
 		Loop.Exit(); // twice is harmless
 	}
