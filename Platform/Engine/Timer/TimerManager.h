@@ -41,27 +41,16 @@ public:
 	FTimerManager(const FTimerManager&) = delete;
 	FTimerManager& operator=(const FTimerManager&) = delete;
 
-	// Calls InObj->InTimerMethod(). A UObject target is held weakly: the timer stops when it is gone.
-	template <typename UserClass>
-	void SetTimer(FTimerHandle& InOutHandle, UserClass* InObj, void (UserClass::*InTimerMethod)(), float InRate,
+	// Calls InObj->InTimerMethod() (a method taking no arguments, const or not). A UObject target is
+	// held weakly: the timer stops when it is gone.
+	template <typename UserClass, typename MethodType>
+		requires std::is_member_function_pointer_v<MethodType> && std::is_invocable_v<MethodType, UserClass*>
+	void SetTimer(FTimerHandle& InOutHandle, UserClass* InObj, MethodType InTimerMethod, float InRate,
 		bool bInLoop = false, float InFirstDelay = -1.f)
 	{
 		if (!InObj || !InTimerMethod)
 		{
 			// Nothing to call: like a zero rate, this clears the handle's timer.
-			ClearTimer(InOutHandle);
-			return;
-		}
-		FTimerCallback Callback = MakeMethodCallback(InObj, InTimerMethod);
-		InternalSetTimer(InOutHandle, std::move(Callback), InRate, bInLoop, InFirstDelay);
-	}
-
-	template <typename UserClass>
-	void SetTimer(FTimerHandle& InOutHandle, UserClass* InObj, void (UserClass::*InTimerMethod)() const, float InRate,
-		bool bInLoop = false, float InFirstDelay = -1.f)
-	{
-		if (!InObj || !InTimerMethod)
-		{
 			ClearTimer(InOutHandle);
 			return;
 		}
