@@ -290,6 +290,45 @@ void BM_BulletBoxOverlaps(benchmark::State& State)
 	State.counters["bodies_per_query"] = benchmark::Counter(double(Found) / double(State.iterations()), benchmark::Counter::kAvgThreads);
 }
 
+/** Thread 0 moves a body (as the game thread moves components) while the other threads run rays. Reports
+ *  moves per second on thread 0: how much the queries hold up scene changes. */
+void BM_OursMovesUnderQueries(benchmark::State& State)
+{
+	FBenchScene& Scene = GetScene();
+	static FCollisionBodyId Mover;
+	if (State.thread_index() == 0)
+	{
+		FCollisionBodyDesc Desc;
+		Desc.Location = FVector(0.0, 0.0, 5000.0);
+		Desc.SimpleElements.Add(FCollisionGeometryElement::MakeBox(FVector(10.0, 10.0, 10.0)));
+		Mover = Scene.World.GetCollisionScene().AddBody(Desc);
+	}
+	FCollisionQueryParams Params;
+	Params.bTraceComplex = true;
+	int32 Index = FirstQuery(State);
+	double Z = 5000.0;
+	for (auto _ : State)
+	{
+		if (State.thread_index() == 0)
+		{
+			Z += 0.01;
+			Scene.World.GetCollisionScene().SetBodyTransform(Mover, FVector(0.0, 0.0, Z), FQuat::Identity);
+		}
+		else
+		{
+			const FQuery& Query = Scene.Rays[Index];
+			FHitResult Hit;
+			benchmark::DoNotOptimize(Scene.World.LineTraceSingleByChannel(Hit, Query.Start, Query.End, ECC_WorldStatic, Params));
+			Index = (Index + 1) % NumQueries;
+		}
+	}
+	if (State.thread_index() == 0)
+	{
+		State.counters["moves_per_second"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+		Scene.World.GetCollisionScene().RemoveBody(Mover);
+	}
+}
+
 void SceneInfo(benchmark::State& State)
 {
 	FBenchScene& Scene = GetScene();
@@ -309,5 +348,6 @@ BENCHMARK(BM_BulletCapsuleSweeps);
 BENCHMARK(BM_OursCapsuleSweeps)->Threads(1)->Threads(8)->Threads(15)->UseRealTime();
 BENCHMARK(BM_BulletBoxOverlaps);
 BENCHMARK(BM_OursBoxOverlaps)->Threads(1)->Threads(8)->Threads(15)->UseRealTime();
+BENCHMARK(BM_OursMovesUnderQueries)->Threads(1)->Threads(8)->Threads(15)->UseRealTime();
 
 BENCHMARK_MAIN();

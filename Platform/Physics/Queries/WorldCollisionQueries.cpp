@@ -41,6 +41,14 @@ void SetObjectTypes(FCollisionQueryRequest& Request, const FCollisionObjectQuery
 	Request.ObjectParams = ObjectParams;
 }
 
+/** Per-thread hit buffer of single and test queries, so that they allocate nothing once warm. */
+TArray<FHitResult>& ScratchHits()
+{
+	thread_local TArray<FHitResult> Hits;
+	Hits.Reset();
+	return Hits;
+}
+
 /** Unknown profiles are reported once each, not on every query. */
 void ReportUnknownProfile(FName ProfileName)
 {
@@ -390,7 +398,7 @@ bool FinishSingle(FHitResult& OutHit, TArray<FHitResult>& Hits, bool bResult, co
 bool FWorldCollisionQueries::LineTraceTestByChannel(const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
 	const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParam) const
 {
-	TArray<FHitResult> Hits;
+	TArray<FHitResult>& Hits = ScratchHits();
 	KESTRUNE_RUN_TRACE(ECollisionQueryKind::Test, FCollisionShape::LineShape(), FQuat::Identity, SetChannel(Request, TraceChannel, ResponseParam), Hits);
 	return bResult;
 }
@@ -398,7 +406,7 @@ bool FWorldCollisionQueries::LineTraceTestByChannel(const FVector& Start, const 
 bool FWorldCollisionQueries::LineTraceTestByObjectType(const FVector& Start, const FVector& End, const FCollisionObjectQueryParams& ObjectQueryParams,
 	const FCollisionQueryParams& Params) const
 {
-	TArray<FHitResult> Hits;
+	TArray<FHitResult>& Hits = ScratchHits();
 	KESTRUNE_RUN_TRACE(ECollisionQueryKind::Test, FCollisionShape::LineShape(), FQuat::Identity, SetObjectTypes(Request, ObjectQueryParams), Hits);
 	return bResult;
 }
@@ -406,7 +414,7 @@ bool FWorldCollisionQueries::LineTraceTestByObjectType(const FVector& Start, con
 bool FWorldCollisionQueries::LineTraceTestByProfile(const FVector& Start, const FVector& End, FName ProfileName,
 	const FCollisionQueryParams& Params) const
 {
-	TArray<FHitResult> Hits;
+	TArray<FHitResult>& Hits = ScratchHits();
 	FCollisionQueryRequest Probe;
 	if (!SetProfile(Probe, ProfileName))
 	{
@@ -419,7 +427,7 @@ bool FWorldCollisionQueries::LineTraceTestByProfile(const FVector& Start, const 
 bool FWorldCollisionQueries::LineTraceSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
 	const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParam) const
 {
-	TArray<FHitResult> Hits;
+	TArray<FHitResult>& Hits = ScratchHits();
 	KESTRUNE_RUN_TRACE(ECollisionQueryKind::Single, FCollisionShape::LineShape(), FQuat::Identity, SetChannel(Request, TraceChannel, ResponseParam), Hits);
 	return FinishSingle(OutHit, Hits, bResult, Start, End);
 }
@@ -427,7 +435,7 @@ bool FWorldCollisionQueries::LineTraceSingleByChannel(FHitResult& OutHit, const 
 bool FWorldCollisionQueries::LineTraceSingleByObjectType(FHitResult& OutHit, const FVector& Start, const FVector& End,
 	const FCollisionObjectQueryParams& ObjectQueryParams, const FCollisionQueryParams& Params) const
 {
-	TArray<FHitResult> Hits;
+	TArray<FHitResult>& Hits = ScratchHits();
 	KESTRUNE_RUN_TRACE(ECollisionQueryKind::Single, FCollisionShape::LineShape(), FQuat::Identity, SetObjectTypes(Request, ObjectQueryParams), Hits);
 	return FinishSingle(OutHit, Hits, bResult, Start, End);
 }
@@ -435,7 +443,7 @@ bool FWorldCollisionQueries::LineTraceSingleByObjectType(FHitResult& OutHit, con
 bool FWorldCollisionQueries::LineTraceSingleByProfile(FHitResult& OutHit, const FVector& Start, const FVector& End, FName ProfileName,
 	const FCollisionQueryParams& Params) const
 {
-	TArray<FHitResult> Hits;
+	TArray<FHitResult>& Hits = ScratchHits();
 	FCollisionQueryRequest Probe;
 	if (!SetProfile(Probe, ProfileName))
 	{
@@ -478,7 +486,7 @@ bool FWorldCollisionQueries::LineTraceMultiByProfile(TArray<FHitResult>& OutHits
 bool FWorldCollisionQueries::SweepTestByChannel(const FVector& Start, const FVector& End, const FQuat& Rot, ECollisionChannel TraceChannel,
 	const FCollisionShape& CollisionShape, const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParam) const
 {
-	TArray<FHitResult> Hits;
+	TArray<FHitResult>& Hits = ScratchHits();
 	KESTRUNE_RUN_TRACE(ECollisionQueryKind::Test, CollisionShape, Rot, SetChannel(Request, TraceChannel, ResponseParam), Hits);
 	return bResult;
 }
@@ -486,7 +494,7 @@ bool FWorldCollisionQueries::SweepTestByChannel(const FVector& Start, const FVec
 bool FWorldCollisionQueries::SweepTestByObjectType(const FVector& Start, const FVector& End, const FQuat& Rot,
 	const FCollisionObjectQueryParams& ObjectQueryParams, const FCollisionShape& CollisionShape, const FCollisionQueryParams& Params) const
 {
-	TArray<FHitResult> Hits;
+	TArray<FHitResult>& Hits = ScratchHits();
 	KESTRUNE_RUN_TRACE(ECollisionQueryKind::Test, CollisionShape, Rot, SetObjectTypes(Request, ObjectQueryParams), Hits);
 	return bResult;
 }
@@ -494,7 +502,7 @@ bool FWorldCollisionQueries::SweepTestByObjectType(const FVector& Start, const F
 bool FWorldCollisionQueries::SweepTestByProfile(const FVector& Start, const FVector& End, const FQuat& Rot, FName ProfileName,
 	const FCollisionShape& CollisionShape, const FCollisionQueryParams& Params) const
 {
-	TArray<FHitResult> Hits;
+	TArray<FHitResult>& Hits = ScratchHits();
 	FCollisionQueryRequest Probe;
 	if (!SetProfile(Probe, ProfileName))
 	{
@@ -508,7 +516,7 @@ bool FWorldCollisionQueries::SweepSingleByChannel(FHitResult& OutHit, const FVec
 	ECollisionChannel TraceChannel, const FCollisionShape& CollisionShape, const FCollisionQueryParams& Params,
 	const FCollisionResponseParams& ResponseParam) const
 {
-	TArray<FHitResult> Hits;
+	TArray<FHitResult>& Hits = ScratchHits();
 	KESTRUNE_RUN_TRACE(ECollisionQueryKind::Single, CollisionShape, Rot, SetChannel(Request, TraceChannel, ResponseParam), Hits);
 	return FinishSingle(OutHit, Hits, bResult, Start, End);
 }
@@ -516,7 +524,7 @@ bool FWorldCollisionQueries::SweepSingleByChannel(FHitResult& OutHit, const FVec
 bool FWorldCollisionQueries::SweepSingleByObjectType(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rot,
 	const FCollisionObjectQueryParams& ObjectQueryParams, const FCollisionShape& CollisionShape, const FCollisionQueryParams& Params) const
 {
-	TArray<FHitResult> Hits;
+	TArray<FHitResult>& Hits = ScratchHits();
 	KESTRUNE_RUN_TRACE(ECollisionQueryKind::Single, CollisionShape, Rot, SetObjectTypes(Request, ObjectQueryParams), Hits);
 	return FinishSingle(OutHit, Hits, bResult, Start, End);
 }
@@ -524,7 +532,7 @@ bool FWorldCollisionQueries::SweepSingleByObjectType(FHitResult& OutHit, const F
 bool FWorldCollisionQueries::SweepSingleByProfile(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rot,
 	FName ProfileName, const FCollisionShape& CollisionShape, const FCollisionQueryParams& Params) const
 {
-	TArray<FHitResult> Hits;
+	TArray<FHitResult>& Hits = ScratchHits();
 	FCollisionQueryRequest Probe;
 	if (!SetProfile(Probe, ProfileName))
 	{

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <vector>
 
 #include "Physics/Scene/BulletIncludes.h"
@@ -81,13 +83,17 @@ namespace KestrunePhysics
 /**
  * A reader/writer lock whose readers spread over several cache lines: each thread reads through its own
  * shard, a writer takes every shard. Many threads querying at once then never fight over one lock word.
- * Meets the standard SharedMutex requirements (std::unique_lock / std::shared_lock).
+ * Writers go first: while one waits, new readers hold back, so that scene changes are not starved by a
+ * steady stream of queries. Not recursive: a thread holding it for reading must not read-lock it again. Meets the standard
+ * SharedMutex requirements (std::unique_lock / std::shared_lock).
  */
 class FShardedSharedMutex
 {
 public:
 	void lock()
 	{
+		WriterMutex.lock();
+		WritersWaiting.fetch_add(1, std::memory_order_seq_cst);
 		for (FShard& Shard : Shards)
 		{
 			Shard.Mutex.lock();
@@ -99,8 +105,27 @@ public:
 		{
 			Shard.Mutex.unlock();
 		}
+		WritersWaiting.fetch_sub(1, std::memory_order_seq_cst);
+		WriterMutex.unlock();
 	}
-	void lock_shared() { Shards[ThreadShard()].Mutex.lock_shared(); }
+	void lock_shared()
+	{
+		std::shared_mutex& Mutex = Shards[ThreadShard()].Mutex;
+		for (;;)
+		{
+			while (WritersWaiting.load(std::memory_order_seq_cst) != 0)
+			{
+				std::this_thread::yield();
+			}
+			Mutex.lock_shared();
+			if (WritersWaiting.load(std::memory_order_seq_cst) == 0)
+			{
+				return;
+			}
+			// A writer arrived meanwhile: let it through.
+			Mutex.unlock_shared();
+		}
+	}
 	void unlock_shared() { Shards[ThreadShard()].Mutex.unlock_shared(); }
 
 private:
@@ -118,6 +143,8 @@ private:
 	}
 
 	FShard Shards[NumShards];
+	alignas(64) std::atomic<int32> WritersWaiting = 0;
+	std::mutex WriterMutex;
 };
 } // namespace KestrunePhysics
 
