@@ -428,8 +428,11 @@ namespace Kestrune::ObjectPrivate
 			return 0;
 		}
 		// Inner objects first, so that an outer is intact while its inners are destroyed.
-		std::stable_sort(Doomed.begin(), Doomed.end(),
-			[](const UObject* A, const UObject* B) { return OuterDepth(A) > OuterDepth(B); });
+		std::sort(Doomed.begin(), Doomed.end(), [](const UObject* A, const UObject* B) {
+			const int32 DepthA = OuterDepth(A);
+			const int32 DepthB = OuterDepth(B);
+			return DepthA != DepthB ? DepthA > DepthB : A->GetSerialNumber() < B->GetSerialNumber();
+		});
 
 		for (UObject* Object : Doomed)
 		{
