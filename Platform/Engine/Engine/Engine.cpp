@@ -44,6 +44,11 @@ void ResetEngineExitRequest()
 	GIsRequestingExit.store(false);
 }
 
+bool IsRunningDedicatedServer()
+{
+	return GEngine && GEngine->StartNetMode == NM_DedicatedServer;
+}
+
 UClass* UEngine::GetConfiguredGameInstanceClass() const
 {
 	if (GameInstanceClassOverride && GameInstanceClassOverride->IsChildOf(UGameInstance::StaticClass()))

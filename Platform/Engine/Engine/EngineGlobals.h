@@ -17,3 +17,7 @@ void RequestEngineExit(const TCHAR* ReasonString = nullptr);
 bool IsEngineExitRequested();
 // Clears the request (tests that run several engine loops in one process).
 void ResetEngineExitRequest();
+
+// True when the running engine was started as a dedicated server (its game world runs in
+// NM_DedicatedServer). False without an engine. Game thread.
+bool IsRunningDedicatedServer();

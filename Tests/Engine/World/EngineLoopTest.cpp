@@ -95,6 +95,7 @@ namespace
 		EXPECT_EQ(World->GetNetMode(), NM_DedicatedServer);
 		EXPECT_EQ(World->GetGameInstance<UTestLoopGameInstance>(), GameInstance);
 		EXPECT_TRUE(GameInstance->IsDedicatedServerInstance());
+		EXPECT_TRUE(IsRunningDedicatedServer());
 
 		EXPECT_TRUE(Loop.UsesFixedFrameRate());
 		const uint64 FramesBefore = GFrameCounter;
@@ -141,6 +142,7 @@ namespace
 		EXPECT_EQ(GEngine->GetGameInstance()->GetClass(), UGameInstance::StaticClass());
 		EXPECT_TRUE(Capture.Contains(TEXT("NoSuchClass")));
 		EXPECT_FALSE(Loop.UsesFixedFrameRate()) << "real time unless configured";
+		EXPECT_FALSE(IsRunningDedicatedServer());
 	}
 
 	TEST_F(EngineLoopTest, RealTimeFramesMeasureTheWallClock)
