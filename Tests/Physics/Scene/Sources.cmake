@@ -2,4 +2,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/HitSemanticsTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QueryFilterTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AsyncAndThreadTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BulletReferenceTests.cpp
 )
