@@ -10,6 +10,7 @@
 // Leaves out: component sweeps of whole bodies (ComponentSweepMulti), async overlaps, query stats.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "Core/CoreTypes.h"
@@ -41,9 +42,9 @@ public:
 	/** Lines, shapes and strings drawn into this world; aged by the world time given to TickCollisionQueries. */
 	FDebugDrawRecorder& GetDebugDrawRecorder() const { return *DebugDraw; }
 
-	/** Draw every query into the debug-draw recorder (queries with bDebugQuery draw regardless). */
-	void SetDrawDebugQueries(bool bEnable) { bDrawDebugQueries = bEnable; }
-	bool GetDrawDebugQueries() const { return bDrawDebugQueries; }
+	/** Draw every query into the debug-draw recorder (queries with bDebugQuery draw regardless). Any thread. */
+	void SetDrawDebugQueries(bool bEnable) { bDrawDebugQueries.store(bEnable, std::memory_order_relaxed); }
+	bool GetDrawDebugQueries() const { return bDrawDebugQueries.load(std::memory_order_relaxed); }
 
 	/**
 	 * Per-frame hook, called by the world tick on the game thread: runs the asynchronous traces requested
@@ -177,5 +178,5 @@ private:
 	std::unique_ptr<FCollisionScene> Scene;
 	std::unique_ptr<FDebugDrawRecorder> DebugDraw;
 	std::unique_ptr<FAsyncTraceState> AsyncTraces;
-	bool bDrawDebugQueries = false;
+	std::atomic<bool> bDrawDebugQueries = false;
 };

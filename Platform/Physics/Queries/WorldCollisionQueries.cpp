@@ -375,7 +375,7 @@ FTraceHandle FWorldCollisionQueries::AsyncSweepByProfile(EAsyncTraceType InTrace
 	SetupStatement;                                                                                                    \
 	const int32 FirstHit = OutArray.Num();                                                                             \
 	const bool bResult = Scene->Trace(Request, OutArray);                                                              \
-	if (bDrawDebugQueries || Params.bDebugQuery)                                                                       \
+	if (Params.bDebugQuery || GetDrawDebugQueries())                                                                       \
 	{                                                                                                                  \
 		RecordTrace(*DebugDraw, Request, OutArray, FirstHit);                                                         \
 	}
@@ -587,7 +587,7 @@ void RecordOverlap(FDebugDrawRecorder& Recorder, const FCollisionQueryRequest& R
 	FCollisionQueryRequest Request = MakeRequest(Pos, Pos, Rot, CollisionShape, KindValue, Params);                 \
 	SetupStatement;                                                                                                  \
 	const bool bResult = Scene->Overlap(Request, bBlockingOnly, OutPointer);                                         \
-	if (bDrawDebugQueries || Params.bDebugQuery)                                                                     \
+	if (Params.bDebugQuery || GetDrawDebugQueries())                                                                     \
 	{                                                                                                                \
 		RecordOverlap(*DebugDraw, Request, bResult);                                                                \
 	}
