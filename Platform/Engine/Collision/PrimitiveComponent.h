@@ -3,7 +3,7 @@
 // changes of profile, responses, object type, mobility or material update it in place, and a change of
 // geometry (a derived component's setters) rebuilds it.
 // Derived components describe their geometry in BuildCollisionGeometry, scaled by the component scale.
-// Leaves out: overlap events, physics simulation, rendering.
+// Leaves out: overlap events (the setting is kept, no event is sent), physics simulation, rendering.
 //
 // Game thread only (queries on the scene itself may run on any thread).
 #pragma once
@@ -19,7 +19,7 @@ class UWorld;
 
 class UPrimitiveComponent : public USceneComponent
 {
-	KCLASS(UPrimitiveComponent, USceneComponent)
+	KCLASS(UPrimitiveComponent, USceneComponent, KPROPERTY(bGenerateOverlapEvents))
 
 public:
 	UPrimitiveComponent();
@@ -39,6 +39,11 @@ public:
 	void SetCollisionResponseToChannels(const FCollisionResponseContainer& NewResponses);
 	ECollisionResponse GetCollisionResponseToChannel(ECollisionChannel Channel) const { return BodyInstance.GetResponseToChannel(Channel); }
 	const FCollisionResponseContainer& GetCollisionResponseToChannels() const { return BodyInstance.GetResponseToChannels(); }
+
+	/** Whether the component takes part in overlap events. Kept as the component's setting for the code that
+	 *  reads it back; the scene itself dispatches no overlap events (it runs no simulation). */
+	void SetGenerateOverlapEvents(bool bInGenerateOverlapEvents) { bGenerateOverlapEvents = bInGenerateOverlapEvents; }
+	bool GetGenerateOverlapEvents() const { return bGenerateOverlapEvents; }
 
 	void SetMobility(EComponentMobility::Type NewMobility);
 	EComponentMobility::Type GetMobility() const { return Mobility; }
@@ -77,6 +82,7 @@ protected:
 
 	EComponentMobility::Type Mobility = EComponentMobility::Movable;
 	ECollisionTraceFlag TraceFlag = CTF_UseDefault;
+	bool bGenerateOverlapEvents = true;
 
 private:
 	void CreatePhysicsState();
