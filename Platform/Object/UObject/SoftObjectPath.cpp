@@ -283,7 +283,8 @@ bool FSoftObjectPath::operator==(const FSoftObjectPath& Other) const
 uint32 GetTypeHash(const FSoftObjectPath& Path)
 {
 	uint32 Hash = 0;
-	for (char Character : Path.ToString().ToView())
+	const FString Text = Path.ToString();
+	for (char Character : Text.ToView())
 	{
 		Hash = Hash * 31u + uint32(std::tolower(static_cast<unsigned char>(Character)));
 	}
