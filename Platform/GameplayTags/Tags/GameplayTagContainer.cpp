@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <string_view>
+#include <strings.h>
 
 const FGameplayTag FGameplayTag::EmptyTag;
 const FGameplayTagContainer FGameplayTagContainer::EmptyContainer;
@@ -138,7 +140,11 @@ bool FGameplayTag::MatchesTag(const FGameplayTag& TagToCheck) const
 	{
 		return true;
 	}
-	return UGameplayTagsManager::Get().TagMatchesOrIsChildOf(TagName, TagToCheck.TagName);
+	// Tags are registered with all their parents, so "A.B" is a parent of "A.B.C" exactly when it is
+	// the name up to a '.': no lookup (and no lock) is needed. Names compare ignoring case.
+	const std::string_view Mine = TagName.GetPlainView();
+	const std::string_view Parent = TagToCheck.TagName.GetPlainView();
+	return Mine.size() > Parent.size() && Mine[Parent.size()] == '.' && strncasecmp(Mine.data(), Parent.data(), Parent.size()) == 0;
 }
 
 bool FGameplayTag::MatchesAny(const FGameplayTagContainer& Container) const

@@ -266,21 +266,3 @@ void UGameplayTagsManager::RequestAllGameplayTags(FGameplayTagContainer& OutTags
 	}
 	OutTags.FillParentTags();
 }
-
-bool UGameplayTagsManager::TagMatchesOrIsChildOf(FName TagName, FName PossibleParent) const
-{
-	FScopeLock Lock(&GameplayTagMapCritical);
-	const auto It = NodesByName.find(TagName.GetComparisonIndex());
-	if (It == NodesByName.end())
-	{
-		return TagName == PossibleParent;
-	}
-	for (const FGameplayTagNode* Node = It->second.Get(); Node; Node = Node->GetParentTagNode())
-	{
-		if (Node->GetCompleteTagName() == PossibleParent)
-		{
-			return true;
-		}
-	}
-	return false;
-}

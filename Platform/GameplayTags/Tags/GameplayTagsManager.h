@@ -85,9 +85,6 @@ class UGameplayTagsManager : public UObject
 	// Every registered tag; with bOnlyIncludeExplicitTags, only tags registered by name.
 	void RequestAllGameplayTags(FGameplayTagContainer& OutTags, bool bOnlyIncludeExplicitTags) const;
 
-	// Hierarchical match without building containers; used by FGameplayTag::MatchesTag.
-	[[nodiscard]] bool TagMatchesOrIsChildOf(FName TagName, FName PossibleParent) const;
-
 	// Guards the tag tree. Recursive; hold it while walking nodes.
 	FCriticalSection& GetGameplayTagMapCritical() const { return GameplayTagMapCritical; }
 
