@@ -172,6 +172,24 @@ void BM_OursRays(benchmark::State& State)
 	State.counters["hit_ratio"] = benchmark::Counter(double(Hits) / double(State.iterations()), benchmark::Counter::kAvgThreads);
 }
 
+/** The navigation grid's form: queries by profile name. */
+void BM_OursRaysByProfile(benchmark::State& State)
+{
+	FBenchScene& Scene = GetScene();
+	FCollisionQueryParams Params;
+	Params.bTraceComplex = true;
+	const FName Profile(TEXT("Nav_SmallCharacter"));
+	int32 Index = FirstQuery(State);
+	for (auto _ : State)
+	{
+		const FQuery& Query = Scene.Rays[Index];
+		FHitResult Hit;
+		benchmark::DoNotOptimize(Scene.World.LineTraceSingleByProfile(Hit, Query.Start, Query.End, Profile, Params));
+		Index = (Index + 1) % NumQueries;
+	}
+	State.SetItemsProcessed(State.iterations());
+}
+
 void BM_BulletRays(benchmark::State& State)
 {
 	FBenchScene& Scene = GetScene();
@@ -344,6 +362,7 @@ void SceneInfo(benchmark::State& State)
 BENCHMARK(SceneInfo)->Iterations(1);
 BENCHMARK(BM_BulletRays);
 BENCHMARK(BM_OursRays)->Threads(1)->Threads(8)->Threads(15)->UseRealTime();
+BENCHMARK(BM_OursRaysByProfile)->Threads(1)->Threads(15)->UseRealTime();
 BENCHMARK(BM_BulletCapsuleSweeps);
 BENCHMARK(BM_OursCapsuleSweeps)->Threads(1)->Threads(8)->Threads(15)->UseRealTime();
 BENCHMARK(BM_BulletBoxOverlaps);

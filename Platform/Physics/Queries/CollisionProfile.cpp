@@ -396,12 +396,21 @@ int32 UCollisionProfile::LoadFromLines(const TArray<FString>& ChannelLines, cons
 			Profiles.Add(Template);
 		}
 	}
+	auto NewSnapshot = std::make_unique<FProfileSnapshot>();
+	NewSnapshot->Profiles = Profiles;
+	Snapshot.store(NewSnapshot.get(), std::memory_order_release);
+	Snapshots.push_back(std::move(NewSnapshot));
 	return Failures;
 }
 
-const FCollisionResponseTemplate* UCollisionProfile::FindProfileLocked(FName ProfileName) const
+const FCollisionResponseTemplate* UCollisionProfile::FindProfileInSnapshot(FName ProfileName) const
 {
-	for (const FCollisionResponseTemplate& Template : Profiles)
+	const FProfileSnapshot* Current = Snapshot.load(std::memory_order_acquire);
+	if (Current == nullptr)
+	{
+		return nullptr;
+	}
+	for (const FCollisionResponseTemplate& Template : Current->Profiles)
 	{
 		if (Template.Name == ProfileName)
 		{
@@ -437,8 +446,7 @@ ECollisionChannel UCollisionProfile::FindChannelLocked(FName ChannelName) const
 
 bool UCollisionProfile::GetProfileTemplate(FName ProfileName, FCollisionResponseTemplate& OutTemplate) const
 {
-	std::shared_lock Guard(Mutex);
-	const FCollisionResponseTemplate* Template = FindProfileLocked(ProfileName);
+	const FCollisionResponseTemplate* Template = FindProfileInSnapshot(ProfileName);
 	if (Template == nullptr)
 	{
 		return false;
@@ -449,8 +457,7 @@ bool UCollisionProfile::GetProfileTemplate(FName ProfileName, FCollisionResponse
 
 bool UCollisionProfile::GetChannelAndResponseParams(FName ProfileName, ECollisionChannel& OutChannel, FCollisionResponseParams& OutResponseParams) const
 {
-	std::shared_lock Guard(Mutex);
-	const FCollisionResponseTemplate* Template = FindProfileLocked(ProfileName);
+	const FCollisionResponseTemplate* Template = FindProfileInSnapshot(ProfileName);
 	if (Template == nullptr)
 	{
 		return false;

@@ -6,11 +6,15 @@
 // custom responses in order. Channel names are the engine's ("WorldStatic", "Pawn", ...) plus the
 // configured game channel names.
 //
-// Thread rules: UCollisionProfile::Get() loads on first use (thread-safe); lookups may run on any thread.
+// Thread rules: UCollisionProfile::Get() loads on first use (thread-safe); lookups may run on any thread
+// (profile lookups take no lock).
 // ReloadFromConfig and the test hooks are game-thread calls. Not a UObject here: nothing reflects over it.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <shared_mutex>
+#include <vector>
 
 #include "Core/CoreTypes.h"
 #include "Core/Containers/Array.h"
@@ -85,7 +89,16 @@ private:
 	TArray<FCustomChannelSetup> Channels;
 	TArray<FCollisionResponseTemplate> Profiles;
 
-	const FCollisionResponseTemplate* FindProfileLocked(FName ProfileName) const;
+	/** The profiles as one immutable array for the lock-free lookups that queries make on every call.
+	 *  Each load publishes a new one; earlier ones live as long as this object, since readers may hold them. */
+	struct FProfileSnapshot
+	{
+		TArray<FCollisionResponseTemplate> Profiles;
+	};
+	std::atomic<const FProfileSnapshot*> Snapshot = nullptr;
+	std::vector<std::unique_ptr<const FProfileSnapshot>> Snapshots;
+	const FCollisionResponseTemplate* FindProfileInSnapshot(FName ProfileName) const;
+
 	ECollisionChannel FindChannelLocked(FName ChannelName) const;
 	/** Engine channel names only (no lock needed). */
 	static FName GetChannelNameLockedFree(ECollisionChannel Channel);
