@@ -1,4 +1,8 @@
 list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TileDirection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneTile.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TileFunctionLibrary.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/TileFunctionLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavTileTypes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneOctreeTile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestrunePathTileData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneTileData.cpp)

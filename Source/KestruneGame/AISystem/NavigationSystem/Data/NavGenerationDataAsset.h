@@ -1,0 +1,49 @@
+// UNavGenerationDataAsset: the navigation set of one character kind: its grid generation settings and the
+// path-search tuning that move requests copy. One world grid controller exists per asset, so the asset is
+// also the identity of a navigation set. Authored as JSON under Content/ (the default one is
+// "/Game/AISystem/Navigation/DA_NavGeneration_SmallCharacter").
+#pragma once
+
+#include "Core/CoreTypes.h"
+#include "Engine/Assets/DataAsset.h"
+#include "KestruneGame/AISystem/NavigationSystem/Data/DataValidation.h"
+#include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationData.h"
+#include "Physics/CollisionTypes.h"
+
+class UNavGenerationDataAsset : public UDataAsset
+{
+	KCLASS(UNavGenerationDataAsset, UDataAsset,
+		KPROPERTY(DefaultAcceptableRadius, CPF_Edit),
+		KPROPERTY(GridTileSearches, CPF_Edit),
+		KPROPERTY(GridTilePartPathfindingGreediness, CPF_Edit),
+		KPROPERTY(TilePathfindingGreediness, CPF_Edit),
+		KPROPERTY(UseFunnelSmoothing, CPF_Edit | CPF_BlueprintVisible),
+		KPROPERTY(UseHierarchicalSearch, CPF_Edit | CPF_BlueprintVisible),
+		KPROPERTY(HierarchicalRefinementPasses, CPF_Edit | CPF_BlueprintVisible),
+		KPROPERTY(LOSCheckRadius, CPF_Edit | CPF_BlueprintVisible),
+		KPROPERTY(LOSCollisionChannel, CPF_Edit | CPF_BlueprintVisible),
+		KPROPERTY(NavGenerationData, CPF_Edit))
+
+public:
+	UNavGenerationDataAsset() = default;
+
+	// Distance (world units) at which a move counts as having reached its destination.
+	float DefaultAcceptableRadius = 5.f;
+	// How many grid partitions ahead the path planner computes.
+	int32 GridTileSearches = 2;
+	// 0-1: higher is faster but less exact.
+	float GridTilePartPathfindingGreediness = 0.f;
+	float TilePathfindingGreediness = 0.f;
+	bool UseFunnelSmoothing = true;
+	bool UseHierarchicalSearch = false;
+	int32 HierarchicalRefinementPasses = 1;
+	// Radius (world units) of the line-of-sight checks of the path post-processing.
+	float LOSCheckRadius = 50.f;
+	ECollisionChannel LOSCollisionChannel = ECC_Visibility;
+	FNavGenerationData NavGenerationData;
+
+	[[nodiscard]] const FNavGenerationData& GetNavGenerationData() const { return NavGenerationData; }
+
+	// The grid size must be a power of two (0 passes the test too); otherwise one error naming the asset.
+	virtual EDataValidationResult IsDataValid(FDataValidationContext& Context) const;
+};
