@@ -111,6 +111,11 @@ const TCHAR* FCollisionTriangleMesh::Validate() const
 			return TEXT("an index points outside the vertex array");
 		}
 	}
+	// The triangle tree packs a triangle index into 21 bits.
+	if (NumTriangles() >= (1 << 21))
+	{
+		return TEXT("more than 2097151 triangles in one mesh; split it into several bodies");
+	}
 	if (MaterialIndices.Num() != 0 && MaterialIndices.Num() != NumTriangles())
 	{
 		return TEXT("the material index count differs from the triangle count");
