@@ -72,6 +72,10 @@ void FTickFunction::AddPrerequisite(UObject* TargetObject, FTickFunction& Target
 	if (std::find(Prerequisites.begin(), Prerequisites.end(), Prerequisite) == Prerequisites.end())
 	{
 		Prerequisites.push_back(Prerequisite);
+		if (Manager)
+		{
+			Manager->MarkOrderDirty();
+		}
 	}
 }
 
@@ -79,6 +83,10 @@ void FTickFunction::RemovePrerequisite(UObject* TargetObject, FTickFunction& Tar
 {
 	const FTickPrerequisite Prerequisite(TargetObject, TargetTickFunction);
 	Prerequisites.erase(std::remove(Prerequisites.begin(), Prerequisites.end(), Prerequisite), Prerequisites.end());
+	if (Manager)
+	{
+		Manager->MarkOrderDirty();
+	}
 }
 
 void FTickFunction::UpdateTickIntervalAndCoolDown(float NewTickInterval)
@@ -128,6 +136,7 @@ void FTickTaskManager::AddTickFunction(FTickFunction& Function)
 	Function.SlotIndex = Index;
 	Function.LastTickGameTimeSeconds = -1.0;
 	Function.NextTickGameTimeSeconds = -1.0;
+	bOrderDirty = true;
 }
 
 void FTickTaskManager::RemoveTickFunction(FTickFunction& Function)
@@ -136,6 +145,8 @@ void FTickTaskManager::RemoveTickFunction(FTickFunction& Function)
 	{
 		return;
 	}
+	// The kept order stays valid without it (its entry is skipped); it is compacted when the order
+	// is next rebuilt.
 	Slots[Function.SlotIndex] = FSlot{};
 	FreeSlots.push_back(Function.SlotIndex);
 	Function.Manager = nullptr;
@@ -183,46 +194,93 @@ void FTickTaskManager::StartFrame(double InWorldTimeSeconds, float InDeltaSecond
 		return;
 	}
 
-	// Due functions, in registration order.
-	std::vector<int32> Due;
-	std::unordered_map<const FTickFunction*, int32> DueIndexOf;
-	for (int32 SlotIndex = 0; SlotIndex < static_cast<int32>(Slots.size()); ++SlotIndex)
+	// A function moved to another group since the order was made: make it again.
+	for (int32 Group = 0; Group < TG_MAX && !bOrderDirty; ++Group)
 	{
-		const FSlot& Slot = Slots[SlotIndex];
-		if (Slot.Function && IsDue(*Slot.Function))
+		for (const FOrdered& Entry : Order[Group])
 		{
-			Due.push_back(SlotIndex);
+			const FSlot& Slot = Slots[Entry.Slot];
+			if (Slot.Function && Slot.Serial == Entry.Serial && Slot.Function->TickGroup != Entry.BuiltGroup)
+			{
+				bOrderDirty = true;
+				break;
+			}
 		}
 	}
-	std::sort(Due.begin(), Due.end(), [this](int32 A, int32 B) { return Slots[A].Serial < Slots[B].Serial; });
-	for (int32 Index = 0; Index < static_cast<int32>(Due.size()); ++Index)
+	if (bOrderDirty)
 	{
-		DueIndexOf.emplace(Slots[Due[Index]].Function, Index);
+		RebuildOrder();
 	}
 
-	// Effective group: the latest of its own and its due prerequisites' groups.
-	std::vector<int32> Effective(Due.size(), -1);
-	std::vector<uint8> Visiting(Due.size(), 0);
+	for (int32 Group = 0; Group < TG_MAX; ++Group)
+	{
+		for (const FOrdered& Entry : Order[Group])
+		{
+			const FSlot& Slot = Slots[Entry.Slot];
+			if (!Slot.Function || Slot.Serial != Entry.Serial || !IsDue(*Slot.Function))
+			{
+				continue;
+			}
+			const FTickFunction& Function = *Slot.Function;
+			float FunctionDelta = DeltaSeconds;
+			if (Function.TickInterval > 0.f && Function.LastTickGameTimeSeconds >= 0.0)
+			{
+				FunctionDelta = static_cast<float>(WorldTimeSeconds - Function.LastTickGameTimeSeconds);
+			}
+			Plan[Group].push_back(FPlanned{Entry.Slot, Entry.Serial, FunctionDelta});
+		}
+	}
+}
+
+void FTickTaskManager::RebuildOrder()
+{
+	bOrderDirty = false;
+	for (std::vector<FOrdered>& Group : Order)
+	{
+		Group.clear();
+	}
+
+	// Registered functions, in registration order.
+	std::vector<int32> Registered;
+	Registered.reserve(Slots.size());
+	for (int32 SlotIndex = 0; SlotIndex < static_cast<int32>(Slots.size()); ++SlotIndex)
+	{
+		if (Slots[SlotIndex].Function)
+		{
+			Registered.push_back(SlotIndex);
+		}
+	}
+	std::sort(Registered.begin(), Registered.end(), [this](int32 A, int32 B) { return Slots[A].Serial < Slots[B].Serial; });
+	std::unordered_map<const FTickFunction*, int32> IndexOf;
+	IndexOf.reserve(Registered.size());
+	for (int32 Index = 0; Index < static_cast<int32>(Registered.size()); ++Index)
+	{
+		IndexOf.emplace(Slots[Registered[Index]].Function, Index);
+	}
+
+	// Effective group: the latest of its own and its prerequisites' groups.
+	std::vector<int32> Effective(Registered.size(), -1);
+	std::vector<uint8> Visiting(Registered.size(), 0);
 	auto Resolve = [&](auto&& Self, int32 Index) -> int32
 	{
 		if (Effective[Index] >= 0)
 		{
 			return Effective[Index];
 		}
+		const FTickFunction& Function = *Slots[Registered[Index]].Function;
 		if (Visiting[Index])
 		{
 			// A cycle: fall back to the function's own group.
-			return Slots[Due[Index]].Function->TickGroup;
+			return Function.TickGroup;
 		}
 		Visiting[Index] = 1;
-		const FTickFunction& Function = *Slots[Due[Index]].Function;
 		int32 Group = Function.TickGroup;
 		for (const FTickPrerequisite& Prerequisite : Function.Prerequisites)
 		{
 			if (FTickFunction* Other = Prerequisite.Get())
 			{
-				auto Found = DueIndexOf.find(Other);
-				if (Found != DueIndexOf.end())
+				auto Found = IndexOf.find(Other);
+				if (Found != IndexOf.end())
 				{
 					Group = std::max(Group, Self(Self, Found->second));
 				}
@@ -233,25 +291,19 @@ void FTickTaskManager::StartFrame(double InWorldTimeSeconds, float InDeltaSecond
 		return Group;
 	};
 
-	for (int32 Index = 0; Index < static_cast<int32>(Due.size()); ++Index)
+	for (int32 Index = 0; Index < static_cast<int32>(Registered.size()); ++Index)
 	{
-		const int32 Group = Resolve(Resolve, Index);
-		const FTickFunction& Function = *Slots[Due[Index]].Function;
-		float FunctionDelta = DeltaSeconds;
-		if (Function.TickInterval > 0.f && Function.LastTickGameTimeSeconds >= 0.0)
-		{
-			FunctionDelta = static_cast<float>(WorldTimeSeconds - Function.LastTickGameTimeSeconds);
-		}
-		Plan[std::min<int32>(Group, TG_MAX - 1)].push_back(FPlanned{Due[Index], Slots[Due[Index]].Serial, FunctionDelta});
+		const int32 Group = std::min<int32>(Resolve(Resolve, Index), TG_MAX - 1);
+		const FSlot& Slot = Slots[Registered[Index]];
+		Order[Group].push_back(FOrdered{Registered[Index], Slot.Serial, Slot.Function->TickGroup});
 	}
-
-	for (std::vector<FPlanned>& Group : Plan)
+	for (std::vector<FOrdered>& Group : Order)
 	{
 		SortGroup(Group);
 	}
 }
 
-void FTickTaskManager::SortGroup(std::vector<FPlanned>& Group)
+void FTickTaskManager::SortGroup(std::vector<FOrdered>& Group)
 {
 	const int32 Count = static_cast<int32>(Group.size());
 	if (Count < 2)
@@ -289,11 +341,14 @@ void FTickTaskManager::SortGroup(std::vector<FPlanned>& Group)
 	}
 
 	// Implicit prerequisites, unless the graph already orders the pair the other way.
+	std::vector<uint32> SeenStamp(Count, 0);
+	uint32 Stamp = 0;
+	std::vector<int32> Stack;
 	auto Reaches = [&](int32 From, int32 To)
 	{
-		std::vector<int32> Stack{From};
-		std::vector<uint8> Seen(Count, 0);
-		Seen[From] = 1;
+		++Stamp;
+		Stack.assign(1, From);
+		SeenStamp[From] = Stamp;
 		while (!Stack.empty())
 		{
 			const int32 Node = Stack.back();
@@ -304,9 +359,9 @@ void FTickTaskManager::SortGroup(std::vector<FPlanned>& Group)
 			}
 			for (int32 Next : Out[Node])
 			{
-				if (!Seen[Next])
+				if (SeenStamp[Next] != Stamp)
 				{
-					Seen[Next] = 1;
+					SeenStamp[Next] = Stamp;
 					Stack.push_back(Next);
 				}
 			}
@@ -321,7 +376,8 @@ void FTickTaskManager::SortGroup(std::vector<FPlanned>& Group)
 			continue;
 		}
 		auto Found = IndexOf.find(Implicit);
-		if (Found != IndexOf.end() && Found->second != Index && !Reaches(Index, Found->second))
+		// Without edges of its own, nothing can order this function before its implicit prerequisite.
+		if (Found != IndexOf.end() && Found->second != Index && (Out[Index].empty() || !Reaches(Index, Found->second)))
 		{
 			AddEdge(Found->second, Index);
 		}
@@ -337,7 +393,7 @@ void FTickTaskManager::SortGroup(std::vector<FPlanned>& Group)
 			Ready.emplace(Group[Index].Serial, Index);
 		}
 	}
-	std::vector<FPlanned> Sorted;
+	std::vector<FOrdered> Sorted;
 	Sorted.reserve(Count);
 	std::vector<uint8> Placed(Count, 0);
 	while (static_cast<int32>(Sorted.size()) < Count)

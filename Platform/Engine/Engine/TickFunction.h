@@ -5,6 +5,10 @@
 // waits for that group. A function may name an implicit prerequisite (a component names its
 // owning actor's tick): it is honoured unless explicit prerequisites demand the reverse order.
 // Ties keep registration order, so the order never depends on addresses.
+// The order is worked out for every registered function (ticking this frame or not) and kept until
+// a function is registered, a prerequisite changes or a function's tick group changes; each frame
+// then only picks the functions that are due. So a function waits for a later-group prerequisite
+// also in frames where that prerequisite does not tick.
 // A function with a TickInterval ticks at most once per interval, on a grid that carries the
 // remainder over; it receives the game time since its previous tick.
 // Leaves out: parallel ticking on worker threads (everything ticks on the game thread) and the
@@ -139,12 +143,27 @@ private:
 		float DeltaTime;
 	};
 
+	// One function in the kept order.
+	struct FOrdered
+	{
+		int32 Slot;
+		uint64 Serial;
+		// The function's own group when the order was made (a change forces a new order).
+		ETickingGroup BuiltGroup;
+	};
+
+	friend struct FTickFunction;
+	void MarkOrderDirty() { bOrderDirty = true; }
 	bool IsDue(const FTickFunction& Function) const;
-	void SortGroup(std::vector<FPlanned>& Group);
+	void RebuildOrder();
+	void SortGroup(std::vector<FOrdered>& Group);
 
 	std::vector<FSlot> Slots;
 	std::vector<int32> FreeSlots;
+	// Every registered function, by the group it runs in, in run order.
+	std::vector<FOrdered> Order[TG_MAX];
 	std::vector<FPlanned> Plan[TG_MAX];
+	bool bOrderDirty = true;
 	uint64 NextSerial = 1;
 	double WorldTimeSeconds = 0.0;
 	float DeltaSeconds = 0.f;

@@ -154,6 +154,32 @@ namespace
 		EXPECT_EQ(EngineTest::Log(), (std::vector<std::string>{"C", "A", "middle", "late", "B"}));
 	}
 
+	TEST_F(TickTest, ChangesAfterTheFirstFrameReorderTheSchedule)
+	{
+		EngineTest::FTestWorld World;
+		ATickRecorderActor* A = Spawn(World, "A", TG_PrePhysics);
+		ATickRecorderActor* B = Spawn(World, "B", TG_PostPhysics);
+		World.Tick(1);
+		EXPECT_EQ(EngineTest::Log(), (std::vector<std::string>{"A", "B"}));
+
+		// A moves to a later group.
+		A->PrimaryActorTick.TickGroup = TG_PostUpdateWork;
+		EngineTest::ClearLog();
+		World.Tick(1);
+		EXPECT_EQ(EngineTest::Log(), (std::vector<std::string>{"B", "A"}));
+
+		// A new actor joins, and a prerequisite is dropped again.
+		ATickRecorderActor* C = Spawn(World, "C", TG_PrePhysics);
+		C->AddTickPrerequisiteActor(B);
+		EngineTest::ClearLog();
+		World.Tick(1);
+		EXPECT_EQ(EngineTest::Log(), (std::vector<std::string>{"B", "C", "A"}));
+		C->RemoveTickPrerequisiteActor(B);
+		EngineTest::ClearLog();
+		World.Tick(1);
+		EXPECT_EQ(EngineTest::Log(), (std::vector<std::string>{"C", "B", "A"}));
+	}
+
 	TEST_F(TickTest, PrerequisiteCycleStillTicksEveryoneOnceAndWarns)
 	{
 		EngineTest::FTestWorld World;
