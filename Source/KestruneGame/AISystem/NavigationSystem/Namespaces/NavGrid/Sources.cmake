@@ -1,3 +1,5 @@
 list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SkarnNavGridTiles.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SkarnNavGridCosts.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/SkarnNavGridCosts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugWorld.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkarnTrace.cpp)
