@@ -214,6 +214,8 @@ UObject* StaticLoadObject(UClass* Class, UObject* Outer, const FString& ObjectPa
 			}
 
 			Json.erase("$Class");
+			// Bundle lists are read by the asset manager's scan, not by the asset.
+			Json.erase("$Bundles");
 			// Check the document on a scratch object first, so that a bad file leaves no object
 			// behind that would hold the asset's name.
 			{

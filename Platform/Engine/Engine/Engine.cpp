@@ -2,6 +2,7 @@
 
 #include "Core/Async/GameThreadQueue.h"
 #include "Core/Config/ConfigCache.h"
+#include "Engine/Assets/AssetManager.h"
 #include "Engine/Assets/ContentLoader.h"
 #include "Engine/Engine/EngineLog.h"
 #include "Engine/Engine/GameInstance.h"
@@ -102,6 +103,7 @@ void UEngine::Init()
 	// Soft references resolve through the content loader from now on.
 	ContentLoader::InstallLoaderHooks();
 	SubsystemCollection.Initialize(this);
+	UAssetManager::CreateConfiguredAssetManager(this);
 
 	UClass* InstanceClass = GetConfiguredGameInstanceClass();
 	GameInstance = NewObject<UGameInstance>(this, InstanceClass);
@@ -164,6 +166,11 @@ void UEngine::PreExit()
 		GameInstance = nullptr;
 	}
 	SubsystemCollection.Deinitialize();
+	if (AssetManager)
+	{
+		AssetManager->MarkAsGarbage();
+		AssetManager = nullptr;
+	}
 	bInitialized = false;
 }
 

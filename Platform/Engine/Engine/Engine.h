@@ -23,6 +23,7 @@
 #include "Engine/Subsystems/EngineSubsystem.h"
 #include "Engine/Subsystems/SubsystemCollection.h"
 
+class UAssetManager;
 class UGameInstance;
 class UWorld;
 
@@ -41,6 +42,10 @@ public:
 	ENetMode StartNetMode = NM_Standalone;
 	// When set, used instead of the configured game instance class.
 	UClass* GameInstanceClassOverride = nullptr;
+
+	// The asset manager (AssetManagerClassName in [/Script/Engine.Engine]), made by Init before the
+	// game instance; see Engine/Assets/AssetManager.h.
+	UAssetManager* AssetManager = nullptr;
 
 	// Reads the config, creates the engine subsystems and the game instance (and runs its Init).
 	virtual void Init();
