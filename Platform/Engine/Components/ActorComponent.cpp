@@ -44,6 +44,19 @@ void UActorComponent::PostInitProperties()
 	}
 }
 
+void UActorComponent::BeginDestroy()
+{
+	PrimaryComponentTick.UnRegisterTickFunction();
+	if (!IsTemplate())
+	{
+		if (AActor* Owner = GetOwner())
+		{
+			Owner->RemoveOwnedComponent(this);
+		}
+	}
+	Super::BeginDestroy();
+}
+
 AActor* UActorComponent::FindOwnerFromOuter() const
 {
 	return GetTypedOuter<AActor>();

@@ -57,6 +57,8 @@ public:
 	}
 	UWorld* GetWorld() const override;
 	void PostInitProperties() override;
+	// A component collected without DestroyComponent leaves its owner's list and its tick schedule.
+	void BeginDestroy() override;
 
 	// Adds the component to its owner's world: OnRegister, activation, and, when the owner already
 	// plays, initialisation, tick registration and BeginPlay.

@@ -342,3 +342,21 @@ void USceneComponent::DestroyComponent(bool bPromoteChildren)
 	DetachFromComponent(FDetachmentTransformRules::KeepWorldTransform);
 	Super::DestroyComponent(bPromoteChildren);
 }
+
+void USceneComponent::BeginDestroy()
+{
+	if (AttachParent)
+	{
+		AttachParent->AttachChildren.Remove(this);
+		AttachParent = nullptr;
+	}
+	for (USceneComponent* Child : AttachChildren)
+	{
+		if (Child && Child->AttachParent == this)
+		{
+			Child->AttachParent = nullptr;
+		}
+	}
+	AttachChildren.Reset();
+	Super::BeginDestroy();
+}

@@ -87,6 +87,8 @@ public:
 		ETeleportType Teleport = ETeleportType::None);
 
 	void DestroyComponent(bool bPromoteChildren = false) override;
+	// Leaves the attachment tree, so that no parent or child keeps a pointer to a freed component.
+	void BeginDestroy() override;
 
 protected:
 	// Called whenever the world transform changed (also when a parent moved).

@@ -33,6 +33,16 @@ UWorld* AActor::GetWorld() const
 	return GetTypedOuter<UWorld>();
 }
 
+void AActor::BeginDestroy()
+{
+	RegisterAllActorTickFunctions(false, false);
+	if (UWorld* World = GetWorld())
+	{
+		World->RemoveActor(this);
+	}
+	Super::BeginDestroy();
+}
+
 UGameInstance* AActor::GetGameInstance() const
 {
 	const UWorld* World = GetWorld();

@@ -77,6 +77,8 @@ public:
 	virtual void TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction& ThisTickFunction);
 
 	UWorld* GetWorld() const override;
+	// An actor collected without Destroy (marked as garbage directly) leaves its world's lists.
+	void BeginDestroy() override;
 	UGameInstance* GetGameInstance() const;
 	template <class T>
 	T* GetGameInstance() const

@@ -125,4 +125,16 @@ namespace
 		EXPECT_EQ(Actor->GetRootComponent(), nullptr);
 		EXPECT_FALSE(Actor->SetActorLocation(FVector::ZeroVector)) << "no root: the actor cannot move";
 	}
+
+	TEST_F(SceneComponentTest, CollectedComponentLeavesTheAttachmentTree)
+	{
+		EngineTest::FTestWorld World;
+		ASceneTestActor* Actor = World->SpawnActor<ASceneTestActor>(ASceneTestActor::StaticClass(), FTransform(FVector(0.0, 0.0, 10.0)));
+		USceneComponent* Root = Actor->Root;
+		Actor->Child->MarkAsGarbage();
+		CollectGarbage();
+		EXPECT_TRUE(Root->GetAttachChildren().IsEmpty());
+		Actor->SetActorLocation(FVector(1.0, 2.0, 3.0)); // walks the children: must not reach the freed one
+		ExpectVector(Actor->GetActorLocation(), FVector(1.0, 2.0, 3.0), "root still moves");
+	}
 }

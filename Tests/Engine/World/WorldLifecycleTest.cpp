@@ -218,6 +218,31 @@ namespace
 		EXPECT_FALSE(Weak.IsValid());
 	}
 
+	TEST_F(WorldLifecycleTest, ActorsAndComponentsCollectedWithoutDestroyLeaveNoDanglingEntries)
+	{
+		GRecordLifecycle = false;
+		EngineTest::FTestWorld World;
+		ALifecycleActor* Kept = SpawnNamed(World.Get(), TEXT("Kept"));
+		ALifecycleActor* Dropped = SpawnNamed(World.Get(), TEXT("Dropped"));
+		Dropped->MarkAsGarbage();
+		Kept->First->MarkAsGarbage();
+		CollectGarbage();
+
+		EXPECT_EQ(World->GetActorCount(), 1);
+		std::vector<AActor*> Iterated;
+		for (AActor* Actor : TActorRange<AActor>(World.Get()))
+		{
+			Iterated.push_back(Actor);
+		}
+		EXPECT_EQ(Iterated, (std::vector<AActor*>{Kept}));
+		EXPECT_FALSE(Kept->GetComponents().Contains(static_cast<UActorComponent*>(Kept->First)));
+		World.Tick(2);
+		GRecordLifecycle = true;
+		World->CleanupWorld();
+		EXPECT_EQ(EngineTest::Log(), (std::vector<std::string>{"Kept:end:Quit", "Kept.Second:end:Quit", "Kept.Second:uninit",
+			"subsystem:deinit"}));
+	}
+
 	TEST_F(WorldLifecycleTest, TeardownEndsPlayForEveryActorBeforeSubsystemsGo)
 	{
 		bool bCleanupSeen = false;
