@@ -1,0 +1,134 @@
+// UGX_WorldGridController: the grid of one navigation generation asset in one world. It creates the
+// grid partitions around the characters registered with it, queues their analysis by priority, keeps
+// at most N analyses running (N = the analyser pool's thread count), and queues one world grid task at
+// a time for every analysed partition, taking over the task's published part and island maps.
+//
+// Thread rules: game thread only, except the runtime performance flags and the map snapshots, which
+// ControllerLock guards (partition timers reach the flags from pool threads).
+//
+// Registered characters are actors: their feet are the bottom of the root capsule when the root is a
+// capsule, else the actor's location.
+#pragma once
+
+#include "Core/Containers/Array.h"
+#include "Core/Containers/Map.h"
+#include "Core/Containers/Set.h"
+#include "Core/CoreTypes.h"
+#include "Core/HAL/CriticalSection.h"
+#include "Core/Math/IntVector.h"
+#include "Core/Math/Vector.h"
+#include "Core/String/Name.h"
+#include "Core/Templates/SharedPointer.h"
+#include "Object/UObject/Object.h"
+#include "Object/UObject/WeakObjectPtr.h"
+#include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationData.h"
+#include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskData.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneTile.h"
+
+#include <deque>
+
+class AActor;
+class FWorldGridTaskWorker;
+class UKestruneNavGrid;
+
+class UGX_WorldGridController : public UObject
+{
+	KCLASS(UGX_WorldGridController, UObject)
+
+public:
+	// Priority of the partition a registered character stands in, and of settings changes.
+	static constexpr int32 CharacterGridPriority = 0;
+	static constexpr int32 NewSettingsPriority = 10;
+
+	UGX_WorldGridController();
+	~UGX_WorldGridController() override;
+
+	// Lifecycle.
+	void Initialize(const FNavGenerationData& InNavGenerationData);
+	void Tick(float DeltaTime);
+	void Reset();
+	void Deinitialize();
+	void SetNewNavGenerationData(const FNavGenerationData& InNavGenerationData);
+	const FNavGenerationData& GetNavGenerationData() const { return NavGenerationData; }
+
+	// Characters.
+	void RegisterCharacter(AActor* Character);
+	void UnregisterCharacter(const AActor* Character);
+	void GetRegisteredCharacters(TSet<AActor*>& OutCharacters) const;
+	bool IsCharacterRegistered(const AActor* Character) const;
+
+	// Partitions.
+	UKestruneNavGrid* GetOrCreateNavGridByTile(const FKestruneTile& GridTile, int32 Priority);
+	UKestruneNavGrid* GetOrCreateNavGridByWorld(const FVector& Location, int32 Priority);
+	void AnalyzeGrid(const FKestruneTile& GridTile, int32 Priority);
+	// The partition of a grid tile, null when there is none or it is being destroyed.
+	UKestruneNavGrid* FindNavGrid(const FKestruneTile& GridTile) const;
+
+	// Called by the navigation world subsystem's hand-off.
+	void WorldGridTaskWorkerIsFinished(const TSharedPtr<FWorldGridTaskWorker>& Worker);
+
+	int32 GetNumActiveGrids() const { return Grids.Num(); }
+	int32 GetNumQueuedGridsToAnalyze() const { return QueuedTilesPriority.Num(); }
+	int32 GetNumGridsInAnalysis() const { return GridsInAnalysis.Num(); }
+	int32 GetNumQueuedWorldGridTasks() const { return int32(WorldGridTaskQueue.size()); }
+	bool IsWorldGridTaskWorkerWorking() const { return HasWorldGridTaskWorkerWorking; }
+	// The recorded priority of a queued grid tile; unset when it is not queued.
+	TOptional<int32> GetQueuedPriority(const FKestruneTile& GridTile) const;
+	// The queued grid tiles in analysis order (lowest priority first, request order within one).
+	TArray<FKestruneTile> GetQueuedGridTilesInOrder() const;
+	// The number of analyses that may run at once.
+	static int32 GetMaxGridsInAnalysis();
+
+	const TSet<FKestruneTile>& GetMarkedTilesAsNonNavigatable() const { return MarkedTilesAsNonNavigatable; }
+
+	// Snapshots of the published part and island maps (copied pointers, under ControllerLock).
+	TSharedPtr<FWorldGridTaskData::FGridTilePartToIslandIdMap> GetGridTilePartToIslandId() const;
+	TSharedPtr<FWorldGridTaskData::FIslandIdToGridTilePartsMap> GetIslandIdToGridTileParts() const;
+	TSharedPtr<FWorldGridTaskData::FGridTilesToGridTilePartsMap> GetGridTilesToGridTileParts() const;
+
+	// Runtime performance flags. Any thread.
+	void AddPerformanceTimer(const FName& TimerName);
+	bool HasPerformanceTimer(const FName& TimerName) const;
+	void SetRuntimePerformance(const FName& TimerName, bool bValue);
+	void GetRuntimePerformance(TMap<FName, bool>& OutRuntimePerformance) const;
+
+	// The grid tile of a world location for the current settings: (0, 0, 0) when the extent is 0.
+	FKestruneTile GetGridTileOfLocation(const FVector& Location) const;
+	// The centre of a grid tile, in single precision.
+	FVector GetGridTileCenter(const FKestruneTile& GridTile) const;
+
+private:
+	UKestruneNavGrid* CreateGridPartition(const FVector& Location, int32 Priority);
+	UKestruneNavGrid* CreateGridPartition(const FIntVector& Location, int32 Priority);
+	void TryAnalyzeGrid_Internal(const FKestruneTile& GridTile, int32 Priority);
+	// Starts at most one analysis; true when one was started.
+	bool AnalyzeNextGrid();
+	void QueueTile(const FKestruneTile& GridTile, int32 Priority);
+	void OnGridGenerationCompleted(UKestruneNavGrid* InGrid);
+	void QueueWorldGridTaskWorker(UKestruneNavGrid* InGrid);
+	void FireNextWorldGridTask();
+	void ClearGrids();
+	int32 FindPriorityBucket(int32 Priority) const;
+
+	FNavGenerationData NavGenerationData;
+	TMap<AActor*, FKestruneTile> RegisteredCharacters;
+	TMap<FKestruneTile, UKestruneNavGrid*> Grids;
+	bool HasWorldGridTaskWorkerWorking = false;
+	TSharedPtr<FWorldGridTaskData> TaskData;
+	TSharedPtr<FWorldGridTaskData::FGridTilePartToIslandIdMap> GridTilePartToIslandId;
+	TSharedPtr<FWorldGridTaskData::FIslandIdToGridTilePartsMap> IslandIdToGridTileParts;
+	TSharedPtr<FWorldGridTaskData::FGridTilesToGridTilePartsMap> GridTilesToGridTileParts;
+	std::deque<TWeakObjectPtr<UKestruneNavGrid>> WorldGridTaskQueue;
+	TSet<FKestruneTile> MarkedTilesAsNonNavigatable;
+	// The analysis queue: one bucket per priority, sorted by priority ascending; empty buckets stay.
+	TArray<TPair<int32, TArray<FKestruneTile>>> QueuedTilesByPriority;
+	TMap<FKestruneTile, int32> QueuedTilesPriority;
+	// The bucket each queued grid tile sits in. A later request may record another priority without
+	// moving the tile, so the recorded priority does not always name its bucket.
+	TMap<FKestruneTile, int32> QueuedTilesBucket;
+	TArray<TWeakObjectPtr<UKestruneNavGrid>> GridsInAnalysis;
+	// The priority each running analysis was started with, to queue it again when nothing analysed it.
+	TMap<FKestruneTile, int32> AnalysisPriorities;
+	TMap<FName, bool> RuntimePerformance;
+	mutable FCriticalSection ControllerLock{4000};
+};

@@ -1,0 +1,247 @@
+#include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
+
+#include "Core/HAL/PlatformTime.h"
+#include "Core/Misc/AssertionMacros.h"
+#include "Core/Profiling/CpuProfiler.h"
+#include "Engine/World/World.h"
+#include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
+#include "KestruneGame/AISystem/NavigationSystem/Subsystems/KestruneSkarnNavigationSubsystem.h"
+#include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/NavGridSurfaceAnalyzerWorker.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
+
+#include <utility>
+
+namespace
+{
+	const FName CopyAllValuesTimer(TEXT("CopyAllValues"));
+	const FName TotalTimeTimer(TEXT("Total Time"));
+}
+
+UKestruneNavGrid::UKestruneNavGrid() = default;
+UKestruneNavGrid::~UKestruneNavGrid() = default;
+
+void UKestruneNavGrid::Initialize(UGX_WorldGridController* InController, const FIntVector& InOrigin,
+	const FNavGenerationData& InNavGenerationData, const FString& InNavForCharacter)
+{
+	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnNavGrid::Initialize");
+	WorldGridController = InController;
+	{
+		FScopeLock ScopeLock(&GridLock);
+		TimerRecords.Empty();
+		TimerRecords.Reserve(5);
+	}
+	Origin = FVector(double(InOrigin.X), double(InOrigin.Y), double(InOrigin.Z));
+	NavGenerationData = InNavGenerationData;
+	NavForCharacter = InNavForCharacter;
+}
+
+void UKestruneNavGrid::GenerateGrid(const FNavGenerationData& InNavGenerationData)
+{
+	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnNavGrid::GenerateGrid");
+	NavGenerationData = InNavGenerationData;
+	NavGenerationData.ApplyCollisionProfile();
+
+	if (bIsGenerating)
+	{
+		OnGenerateGridCompleted.ExecuteIfBound(this);
+		return;
+	}
+
+	bool bQueued = false;
+	{
+		TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnNavGrid::GenerateGrid - Scoped");
+		bIsGenerating = true;
+		bLastGenerationAnalysed = false;
+		// The timer that completion stops spans the whole request.
+		StartTimer(TotalTimeTimer);
+		UWorld* World = GetWorld();
+		UKestruneSkarnNavigationSubsystem* Subsystem = World ? World->GetSubsystem<UKestruneSkarnNavigationSubsystem>() : nullptr;
+		if (IsValid(Subsystem))
+		{
+			bQueued = Subsystem->QueueSurfaceAnalyzerTask(this, NavGenerationData);
+		}
+	}
+
+	if (!bQueued)
+	{
+		// Nothing will analyse this request: it ends now, without results, and the partition may be
+		// asked again later (it does not stay "generating" for good).
+		bIsGenerating = false;
+		StopTimer(TotalTimeTimer);
+		OnGenerateGridCompleted.ExecuteIfBound(this);
+	}
+}
+
+void UKestruneNavGrid::SurfaceAnalyzeWorkerIsFinished(const TSharedPtr<FNavGridSurfaceAnalyzerWorker>& InSurfaceAnalyzerWorker)
+{
+	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnNavGrid::OnThreadWorkerFinished - GameThread");
+	if (!ensureMsgf(InSurfaceAnalyzerWorker != nullptr, TEXT("%s SurfaceAnalyzeWorker was nullptr when trying to get its data."),
+			TEXT("UKestruneNavGrid::SurfaceAnalyzeWorkerIsFinished")))
+	{
+		return;
+	}
+
+	{
+		TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnNavGrid::OnThreadWorkerFinished - GameThread - Copy Shipping Data");
+		if (IsValid(this))
+		{
+			StartTimer(CopyAllValuesTimer);
+		}
+		PathTiles = InSurfaceAnalyzerWorker->GetSharedPathTiles();
+		BorderTiles = InSurfaceAnalyzerWorker->GetSharedBorderTiles();
+		AirTiles = InSurfaceAnalyzerWorker->GetSharedAirTiles();
+		{
+			FScopeLock ScopeLock(&GridLock);
+			// The parts of the previous analysis leave with the replacement; their other holders keep them
+			// until they notice that the partition was analysed again.
+			GridTileParts = InSurfaceAnalyzerWorker->MoveSharedGridTileParts();
+		}
+		OutsideGridConnections = InSurfaceAnalyzerWorker->MoveOutsideGridConnections();
+		NavigatableOctreeTiles = InSurfaceAnalyzerWorker->MoveAirOctreeTiles();
+		if (IsValid(this))
+		{
+			StopTimer(CopyAllValuesTimer);
+		}
+	}
+
+	bLastGenerationAnalysed = true;
+	OnGenerateGridComplete();
+}
+
+void UKestruneNavGrid::OnGenerateGridComplete()
+{
+	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnNavGrid::OnGenerateGridComplete");
+	bIsGenerating = false;
+	bHasGeneratedGrid = true;
+	StopTimer(TotalTimeTimer);
+	OnGenerateGridCompleted.ExecuteIfBound(this);
+}
+
+void UKestruneNavGrid::Deinitialize()
+{
+	OnGenerateGridCompleted.Unbind();
+	ResetGridTileParts();
+}
+
+void UKestruneNavGrid::ResetGridTileParts()
+{
+	FScopeLock ScopeLock(&GridLock);
+	GridTileParts.Empty();
+}
+
+void UKestruneNavGrid::GetAllGridTileParts(TArray<TSharedPtr<FKestruneGridTilePart>>& OutGridTileParts) const
+{
+	FScopeLock ScopeLock(&GridLock);
+	OutGridTileParts = GridTileParts;
+}
+
+FKestruneTile UKestruneNavGrid::GetGridTile() const
+{
+	return UTileFunctionLibrary::GetGridTileByWorld(Origin, NavGenerationData.GridSize, NavGenerationData.TileSize);
+}
+
+bool UKestruneNavGrid::HasPathTiles() const
+{
+	const TSharedPtr<FPathTileMap> Pinned = GetPathTiles().Pin();
+	return Pinned.IsValid() && !Pinned->IsEmpty();
+}
+
+bool UKestruneNavGrid::IsTileValid(const FKestruneTile& Tile) const
+{
+	if (!HasPathTiles())
+	{
+		return false;
+	}
+	const TSharedPtr<FPathTileMap> Pinned = GetPathTiles().Pin();
+	if (!Pinned.IsValid())
+	{
+		return false;
+	}
+	const FKestrunePathTileData* Data = Pinned->Find(Tile);
+	return Data != nullptr && !Data->Connections.IsEmpty();
+}
+
+TOptional<FKestruneTile> UKestruneNavGrid::GetPathingTile(const FVector& Location) const
+{
+	const FKestruneTile Tile = UTileFunctionLibrary::GetTileByWorld(Location, NavGenerationData.TileSize);
+	if (IsTileValid(Tile))
+	{
+		return Tile;
+	}
+	return {};
+}
+
+void UKestruneNavGrid::GetNonNavigatableTiles(TSet<FKestruneTile>& OutTiles) const
+{
+	// Without a controller there are no marked tiles.
+	OutTiles.Empty();
+	if (const UGX_WorldGridController* Controller = WorldGridController.Get())
+	{
+		OutTiles = Controller->GetMarkedTilesAsNonNavigatable();
+	}
+}
+
+UGX_WorldGridController* UKestruneNavGrid::GetWorldGridController() const
+{
+	return WorldGridController.Get();
+}
+
+void UKestruneNavGrid::TryStartTimer(FName TimerName, UKestruneNavGrid* Grid)
+{
+	if (IsValid(Grid))
+	{
+		Grid->StartTimer(TimerName);
+	}
+}
+
+void UKestruneNavGrid::TryStopTimer(FName TimerName, UKestruneNavGrid* Grid)
+{
+	if (IsValid(Grid))
+	{
+		Grid->StopTimer(TimerName);
+	}
+}
+
+void UKestruneNavGrid::StartTimer(FName TimerName)
+{
+	FScopeLock ScopeLock(&GridLock);
+	if (UGX_WorldGridController* Controller = WorldGridController.Get())
+	{
+		Controller->AddPerformanceTimer(TimerName);
+	}
+	FKestrunePerformanceTimerRecord& Record = TimerRecords.FindOrAdd(TimerName);
+	RunningTimers.FindOrAdd(TimerName) = true;
+	FinishedTimers.FindOrAdd(TimerName) = false;
+	Record.StartTime = FPlatformTime::Seconds();
+}
+
+void UKestruneNavGrid::StopTimer(FName TimerName)
+{
+	FScopeLock ScopeLock(&GridLock);
+	const UGX_WorldGridController* Controller = WorldGridController.Get();
+	if (Controller != nullptr && !Controller->HasPerformanceTimer(TimerName))
+	{
+		return;
+	}
+	RunningTimers.FindOrAdd(TimerName) = false;
+	if (FKestrunePerformanceTimerRecord* Record = TimerRecords.Find(TimerName))
+	{
+		Record->AddDuration((FPlatformTime::Seconds() - Record->StartTime) * 1000.0);
+		FinishedTimers.FindOrAdd(TimerName) = true;
+	}
+}
+
+TOptional<FString> UKestruneNavGrid::GetPerformance(FName TimerName)
+{
+	FScopeLock ScopeLock(&GridLock);
+	const FKestrunePerformanceTimerRecord* Record = TimerRecords.Find(TimerName);
+	const bool* bRunning = RunningTimers.Find(TimerName);
+	bool* bFinished = FinishedTimers.Find(TimerName);
+	if (Record == nullptr || Record->Durations.IsEmpty() || Record->Durations.Last() == 0.0 || (bRunning != nullptr && *bRunning)
+		|| bFinished == nullptr || !*bFinished)
+	{
+		return {};
+	}
+	*bFinished = false;
+	return FString::SanitizeFloat(Record->Durations.Last(), 2);
+}

@@ -1,0 +1,129 @@
+// UKestruneNavGrid: one grid partition, a cube of GridSize^3 tiles of one navigation asset,
+// identified by its grid tile. Its world grid controller creates it and asks it to generate; a surface
+// analyser worker analyses it on the analyser pool; the navigation world subsystem hands the finished
+// worker back on the game thread, where the partition takes the results over and tells the controller.
+//
+// Thread rules: Initialize, GenerateGrid, the merge, completion and Deinitialize on the game thread.
+// The timers are reached from pool threads and take GridLock (then the controller's lock). The world
+// grid task worker calls GetAllGridTileParts and GetGridTile from its pool thread. The shared tile
+// maps are replaced on the game thread by assigning pointers; readers keep their pinned copies.
+#pragma once
+
+#include "Core/Containers/Array.h"
+#include "Core/Containers/Map.h"
+#include "Core/Containers/Optional.h"
+#include "Core/Containers/Set.h"
+#include "Core/CoreTypes.h"
+#include "Core/Delegates/Delegate.h"
+#include "Core/HAL/CriticalSection.h"
+#include "Core/Math/IntVector.h"
+#include "Core/Math/Vector.h"
+#include "Core/String/Name.h"
+#include "Core/String/String.h"
+#include "Core/Templates/SharedPointer.h"
+#include "Object/UObject/Object.h"
+#include "Object/UObject/WeakObjectPtr.h"
+#include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationData.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneTile.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneOctreeTile.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneAirTileData.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneBorderTile.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathTileData.h"
+#include "KestruneGame/Performance/KestrunePerformanceTimerRecord.h"
+
+class FNavGridSurfaceAnalyzerWorker;
+class UGX_WorldGridController;
+class UKestruneNavGrid;
+struct FKestruneGridTilePart;
+
+DECLARE_DELEGATE_OneParam(FOnGenerateGridCompleted, UKestruneNavGrid*);
+
+class UKestruneNavGrid : public UObject
+{
+	KCLASS(UKestruneNavGrid, UObject)
+
+public:
+	using FPathTileMap = TMap<FKestruneTile, FKestrunePathTileData>;
+	using FAirTileMap = TMap<FKestruneOctreeTile, FKestruneAirTileData>;
+	using FBorderTileMap = TMap<FKestruneTile, FKestruneBorderTile>;
+
+	UKestruneNavGrid();
+	~UKestruneNavGrid() override;
+
+	// Told when a generation request ends (with results or, when nothing could be queued, without).
+	FOnGenerateGridCompleted OnGenerateGridCompleted;
+
+	// Lifecycle. Game thread.
+	void Initialize(UGX_WorldGridController* InController, const FIntVector& InOrigin, const FNavGenerationData& InNavGenerationData,
+		const FString& InNavForCharacter);
+	void GenerateGrid(const FNavGenerationData& InNavGenerationData);
+	// The navigation world subsystem hands the finished worker of this partition back.
+	void SurfaceAnalyzeWorkerIsFinished(const TSharedPtr<FNavGridSurfaceAnalyzerWorker>& InSurfaceAnalyzerWorker);
+	void Deinitialize();
+
+	// Used by the world grid task worker on its pool thread.
+	void GetAllGridTileParts(TArray<TSharedPtr<FKestruneGridTilePart>>& OutGridTileParts) const;
+	FKestruneTile GetGridTile() const;
+
+	// Queries.
+	const FVector& GetOrigin() const { return Origin; }
+	const FString& GetNavNameForCharacter() const { return NavForCharacter; }
+	void SetNavForCharacter(const FString& InNavForCharacter) { NavForCharacter = InNavForCharacter; }
+	const FNavGenerationData& GetNavGenerationData() const { return NavGenerationData; }
+	TWeakPtr<FPathTileMap> GetPathTiles() const { return SharedWeak(PathTiles); }
+	TWeakPtr<FBorderTileMap> GetBorderTiles() const { return SharedWeak(BorderTiles); }
+	const TMap<FKestruneTile, TArray<int32>>& GetOutsideGridConnections() const { return OutsideGridConnections; }
+	const TArray<FKestruneOctreeTile>& GetNavigatableOctreeTiles() const { return NavigatableOctreeTiles; }
+	bool HasGeneratedGrid() const { return bHasGeneratedGrid; }
+	bool IsGenerating() const { return bIsGenerating; }
+	// Whether the last generation request ended in a merge of analysis results (false when nothing
+	// could be queued, so the controller neither links the partition nor counts it as analysed).
+	bool WasLastGenerationAnalysed() const { return bLastGenerationAnalysed; }
+	bool HasPathTiles() const;
+	bool IsTileValid(const FKestruneTile& Tile) const;
+	TOptional<FKestruneTile> GetPathingTile(const FVector& Location) const;
+	TOptional<FKestruneTile> GetClosestValidTile(const FVector& Location) const;
+	TOptional<FKestruneTile> GetClosestValidTile(const FKestruneTile& Tile) const;
+	void GetNonNavigatableTiles(TSet<FKestruneTile>& OutTiles) const;
+	UGX_WorldGridController* GetWorldGridController() const;
+
+	// Timers, callable from pool threads: nothing happens for a null or dead partition.
+	static void TryStartTimer(FName TimerName, UKestruneNavGrid* Grid);
+	static void TryStopTimer(FName TimerName, UKestruneNavGrid* Grid);
+	// The newest duration of a finished timer, once, as milliseconds with at least two decimals.
+	TOptional<FString> GetPerformance(FName TimerName);
+
+	// Debug capture switch of the merge; written by the navigation debug view only.
+	bool bUseDebugValues = false;
+
+private:
+	template <typename MapType>
+	static TWeakPtr<MapType> SharedWeak(const TSharedPtr<MapType>& Shared)
+	{
+		return Shared.IsValid() ? TWeakPtr<MapType>(Shared) : TWeakPtr<MapType>();
+	}
+	TWeakPtr<FAirTileMap> GetArTiles() const { return SharedWeak(AirTiles); }
+
+	void OnGenerateGridComplete();
+	void ResetGridTileParts();
+	void StartTimer(FName TimerName);
+	void StopTimer(FName TimerName);
+
+	mutable FCriticalSection GridLock{4000};
+	TWeakObjectPtr<UGX_WorldGridController> WorldGridController;
+	FVector Origin = FVector::ZeroVector;
+	FNavGenerationData NavGenerationData;
+	FString NavForCharacter;
+	TSharedPtr<FPathTileMap> PathTiles;
+	TSharedPtr<FAirTileMap> AirTiles;
+	TSharedPtr<FBorderTileMap> BorderTiles;
+	TMap<FKestruneTile, TArray<int32>> OutsideGridConnections;
+	TArray<TSharedPtr<FKestruneGridTilePart>> GridTileParts;
+	TArray<FKestruneOctreeTile> NavigatableOctreeTiles;
+	TMap<FName, FKestrunePerformanceTimerRecord> TimerRecords;
+	TMap<FName, bool> RunningTimers;
+	TMap<FName, bool> FinishedTimers;
+	bool bIsGenerating = false;
+	bool bHasGeneratedGrid = false;
+	bool bLastGenerationAnalysed = false;
+};

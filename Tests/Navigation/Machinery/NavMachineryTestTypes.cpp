@@ -1,0 +1,107 @@
+#include "Navigation/Machinery/NavMachineryTestTypes.h"
+
+#include "Core/Async/GameThreadQueue.h"
+#include "Core/HAL/PlatformProcess.h"
+#include "Engine/Collision/ShapeComponent.h"
+#include "Engine/GameFramework/Actor.h"
+#include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
+
+std::shared_ptr<FNavWorkerGates> FNavWorkerGates::Current;
+
+FGatedSurfaceAnalyzerWorker::~FGatedSurfaceAnalyzerWorker()
+{
+	std::lock_guard Guard(Gates->Mutex);
+	Gates->DestructorThreads.push_back(std::this_thread::get_id());
+}
+
+int32 FGatedSurfaceAnalyzerWorker::AnalyzeOverlappingOctreeGrid(UKestruneNavGrid* InGrid, const FNavGenerationData& InData)
+{
+	if (InGrid != nullptr && !Gates->bAnalysisOpen.load())
+	{
+		return int32(ESurfaceAnalyzerStepResult::RepeatTask);
+	}
+	return FNavGridSurfaceAnalyzerWorker::AnalyzeOverlappingOctreeGrid(InGrid, InData);
+}
+
+FGatedWorldGridTaskWorker::~FGatedWorldGridTaskWorker()
+{
+	std::lock_guard Guard(Gates->Mutex);
+	Gates->DestructorThreads.push_back(std::this_thread::get_id());
+}
+
+void FGatedWorldGridTaskWorker::GetNeighbors()
+{
+	while (!Gates->bTaskOpen.load() && IsValidWorker())
+	{
+		FPlatformProcess::Sleep(0.0001f);
+	}
+	FWorldGridTaskWorker::GetNeighbors();
+}
+
+TSharedPtr<FNavGridSurfaceAnalyzerWorker> UGatedNavigationSubsystem::CreateSurfaceAnalyzerWorker()
+{
+	std::shared_ptr<FNavWorkerGates> Gates = FNavWorkerGates::Current;
+	if (Gates == nullptr)
+	{
+		return Super::CreateSurfaceAnalyzerWorker();
+	}
+	TSharedPtr<FNavGridSurfaceAnalyzerWorker> Worker = MakeShared<FGatedSurfaceAnalyzerWorker>(Gates);
+	std::lock_guard Guard(Gates->Mutex);
+	Gates->Analyzers.Add(Worker);
+	return Worker;
+}
+
+TSharedPtr<FWorldGridTaskWorker> UGatedNavigationSubsystem::CreateWorldGridTaskWorker()
+{
+	std::shared_ptr<FNavWorkerGates> Gates = FNavWorkerGates::Current;
+	if (Gates == nullptr)
+	{
+		return Super::CreateWorldGridTaskWorker();
+	}
+	TSharedPtr<FWorldGridTaskWorker> Worker = MakeShared<FGatedWorldGridTaskWorker>(Gates);
+	std::lock_guard Guard(Gates->Mutex);
+	Gates->TaskWorkers.Add(Worker);
+	return Worker;
+}
+
+FNavGenerationData MakeTestNavGenerationData(const FIntVector& Coverage)
+{
+	FNavGenerationData Data;
+	Data.GridSize = 4;
+	Data.TileSize = 100;
+	Data.CharacterGridCoverage = Coverage;
+	return Data;
+}
+
+AActor* SpawnCharacterAt(UWorld* World, const FVector& FeetLocation, float CapsuleHalfHeight)
+{
+	AActor* Actor = World->SpawnActor<AActor>();
+	UCapsuleComponent* Capsule = NewObject<UCapsuleComponent>(Actor, UCapsuleComponent::StaticClass());
+	Capsule->SetCapsuleSize(25.f, CapsuleHalfHeight);
+	Actor->SetRootComponent(Capsule);
+	Capsule->RegisterComponent();
+	Actor->SetActorLocation(FeetLocation + FVector(0.0, 0.0, double(CapsuleHalfHeight)));
+	return Actor;
+}
+
+UGX_WorldGridController* CreateController(UWorld* World, const FNavGenerationData& Data)
+{
+	UGX_WorldGridController* Controller = NewObject<UGX_WorldGridController>(World);
+	Controller->Initialize(Data);
+	return Controller;
+}
+
+bool TickSubsystemUntil(UKestruneSkarnNavigationSubsystem* Subsystem, const TFunction<bool()>& Done, int32 MaxFrames)
+{
+	for (int32 Frame = 0; Frame < MaxFrames; ++Frame)
+	{
+		if (Done())
+		{
+			return true;
+		}
+		FGameThreadTaskQueue::Get().ProcessTasks();
+		Subsystem->Tick(1.f / 60.f);
+		FPlatformProcess::Sleep(0.0005f);
+	}
+	return Done();
+}
