@@ -2,6 +2,7 @@
 #include "Engine/EngineTestHelpers.h"
 
 #include "Core/Async/Async.h"
+#include "Core/HAL/PlatformTime.h"
 #include "Core/Logging/LogCapture.h"
 #include "Engine/Engine/Engine.h"
 #include "Engine/Engine/EngineGlobals.h"
@@ -160,6 +161,22 @@ namespace
 		}
 		EXPECT_GE(Total, 10.0 / 200.0 - 1e-3);
 		EXPECT_NEAR(GEngine->GetGameWorld()->GetTimeSeconds(), Total, 1e-4);
+	}
+
+	TEST_F(EngineLoopTest, PacedFixedFramesAreSpreadOverTheWallClock)
+	{
+		FEngineLoopInitParams Params;
+		Params.bUseFixedFrameRate = true;
+		Params.FixedFrameRate = 100.f;
+		ASSERT_TRUE(Loop.Init(Params));
+		const double Start = FPlatformTime::Seconds();
+		for (int32 Frame = 0; Frame < 10; ++Frame)
+		{
+			EXPECT_FLOAT_EQ(Loop.Tick(), 0.01f) << "the game step stays fixed";
+		}
+		// Ten frames of 10 ms cannot end before their last slot (a lower bound only).
+		EXPECT_GE(FPlatformTime::Seconds() - Start, 0.1 - 0.011);
+		EXPECT_NEAR(Loop.GetGameSeconds(), 0.1, 1e-5);
 	}
 
 	TEST_F(EngineLoopTest, ExitTearsWorldsInstanceAndEngineSubsystemsDownAndRefusesASecondEngine)
