@@ -2,3 +2,4 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NavMachineryTestTypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SkarnNavigationSubsystemTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldGridControllerTest.cpp)
+list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SkarnNavigationComponentTest.cpp)
