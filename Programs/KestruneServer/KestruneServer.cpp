@@ -7,11 +7,16 @@
 #include "Core/Modules/ModuleManager.h"
 #include "ServerApplication.h"
 
+#include <cstdio>
+
 KESTRUNE_LINK_MODULE(KestruneGame)
 
 int main(int ArgC, char** ArgV)
 {
 	using namespace KestruneServer;
+
+	// The log goes out line by line, also into a pipe or a file, as a server's log must.
+	std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
 	FServerOptions Options;
 	int ExitCode = 0;

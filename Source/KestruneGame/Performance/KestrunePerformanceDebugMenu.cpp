@@ -38,9 +38,11 @@ FName UKestrunePerformanceDebugMenu::GetCategoryKey(FName InCategory)
 void UKestrunePerformanceDebugMenu::TryStartTimer(FName TimerName, FName InCategory)
 {
 	const FName CategoryKey = GetCategoryKey(InCategory);
-	const double StartTime = Now();
 
+	// The clock is read under the lock, so that starts and stops of one name from different threads
+	// are ordered as their clock readings are (a stop never sees a later start's time).
 	FScopeLock Lock(&PerformanceLock);
+	const double StartTime = Now();
 	FKestrunePerformanceTimerCategory& Category = PerformanceCategories.FindOrAdd(CategoryKey);
 	if (!Category.TrackedTimers.Contains(TimerName))
 	{
@@ -56,9 +58,9 @@ void UKestrunePerformanceDebugMenu::TryStartTimer(FName TimerName, FName InCateg
 double UKestrunePerformanceDebugMenu::TryStopTimer(FName TimerName, FName InCategory)
 {
 	const FName CategoryKey = GetCategoryKey(InCategory);
-	const double StopTime = Now();
 
 	FScopeLock Lock(&PerformanceLock);
+	const double StopTime = Now();
 	FKestrunePerformanceTimerCategory* Category = PerformanceCategories.Find(CategoryKey);
 	if (Category == nullptr || !Category->TrackedTimers.Contains(TimerName))
 	{

@@ -1,0 +1,116 @@
+// The stats subsystem: stat assets under Content/ are listed and mapped by tag once their load
+// completes, and stat assets are handed out index-aligned with the requested tags.
+#include "CoreFramework/CoreFrameworkTestSupport.h"
+
+#include "Core/Async/GameThreadQueue.h"
+#include "Engine/Engine/GameInstance.h"
+#include "GameplayTags/Tags/GameplayTagsManager.h"
+#include "KestruneGame/Stats/GX_StatPrimaryDataAsset.h"
+#include "KestruneGame/Stats/GX_StatsSubsystem.h"
+
+#include <gtest/gtest.h>
+
+// Receives the stat assets of GetStatsInfo.
+class UTestStatsListener : public UObject
+{
+	KCLASS(UTestStatsListener, UObject)
+
+public:
+	void OnStatsLoaded(const TArray<UGX_StatPrimaryDataAsset*>& LoadedAssets)
+	{
+		Received = LoadedAssets;
+		++Calls;
+	}
+	TArray<UGX_StatPrimaryDataAsset*> Received;
+	int32 Calls = 0;
+};
+
+namespace
+{
+	FGameplayTag Tag(const TCHAR* Name)
+	{
+		return UGameplayTagsManager::Get().AddNativeGameplayTag(FName(Name));
+	}
+
+	class FStatsSubsystemTest : public ::testing::Test
+	{
+	protected:
+		static void SetUpTestSuite()
+		{
+			Tag(TEXT("Stats.Health"));
+			Tag(TEXT("Stats.Stamina"));
+			Tag(TEXT("Stats.Unused"));
+			Tag(TEXT("Character.Gnome"));
+			using CoreFrameworkTest::WriteProjectFile;
+			WriteProjectFile(TEXT("Content/Stats/DA_Health.json"),
+				TEXT(R"({ "$Class": "/Script/KestruneGame.GX_StatPrimaryDataAsset", "StatTag": "Stats.Health",
+				          "DisplayName": "Health", "Description": "How much damage a gnome takes before it falls." })"));
+			WriteProjectFile(TEXT("Content/Stats/Deep/DA_Stamina.json"),
+				TEXT(R"({ "$Class": "/Script/KestruneGame.GX_StatPrimaryDataAsset", "StatTag": "Stats.Stamina" })"));
+			// A primary asset of another type, a file that is no asset, and a broken one: all skipped.
+			WriteProjectFile(TEXT("Content/Config/DA_Other.json"),
+				TEXT(R"({ "$Class": "/Script/KestruneGame.GX_StatPrimaryDataAsset", "StatTag": "Stats.Unused", "AssetName": "NotStats" })"));
+			WriteProjectFile(TEXT("Content/Notes/Readme.json"), TEXT(R"({ "note": "not an asset" })"));
+			WriteProjectFile(TEXT("Content/Stats/DA_Broken.json"), TEXT(R"({ "$Class": )"));
+		}
+
+		UGX_StatsSubsystem* Stats() const
+		{
+			return Engine.GetGameInstance()->GetSubsystem<UGX_StatsSubsystem>();
+		}
+
+		CoreFrameworkTest::FRunningEngine Engine;
+	};
+
+	TEST_F(FStatsSubsystemTest, ListsPrimaryAssetsOfATypeInPathOrder)
+	{
+		const TArray<TPair<FPrimaryAssetId, FString>> Listed = UGX_StatsSubsystem::ListPrimaryAssets(FPrimaryAssetType(TEXT("Stats")));
+		ASSERT_EQ(Listed.Num(), 2);
+		EXPECT_EQ(Listed[0].Key, FPrimaryAssetId(FPrimaryAssetType(TEXT("Stats")), FName(TEXT("DA_Health"))));
+		EXPECT_EQ(Listed[0].Value, FString(TEXT("/Game/Stats/DA_Health.DA_Health")));
+		EXPECT_EQ(Listed[1].Key, FPrimaryAssetId(FPrimaryAssetType(TEXT("Stats")), FName(TEXT("DA_Stamina"))));
+		EXPECT_EQ(Listed[1].Value, FString(TEXT("/Game/Stats/Deep/DA_Stamina.DA_Stamina")));
+		EXPECT_EQ(UGX_StatsSubsystem::ListPrimaryAssets(FPrimaryAssetType(TEXT("NotStats"))).Num(), 1);
+		EXPECT_EQ(UGX_StatsSubsystem::ListPrimaryAssets(FPrimaryAssetType(TEXT("Nothing"))).Num(), 0);
+	}
+
+	TEST_F(FStatsSubsystemTest, MapsStatTagsOnceTheLoadCompletes)
+	{
+		ASSERT_NE(Stats(), nullptr);
+		const FPrimaryAssetId HealthId(FPrimaryAssetType(TEXT("Stats")), FName(TEXT("DA_Health")));
+		// The engine has not ticked since start-up: the load has not completed.
+		EXPECT_FALSE(Stats()->GetStatAssetId(Tag(TEXT("Stats.Health"))).IsValid());
+
+		Engine.Tick();
+		EXPECT_EQ(Stats()->GetStatAssetId(Tag(TEXT("Stats.Health"))), HealthId);
+		EXPECT_EQ(Stats()->GetStatAssetId(Tag(TEXT("Stats.Stamina"))), FPrimaryAssetId(FPrimaryAssetType(TEXT("Stats")), FName(TEXT("DA_Stamina"))));
+		EXPECT_FALSE(Stats()->GetStatAssetId(Tag(TEXT("Stats.Unused"))).IsValid());
+		EXPECT_FALSE(Stats()->GetStatAssetId(FGameplayTag()).IsValid());
+	}
+
+	TEST_F(FStatsSubsystemTest, GetStatsInfoSkipsUnmappedTagsAndKeepsTheOrder)
+	{
+		Engine.Tick();
+		UTestStatsListener* Listener = NewObject<UTestStatsListener>();
+		FOnStatLoaded OnLoaded;
+		OnLoaded.BindDynamic(Listener, &UTestStatsListener::OnStatsLoaded);
+
+		Stats()->GetStatsInfo({Tag(TEXT("Stats.Stamina")), Tag(TEXT("Character.Gnome")), Tag(TEXT("Stats.Health"))}, OnLoaded);
+		EXPECT_EQ(Listener->Calls, 0);
+		Engine.Tick();
+		ASSERT_EQ(Listener->Calls, 1);
+		ASSERT_EQ(Listener->Received.Num(), 2);
+		ASSERT_NE(Listener->Received[0], nullptr);
+		EXPECT_EQ(Listener->Received[0]->StatTag, Tag(TEXT("Stats.Stamina")));
+		ASSERT_NE(Listener->Received[1], nullptr);
+		EXPECT_EQ(Listener->Received[1]->StatTag, Tag(TEXT("Stats.Health")));
+		EXPECT_EQ(Listener->Received[1]->DisplayName.ToString(), FString(TEXT("Health")));
+
+		// A request whose tags are all unmapped still answers, with an empty list.
+		Stats()->GetStatsInfo({Tag(TEXT("Stats.Unused"))}, OnLoaded);
+		Engine.Tick();
+		EXPECT_EQ(Listener->Calls, 2);
+		EXPECT_TRUE(Listener->Received.IsEmpty());
+		Listener->MarkAsGarbage();
+	}
+}

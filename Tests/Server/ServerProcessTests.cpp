@@ -1,0 +1,233 @@
+// The headless server as a user runs it: the built binary, its exit codes, its log and its usage
+// errors.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+	struct FRunResult
+	{
+		int ExitCode = -1;
+		std::string Out;
+		std::string Err;
+		double WallSeconds = 0.0;
+	};
+
+	// Runs the server with Args. When SignalAfter is not empty, sends SIGTERM once standard output
+	// contains it.
+	FRunResult RunServer(const std::vector<std::string>& Args, const std::string& SignalAfter = std::string())
+	{
+		int OutPipe[2];
+		int ErrPipe[2];
+		EXPECT_EQ(pipe(OutPipe), 0);
+		EXPECT_EQ(pipe(ErrPipe), 0);
+		const auto Start = std::chrono::steady_clock::now();
+		const pid_t Child = fork();
+		if (Child == 0)
+		{
+			dup2(OutPipe[1], STDOUT_FILENO);
+			dup2(ErrPipe[1], STDERR_FILENO);
+			close(OutPipe[0]);
+			close(ErrPipe[0]);
+			std::vector<char*> Argv;
+			Argv.push_back(const_cast<char*>(KESTRUNE_SERVER_BINARY));
+			for (const std::string& Arg : Args)
+			{
+				Argv.push_back(const_cast<char*>(Arg.c_str()));
+			}
+			Argv.push_back(nullptr);
+			execv(KESTRUNE_SERVER_BINARY, Argv.data());
+			_exit(127);
+		}
+		close(OutPipe[1]);
+		close(ErrPipe[1]);
+
+		FRunResult Result;
+		bool bSignalled = false;
+		pollfd Fds[2] = {{OutPipe[0], POLLIN, 0}, {ErrPipe[0], POLLIN, 0}};
+		int Open = 2;
+		while (Open > 0)
+		{
+			if (poll(Fds, 2, 30000) <= 0)
+			{
+				// A server that hangs fails the test instead of the test hanging with it.
+				ADD_FAILURE() << "the server printed nothing for 30 s; killing it";
+				kill(Child, SIGKILL);
+				break;
+			}
+			for (int Index = 0; Index < 2; ++Index)
+			{
+				if (Fds[Index].fd < 0 || (Fds[Index].revents & (POLLIN | POLLHUP)) == 0)
+				{
+					continue;
+				}
+				char Buffer[4096];
+				const ssize_t Read = read(Fds[Index].fd, Buffer, sizeof(Buffer));
+				if (Read <= 0)
+				{
+					close(Fds[Index].fd);
+					Fds[Index].fd = -1;
+					--Open;
+					continue;
+				}
+				(Index == 0 ? Result.Out : Result.Err).append(Buffer, static_cast<size_t>(Read));
+			}
+			if (!bSignalled && !SignalAfter.empty() && Result.Out.find(SignalAfter) != std::string::npos)
+			{
+				kill(Child, SIGTERM);
+				bSignalled = true;
+			}
+		}
+		int Status = 0;
+		waitpid(Child, &Status, 0);
+		Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+		Result.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+		return Result;
+	}
+
+	bool Contains(const std::string& Text, const std::string& Part)
+	{
+		return Text.find(Part) != std::string::npos;
+	}
+
+	// The line that contains Marker.
+	std::string LineWith(const std::string& Text, const std::string& Marker)
+	{
+		const size_t At = Text.find(Marker);
+		if (At == std::string::npos)
+		{
+			return std::string();
+		}
+		const size_t Begin = Text.rfind('\n', At);
+		const size_t End = Text.find('\n', At);
+		return Text.substr(Begin == std::string::npos ? 0 : Begin + 1, End == std::string::npos ? std::string::npos : End - Begin - 1);
+	}
+
+	TEST(KestruneServer, RunsTwoSecondsFastAndShutsDownCleanly)
+	{
+		const FRunResult Run = RunServer({"--seconds", "2", "--fast"});
+		EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+		EXPECT_TRUE(Contains(Run.Out, "LogModuleManager: Loaded module KestruneGame.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Server running: fixed tick at 30.00 Hz, unpaced, for 2.00 s of game time.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Server shut down cleanly after 60 frames and 2.00 s of game time.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Unloaded module KestruneGame.")) << Run.Out;
+		EXPECT_EQ(Run.Err, std::string());
+		// Start-up comes before the run, the run before the shutdown.
+		EXPECT_LT(Run.Out.find("Loaded module KestruneGame"), Run.Out.find("Server running"));
+		EXPECT_LT(Run.Out.find("Server running"), Run.Out.find("shut down cleanly"));
+	}
+
+	// The module's registrations exist in the server binary (a static library could have dropped them).
+	TEST(KestruneServer, TheModulesRegistrationsAreLinkedIn)
+	{
+		const FRunResult Run = RunServer({"--seconds", "0.1", "--fast"});
+		ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+
+		const std::string Variables = LineWith(Run.Out, "KestruneGame console variables");
+		EXPECT_TRUE(Contains(Variables, "console variables (32): ")) << Variables;
+		for (const char* Name : {"ks.stt.ShowSmartObject", "ks.stt.ShowSmartObjectDistance", "ks.DebugNavGrid", "ks.DebugCamera",
+				 "ks.DebugMovementTrailCapsule", "ks.DebugMovementTrailLength", "ks.camera.springarm.debug",
+				 "Population.EnableTraceSpawning", "Population.DebugAll", "Population.DebugCharacters", "Population.DebugCulling",
+				 "Population.DebugSpawnRadius", "Population.DebugZones", "ks.DebugText.DistanceRenderThreshold",
+				 "ks.DebugText.DesiredPixelOffset", "ks.time.hour", "ks.time.startenabled", "ks.time.timespeedscale", "FoliageParallelFor",
+				 "KS.Settings.ApplyDeviceProfilesInPIE", "KS.Settings.ApplyFrameRateSettingsInPIE",
+				 "KS.Settings.ApplyFrontEndPerformanceOptionsInPIE", "KS.DeviceProfile.Console.FrameSyncType",
+				 "KS.DeviceProfile.Console.TargetFPS", "KS.DeviceProfile.Mobile.DefaultFrameRate", "KS.DeviceProfile.Mobile.MaxFrameRate",
+				 "KS.DeviceProfile.Mobile.OverallQualityLimits", "KS.DeviceProfile.Mobile.ResolutionQualityLimits",
+				 "KS.DeviceProfile.Mobile.ResolutionQualityRecommendation", "gpad.DefaultLeftStickInnerDeadZone",
+				 "gpad.DefaultRightStickInnerDeadZone", "GX.ShowLoadingScreenReason"})
+		{
+			EXPECT_TRUE(Contains(Variables, std::string(" ") + Name)) << Name;
+		}
+
+		const std::string Tags = LineWith(Run.Out, "KestruneGame native gameplay tags");
+		EXPECT_TRUE(Contains(Tags, "native gameplay tags (20): ")) << Tags;
+		for (const char* Name : {"Customization.Slot.Body", "Customization.Slot.Clothing", "Customization.Slot.Hair", "Customization.Slot.Hat",
+				 "Triggers.DialogueFinished", "Triggers.Gather", "Triggers.Tags.Granted", "UI.HUD.EquipmentHotbar",
+				 "UI.HUD.Shortcut.FieldGuide", "UI.HUD.Shortcut.Inventory", "UI.HUD.Shortcut.QuestJournal",
+				 "UI.HUD.WidgetSelector.FieldGuide", "UI.HUD.WidgetSelector.Inventory", "UI.HUD.WidgetSelector.QuestJournal",
+				 "Gameplay.AbilityInputBlocked", "Platform.Trait.NeedsBrightnessAdjustment", "Platform.Trait.SupportsWindowedMode",
+				 "Platform.Trait.BinauralSettingControlledByOS", "Platform.Trait.SupportsBackgroundAudio", "UI.Layer.Modal"})
+		{
+			EXPECT_TRUE(Contains(Tags, std::string(" ") + Name)) << Name;
+		}
+
+		const std::string Categories = LineWith(Run.Out, "KestruneGame log categories");
+		EXPECT_TRUE(Contains(Categories, "log categories (20): ")) << Categories;
+		for (const char* Entry : {"LogKestrune=Log", "LogKestruneAssetManager=Log", "LogKestruneAbilitySystem=Log", "LogKestruneGASLibrary=Log",
+				 "LogKestruneCheatManager=Log", "LogKestruneUIActionRouter=Log", "LogKestruneInventory=Display",
+				 "LogKestruneCamera=Display", "LogKestruneSpringArm=Display", "LogKSLandscape=Log",
+				 "LogGXCharacterPopulationSubsystem=Log", "LogGXSignificance=Log", "LogGXFoliage=Log", "LogDEZaror=Log",
+				 "LogGXGauntlet=Log", "LogSkarnNavigation=Display", "LogCharacterMovement=Log", "LogMutatorSubsystem=Log",
+				 "LogPerformance=Display", "LogStaticMeshFunctionLibrary=Log"})
+		{
+			EXPECT_TRUE(Contains(Categories, std::string(" ") + Entry)) << Entry;
+		}
+	}
+
+	TEST(KestruneServer, PacedRunFollowsTheWallClock)
+	{
+		const FRunResult Run = RunServer({"--seconds", "0.5"});
+		EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+		EXPECT_TRUE(Contains(Run.Out, "paced to the wall clock, for 0.50 s of game time.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "after 15 frames and 0.50 s of game time.")) << Run.Out;
+		// Fifteen frames at 30 Hz cannot take less than their slots.
+		EXPECT_GE(Run.WallSeconds, 0.45);
+	}
+
+	TEST(KestruneServer, RunsUntilSigtermThenShutsDownCleanly)
+	{
+		const FRunResult Run = RunServer({}, "Server running");
+		EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+		EXPECT_TRUE(Contains(Run.Out, "paced to the wall clock, until interrupted.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Shutdown requested.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Server shut down cleanly after")) << Run.Out;
+	}
+
+	TEST(KestruneServer, HelpListsTheOptions)
+	{
+		const FRunResult Run = RunServer({"--help"});
+		EXPECT_EQ(Run.ExitCode, 0);
+		EXPECT_TRUE(Contains(Run.Out, "--seconds")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "--fast")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "--help")) << Run.Out;
+		// Help does not start the engine.
+		EXPECT_FALSE(Contains(Run.Out, "Loaded module")) << Run.Out;
+	}
+
+	TEST(KestruneServer, UsageErrorsAreClearAndNonZero)
+	{
+		struct FRow
+		{
+			std::vector<std::string> Args;
+			const char* Message;
+		};
+		const FRow Rows[] = {
+			{{"--bogus"}, "The following argument was not expected: --bogus"},
+			{{"--seconds", "abc"}, "--seconds: must be a positive number of seconds, got 'abc'"},
+			{{"--seconds", "0"}, "--seconds: must be a positive number of seconds, got '0'"},
+			{{"--seconds", "-3"}, "must be a positive number of seconds"},
+			{{"--seconds", "inf"}, "must be a positive number of seconds"},
+			{{"--seconds"}, "--seconds"},
+			{{"--fast", "extra"}, "The following argument was not expected: extra"},
+		};
+		for (const FRow& Row : Rows)
+		{
+			SCOPED_TRACE(Row.Args[0] + (Row.Args.size() > 1 ? " " + Row.Args[1] : std::string()));
+			const FRunResult Run = RunServer(Row.Args);
+			EXPECT_NE(Run.ExitCode, 0);
+			EXPECT_TRUE(Contains(Run.Err, Row.Message)) << Run.Err;
+			EXPECT_TRUE(Contains(Run.Err, "Run with --help for more information.")) << Run.Err;
+			EXPECT_FALSE(Contains(Run.Out, "Loaded module")) << Run.Out;
+		}
+	}
+}
