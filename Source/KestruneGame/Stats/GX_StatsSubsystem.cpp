@@ -64,7 +64,7 @@ namespace
 TArray<TPair<FPrimaryAssetId, FString>> UGX_StatsSubsystem::ListPrimaryAssets(FPrimaryAssetType Type)
 {
 	TArray<TPair<FPrimaryAssetId, FString>> Result;
-	const std::filesystem::path ContentDir(std::string(*FPaths::ProjectContentDir()));
+	const std::filesystem::path ContentDir{std::string(*FPaths::ProjectContentDir())};
 	std::error_code Error;
 	if (!std::filesystem::is_directory(ContentDir, Error))
 	{
