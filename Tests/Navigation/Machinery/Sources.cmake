@@ -3,3 +3,4 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SkarnNavigationSubsystemTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldGridControllerTest.cpp)
 list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SkarnNavigationComponentTest.cpp)
+list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/NavigationServerHostTest.cpp)

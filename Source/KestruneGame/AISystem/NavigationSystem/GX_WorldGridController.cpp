@@ -428,6 +428,7 @@ void UGX_WorldGridController::WorldGridTaskWorkerIsFinished(const TSharedPtr<FWo
 		Worker->NotifyMerge();
 	}
 	HasWorldGridTaskWorkerWorking = false;
+	++NumFinishedWorldGridTasks;
 	AnalyzeNextGrid();
 	FireNextWorldGridTask();
 }
@@ -466,6 +467,16 @@ void UGX_WorldGridController::SetNewNavGenerationData(const FNavGenerationData& 
 {
 	Reset();
 	NavGenerationData = InNavGenerationData;
+}
+
+int32 UGX_WorldGridController::GetNumGeneratedGrids() const
+{
+	int32 Count = 0;
+	for (const auto& Pair : Grids)
+	{
+		Count += IsValid(Pair.Value) && Pair.Value->HasGeneratedGrid() ? 1 : 0;
+	}
+	return Count;
 }
 
 TOptional<int32> UGX_WorldGridController::GetQueuedPriority(const FKestruneTile& GridTile) const

@@ -72,6 +72,10 @@ public:
 	int32 GetNumGridsInAnalysis() const { return GridsInAnalysis.Num(); }
 	int32 GetNumQueuedWorldGridTasks() const { return int32(WorldGridTaskQueue.size()); }
 	bool IsWorldGridTaskWorkerWorking() const { return HasWorldGridTaskWorkerWorking; }
+	// Partitions whose analysis results have been merged at least once.
+	int32 GetNumGeneratedGrids() const;
+	// World grid tasks handed back to this controller since it was created.
+	int32 GetNumFinishedWorldGridTasks() const { return NumFinishedWorldGridTasks; }
 	// The recorded priority of a queued grid tile; unset when it is not queued.
 	TOptional<int32> GetQueuedPriority(const FKestruneTile& GridTile) const;
 	// The queued grid tiles in analysis order (lowest priority first, request order within one).
@@ -114,6 +118,7 @@ private:
 	TMap<AActor*, FKestruneTile> RegisteredCharacters;
 	TMap<FKestruneTile, UKestruneNavGrid*> Grids;
 	bool HasWorldGridTaskWorkerWorking = false;
+	int32 NumFinishedWorldGridTasks = 0;
 	TSharedPtr<FWorldGridTaskData> TaskData;
 	TSharedPtr<FWorldGridTaskData::FGridTilePartToIslandIdMap> GridTilePartToIslandId;
 	TSharedPtr<FWorldGridTaskData::FIslandIdToGridTilePartsMap> IslandIdToGridTileParts;
