@@ -341,7 +341,8 @@ bool UGX_WorldGridController::AnalyzeNextGrid()
 	AnalysisPriorities.Add(ChosenTile, ChosenPriority);
 	Chosen->OnGenerateGridCompleted.BindUObject(this, &UGX_WorldGridController::OnGridGenerationCompleted);
 	Chosen->GenerateGrid(NavGenerationData);
-	return true;
+	// False when the request ended at once without an analysis (the partition is queued again).
+	return IsValid(Chosen) && Chosen->IsGenerating();
 }
 
 void UGX_WorldGridController::OnGridGenerationCompleted(UKestruneNavGrid* InGrid)

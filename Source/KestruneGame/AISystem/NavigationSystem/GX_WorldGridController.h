@@ -105,7 +105,7 @@ private:
 	UKestruneNavGrid* CreateGridPartition(const FVector& Location, int32 Priority);
 	UKestruneNavGrid* CreateGridPartition(const FIntVector& Location, int32 Priority);
 	void TryAnalyzeGrid_Internal(const FKestruneTile& GridTile, int32 Priority);
-	// Starts at most one analysis; true when one was started.
+	// Starts at most one analysis; true when one is running now.
 	bool AnalyzeNextGrid();
 	void QueueTile(const FKestruneTile& GridTile, int32 Priority);
 	void OnGridGenerationCompleted(UKestruneNavGrid* InGrid);
