@@ -1,5 +1,6 @@
 #include "KestruneGame/KestruneGameTypes.h"
 
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneNavigationDataTypes.h"
 #include "KestruneGame/DebugSystem/DebugData.h"
 #include "KestruneGame/DebugSystem/GX_DebugContext.h"
 #include "KestruneGame/DebugSystem/KestruneDebugMenu.h"
@@ -50,6 +51,9 @@ namespace KestruneGameTypes
 		UGX_StatPrimaryDataAsset::StaticClass();
 		UGX_StatsSubsystem::StaticClass();
 		UKestrunePrimaryAssetFunctionLibrary::StaticClass();
+
+		// Navigation grid data: tiles, records, generation assets and trace profiles, navigation settings.
+		KestruneNavigationDataTypes::RegisterTypes();
 
 		// Shared developer settings.
 		UKestruneTags::StaticClass();

@@ -12,7 +12,9 @@
 
 #include <memory>
 
+class APlayerController;
 class UEngine;
+class ULocalPlayer;
 class UWorld;
 class FTimerManager;
 
@@ -62,7 +64,24 @@ public:
 	// Null for a class that is not a concrete UGameInstanceSubsystem or before Init.
 	UGameInstanceSubsystem* AddSubsystem(UClass* SubsystemClass);
 
+	// Local players (defined with the game framework classes, Engine/GameFramework/).
+	// Creates a local player of the configured class (LocalPlayerClassName in
+	// [/Script/Engine.Engine]) and, with bSpawnPlayerController and a world, logs it in there.
+	ULocalPlayer* CreateLocalPlayer(int32 ControllerId, FString& OutError, bool bSpawnPlayerController);
+	int32 AddLocalPlayer(ULocalPlayer* NewPlayer, int32 ControllerId);
+	bool RemoveLocalPlayer(ULocalPlayer* ExistingPlayer);
+	const TArray<ULocalPlayer*>& GetLocalPlayers() const { return LocalPlayers; }
+	int32 GetNumLocalPlayers() const { return LocalPlayers.Num(); }
+	ULocalPlayer* GetFirstGamePlayer() const { return LocalPlayers.IsEmpty() ? nullptr : LocalPlayers[0]; }
+	// The first local player's controller in World (the instance's world when null).
+	APlayerController* GetFirstLocalPlayerController(const UWorld* World = nullptr) const;
+	APlayerController* GetPrimaryPlayerController(bool bRequiresValidUniqueId = true) const;
+	// Called when the instance moves to another world (travel); call Super.
+	virtual void OnWorldChanged(UWorld* OldWorld, UWorld* NewWorld) {}
+
 private:
+	TArray<ULocalPlayer*> LocalPlayers;
+
 	FSubsystemCollection<UGameInstanceSubsystem> SubsystemCollection;
 	std::unique_ptr<FTimerManager> TimerManager;
 	UWorld* World = nullptr;

@@ -40,6 +40,22 @@ struct FActorTickFunction : public FTickFunction
 	FString DiagnosticMessage() const override;
 };
 
+// When a replicated actor stops sending property updates (the net layer reads it).
+enum ENetDormancy : uint8
+{
+	// Never dormant.
+	DORM_Never,
+	// Sends updates; may be made dormant.
+	DORM_Awake,
+	// Sends nothing after its initial state until woken or flushed.
+	DORM_DormantAll,
+	// Dormant for some connections only (treated as awake here).
+	DORM_DormantPartial,
+	// Dormant from the start: clients receive the initial state only, until flushed.
+	DORM_Initial,
+	DORM_MAX,
+};
+
 DECLARE_MULTICAST_DELEGATE_OneParam(FActorDestroyedSignature, AActor* /*DestroyedActor*/);
 DECLARE_MULTICAST_DELEGATE_TwoParams(FActorEndPlaySignature, AActor* /*Actor*/, EEndPlayReason::Type /*EndPlayReason*/);
 
@@ -57,6 +73,31 @@ public:
 
 	// Whether a net layer should replicate this actor.
 	bool bReplicates = false;
+	// Relevancy: to every connection, or only to the connection that owns the actor.
+	bool bAlwaysRelevant = false;
+	bool bOnlyRelevantToOwner = false;
+	// Most property updates sent per second.
+	float NetUpdateFrequency = 100.f;
+	ENetDormancy NetDormancy = DORM_Awake;
+
+	void SetNetDormancy(ENetDormancy NewDormancy) { NetDormancy = NewDormancy; }
+	// Sends the current state once to clients even while dormant.
+	void FlushNetDormancy() { ++NetDormancyFlushCount; }
+	// Sends the current state at the next replication, whatever NetUpdateFrequency says.
+	void ForceNetUpdate() { bPendingNetUpdate = true; }
+	uint32 GetNetDormancyFlushCount() const { return NetDormancyFlushCount; }
+	bool IsNetUpdatePending() const { return bPendingNetUpdate; }
+	void ClearPendingNetUpdate() { bPendingNetUpdate = false; }
+
+	// Objects (outer: this actor) replicated with it, besides its replicated components.
+	void AddReplicatedSubObject(UObject* SubObject) { if (SubObject) { ReplicatedSubObjects.AddUnique(SubObject); } }
+	void RemoveReplicatedSubObject(UObject* SubObject) { ReplicatedSubObjects.Remove(SubObject); }
+	bool IsReplicatedSubObjectRegistered(const UObject* SubObject) const
+	{
+		return ReplicatedSubObjects.Contains(TWeakObjectPtr<UObject>(const_cast<UObject*>(SubObject)));
+	}
+	const TArray<TWeakObjectPtr<UObject>>& GetReplicatedSubObjects() const { return ReplicatedSubObjects; }
+	bool IsSupportedForNetworking() const override { return true; }
 
 	FActorDestroyedSignature OnDestroyed;
 	FActorEndPlaySignature OnEndPlay;
@@ -202,6 +243,9 @@ protected:
 	ENetRole RemoteRole = ROLE_None;
 
 private:
+	TArray<TWeakObjectPtr<UObject>> ReplicatedSubObjects;
+	uint32 NetDormancyFlushCount = 0;
+	bool bPendingNetUpdate = false;
 	TWeakObjectPtr<AActor> Owner;
 	TArray<UActorComponent*> OwnedComponents;
 	bool bActorHasBegunPlay = false;

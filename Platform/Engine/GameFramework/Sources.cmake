@@ -1,3 +1,22 @@
 list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Actor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/URL.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Players.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Controller.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Pawn.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Character.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CharacterMovementComponent.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameFrameworkActors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameSession.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameModeBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameMode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameStateBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameFrameworkComponent.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameFrameworkComponentManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModularActors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorldGameFramework.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameMapLoader.cpp
 )

@@ -35,8 +35,38 @@
 #include <memory>
 
 class AActor;
+class AController;
+class AGameModeBase;
+class AGameStateBase;
+class APlayerController;
+class AWorldSettings;
 class UGameInstance;
+class UPlayer;
 class FTimerManager;
+struct FURL;
+struct FUniqueNetIdRepl;
+
+// A snapshot of a world's player controllers, in the order they joined (game framework).
+class FConstPlayerControllerIterator
+{
+public:
+	explicit FConstPlayerControllerIterator(const TArray<TWeakObjectPtr<APlayerController>>& InControllers)
+		: Controllers(InControllers)
+	{
+	}
+	explicit operator bool() const { return Controllers.IsValidIndex(Index); }
+	FConstPlayerControllerIterator& operator++()
+	{
+		++Index;
+		return *this;
+	}
+	const TWeakObjectPtr<APlayerController>& operator*() const { return Controllers[Index]; }
+	const TWeakObjectPtr<APlayerController>* operator->() const { return &Controllers[Index]; }
+
+private:
+	TArray<TWeakObjectPtr<APlayerController>> Controllers;
+	int32 Index = 0;
+};
 
 struct FActorSpawnParameters
 {
@@ -206,9 +236,53 @@ public:
 	// Engine-internal: actors call these from Destroy and spawning.
 	void RemoveActor(AActor* Actor);
 
+	// Game framework (defined with the game framework classes, Engine/GameFramework/).
+	// Spawns the game mode of the URL's "game" option (else the world settings' or the configured
+	// default) and runs its InitGame; only where this machine has authority. False on error.
+	bool SetGameMode(const FURL& InURL);
+	AGameModeBase* GetAuthGameMode() const { return AuthorityGameMode; }
+	template <class T>
+	T* GetAuthGameMode() const
+	{
+		return Cast<T>(AuthorityGameMode);
+	}
+	AGameStateBase* GetGameState() const { return GameState; }
+	template <class T>
+	T* GetGameState() const
+	{
+		return Cast<T>(GameState);
+	}
+	void SetGameState(AGameStateBase* NewGameState) { GameState = NewGameState; }
+	// The world settings actor, spawned on first use (WorldSettingsClassName in [/Script/Engine.Engine]).
+	AWorldSettings* GetWorldSettings() const;
+	// Logs a player in through the game mode (Login, then PostLogin); null with Error filled when refused.
+	APlayerController* SpawnPlayActor(UPlayer* Player, ENetRole RemoteRole, const FURL& InURL, const FUniqueNetIdRepl& UniqueId,
+		FString& Error, uint8 InNetPlayerIndex = 0);
+	APlayerController* GetFirstPlayerController() const;
+	FConstPlayerControllerIterator GetPlayerControllerIterator() const
+	{
+		return FConstPlayerControllerIterator(PlayerControllerList);
+	}
+	int32 GetNumPlayerControllers() const { return PlayerControllerList.Num(); }
+	void AddController(AController* Controller);
+	void RemoveController(AController* Controller);
+	// Asks the game mode to travel the server (and its players) to another map; false when refused.
+	bool ServerTravel(const FString& InURL, bool bAbsolute = false, bool bShouldSkipGameNotify = false);
+	// The URL this world was loaded with.
+	const FString& GetMapURL() const { return MapURL; }
+	void SetMapURL(const FString& InURL) { MapURL = InURL; }
+	// Set while a server travel is pending; the engine performs it at the end of the frame.
+	FString NextURL;
+
 private:
 	void InitWorld(const InitializationValues& IVS);
 	void CompactActorList();
+
+	AGameModeBase* AuthorityGameMode = nullptr;
+	AGameStateBase* GameState = nullptr;
+	mutable AWorldSettings* WorldSettings = nullptr;
+	TArray<TWeakObjectPtr<APlayerController>> PlayerControllerList;
+	FString MapURL;
 
 	std::unique_ptr<FTimerManager> TimerManager;
 	FTickTaskManager TickTaskManager;

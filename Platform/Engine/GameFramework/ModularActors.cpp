@@ -1,0 +1,86 @@
+// The modular actors: receivers of the component manager from PreInitializeComponents to EndPlay.
+#include "Engine/GameFramework/GameFrameworkComponent.h"
+#include "Engine/GameFramework/GameFrameworkComponentManager.h"
+#include "Engine/GameFramework/ModularCharacter.h"
+#include "Engine/GameFramework/ModularGameMode.h"
+#include "Engine/GameFramework/ModularGameState.h"
+#include "Engine/GameFramework/ModularPlayerController.h"
+#include "Engine/GameFramework/ModularPlayerState.h"
+
+AModularGameModeBase::AModularGameModeBase()
+{
+	GameStateClass = AModularGameStateBase::StaticClass();
+	PlayerControllerClass = AModularPlayerController::StaticClass();
+	PlayerStateClass = AModularPlayerState::StaticClass();
+	DefaultPawnClass = AModularPawn::StaticClass();
+}
+
+AModularGameMode::AModularGameMode()
+{
+	GameStateClass = AModularGameState::StaticClass();
+	PlayerControllerClass = AModularPlayerController::StaticClass();
+	PlayerStateClass = AModularPlayerState::StaticClass();
+	DefaultPawnClass = AModularPawn::StaticClass();
+}
+
+#define KESTRUNE_MODULAR_RECEIVER(ClassName)                                                            \
+	void ClassName::PreInitializeComponents()                                                          \
+	{                                                                                                  \
+		Super::PreInitializeComponents();                                                              \
+		UGameFrameworkComponentManager::AddGameFrameworkComponentReceiver(this);                       \
+	}                                                                                                  \
+	void ClassName::BeginPlay()                                                                        \
+	{                                                                                                  \
+		UGameFrameworkComponentManager::SendGameFrameworkComponentExtensionEvent(                      \
+			this, UGameFrameworkComponentManager::NAME_GameActorReady);                                \
+		Super::BeginPlay();                                                                            \
+	}                                                                                                  \
+	void ClassName::EndPlay(const EEndPlayReason::Type EndPlayReason)                                  \
+	{                                                                                                  \
+		UGameFrameworkComponentManager::RemoveGameFrameworkComponentReceiver(this);                    \
+		Super::EndPlay(EndPlayReason);                                                                 \
+	}
+
+KESTRUNE_MODULAR_RECEIVER(AModularGameStateBase)
+KESTRUNE_MODULAR_RECEIVER(AModularGameState)
+KESTRUNE_MODULAR_RECEIVER(AModularPlayerState)
+KESTRUNE_MODULAR_RECEIVER(AModularPlayerController)
+KESTRUNE_MODULAR_RECEIVER(AModularPawn)
+KESTRUNE_MODULAR_RECEIVER(AModularCharacter)
+
+#undef KESTRUNE_MODULAR_RECEIVER
+
+void AModularGameState::HandleMatchHasStarted()
+{
+	Super::HandleMatchHasStarted();
+	TArray<UGameStateComponent*> Components;
+	GetComponents(Components);
+	for (UGameStateComponent* Component : Components)
+	{
+		Component->HandleMatchHasStarted();
+	}
+}
+
+void AModularPlayerState::CopyProperties(APlayerState* PlayerState)
+{
+	Super::CopyProperties(PlayerState);
+	if (!PlayerState)
+	{
+		return;
+	}
+	TArray<UPlayerStateComponent*> Source;
+	GetComponents(Source);
+	TArray<UPlayerStateComponent*> Target;
+	PlayerState->GetComponents(Target);
+	for (UPlayerStateComponent* SourceComponent : Source)
+	{
+		for (UPlayerStateComponent* TargetComponent : Target)
+		{
+			if (TargetComponent->GetClass() == SourceComponent->GetClass() && TargetComponent->GetFName() == SourceComponent->GetFName())
+			{
+				SourceComponent->CopyProperties(TargetComponent);
+				break;
+			}
+		}
+	}
+}

@@ -1,0 +1,218 @@
+#include "Engine/GameFramework/PlayerController.h"
+
+#include "Engine/GameFramework/CheatManager.h"
+#include "Engine/GameFramework/GameFrameworkLog.h"
+#include "Engine/GameFramework/GameModeBase.h"
+#include "Engine/GameFramework/HUD.h"
+#include "Engine/GameFramework/LocalPlayer.h"
+#include "Engine/GameFramework/Pawn.h"
+#include "Engine/GameFramework/PlayerState.h"
+#include "Engine/GameFramework/SpectatorPawn.h"
+#include "Engine/World/World.h"
+
+APlayerController::APlayerController()
+{
+	bWantsPlayerState = true;
+	PrimaryActorTick.bCanEverTick = true;
+	PrimaryActorTick.bTickEvenWhenPaused = true;
+	CheatClass = UCheatManager::StaticClass();
+}
+
+ULocalPlayer* APlayerController::GetLocalPlayer() const
+{
+	return Cast<ULocalPlayer>(Player);
+}
+
+void APlayerController::SetPlayer(UPlayer* InPlayer)
+{
+	if (!InPlayer)
+	{
+		return;
+	}
+	Player = InPlayer;
+	InPlayer->SwitchController(this);
+	if (ULocalPlayer* LocalPlayer = Cast<ULocalPlayer>(InPlayer))
+	{
+		LocalPlayer->ReceivedPlayerController(this);
+	}
+	ReceivedPlayer();
+}
+
+bool APlayerController::IsLocalController() const
+{
+	if (Player)
+	{
+		return Player->IsA<ULocalPlayer>();
+	}
+	return Super::IsLocalController();
+}
+
+void APlayerController::ClientSetHUD(TSubclassOf<AHUD> NewHUDClass)
+{
+	if (MyHUD)
+	{
+		MyHUD->Destroy();
+		MyHUD = nullptr;
+	}
+	UWorld* World = GetWorld();
+	if (!World || !IsLocalController())
+	{
+		return;
+	}
+	FActorSpawnParameters Params;
+	Params.Owner = this;
+	const FTransform Identity;
+	UClass* HUDClass = NewHUDClass ? NewHUDClass.Get() : AHUD::StaticClass();
+	MyHUD = Cast<AHUD>(World->SpawnActor(HUDClass, &Identity, Params));
+}
+
+void APlayerController::AddCheats(bool bForce)
+{
+	UWorld* World = GetWorld();
+	if (CheatManager || !CheatClass)
+	{
+		return;
+	}
+	AGameModeBase* GameMode = World ? World->GetAuthGameMode() : nullptr;
+	const bool bAllowed = bForce || GetNetMode() == NM_Standalone || (GameMode && GameMode->AllowCheats(this));
+	if (bAllowed)
+	{
+		EnableCheats();
+	}
+}
+
+void APlayerController::EnableCheats()
+{
+	if (CheatManager || !CheatClass)
+	{
+		return;
+	}
+	CheatManager = NewObject<UCheatManager>(this, CheatClass.Get());
+	if (CheatManager)
+	{
+		CheatManager->InitCheatManager();
+	}
+}
+
+AActor* APlayerController::GetViewTarget() const
+{
+	AActor* Target = ViewTarget.Get();
+	return Target ? Target : const_cast<APlayerController*>(this);
+}
+
+void APlayerController::SetViewTarget(AActor* NewViewTarget, FViewTargetTransitionParams TransitionParams)
+{
+	ViewTarget = NewViewTarget;
+}
+
+void APlayerController::AutoManageActiveCameraTarget(AActor* SuggestedTarget)
+{
+	if (bAutoManageActiveCameraTarget)
+	{
+		SetViewTarget(SuggestedTarget ? SuggestedTarget : this);
+	}
+}
+
+ASpectatorPawn* APlayerController::SpawnSpectatorPawn()
+{
+	UWorld* World = GetWorld();
+	if (!World)
+	{
+		return nullptr;
+	}
+	const AGameModeBase* GameMode = World->GetAuthGameMode();
+	UClass* Class = GameMode && GameMode->SpectatorClass ? GameMode->SpectatorClass.Get() : ASpectatorPawn::StaticClass();
+	FActorSpawnParameters Params;
+	Params.Owner = this;
+	const FTransform SpawnTransform(GetControlRotation(), Pawn ? Pawn->GetActorLocation() : FVector::ZeroVector);
+	SpectatorPawn = Cast<ASpectatorPawn>(World->SpawnActor(Class, &SpawnTransform, Params));
+	if (SpectatorPawn)
+	{
+		SpectatorPawn->SetController(this);
+	}
+	return SpectatorPawn;
+}
+
+void APlayerController::DestroySpectatorPawn()
+{
+	if (SpectatorPawn)
+	{
+		SpectatorPawn->Destroy();
+		SpectatorPawn = nullptr;
+	}
+}
+
+void APlayerController::PlayerTick(float DeltaTime)
+{
+	const bool bPaused = false;
+	PreProcessInput(DeltaTime, bPaused);
+	PostProcessInput(DeltaTime, bPaused);
+}
+
+void APlayerController::TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction& ThisTickFunction)
+{
+	if (IsLocalController())
+	{
+		PlayerTick(DeltaTime);
+	}
+	Super::TickActor(DeltaTime, TickType, ThisTickFunction);
+}
+
+void APlayerController::PawnLeavingGame()
+{
+	if (Pawn)
+	{
+		APawn* const Leaving = Pawn;
+		UnPossess();
+		Leaving->Destroy();
+	}
+}
+
+void APlayerController::OnPossess(APawn* InPawn)
+{
+	DestroySpectatorPawn();
+	Super::OnPossess(InPawn);
+	if (PlayerState)
+	{
+		PlayerState->SetPawnPrivate(InPawn);
+	}
+	AutoManageActiveCameraTarget(InPawn);
+}
+
+void APlayerController::OnUnPossess()
+{
+	Super::OnUnPossess();
+	if (PlayerState)
+	{
+		PlayerState->SetPawnPrivate(nullptr);
+	}
+}
+
+void APlayerController::PostInitializeComponents()
+{
+	Super::PostInitializeComponents();
+}
+
+void APlayerController::EndPlay(const EEndPlayReason::Type EndPlayReason)
+{
+	if (MyHUD)
+	{
+		MyHUD->Destroy();
+		MyHUD = nullptr;
+	}
+	Super::EndPlay(EndPlayReason);
+}
+
+void APlayerController::Destroyed()
+{
+	if (Pawn && HasAuthority())
+	{
+		PawnLeavingGame();
+	}
+	DestroySpectatorPawn();
+	if (Player && Player->PlayerController == this)
+	{
+		Player->PlayerController = nullptr;
+	}
+	Super::Destroyed();
+}
