@@ -27,6 +27,8 @@ namespace CoreFrameworkTest
 			std::filesystem::remove_all(Dir);
 			std::filesystem::create_directories(Dir / "Config");
 			std::filesystem::create_directories(Dir / "Content");
+			// The project's own asset manager settings: stat assets live under /Game/Stats.
+			std::filesystem::copy_file(std::filesystem::path(KESTRUNE_PROJECT_DIR) / "Config" / "DefaultGame.ini", Dir / "Config" / "DefaultGame.ini");
 			return FString((Dir.string() + "/").c_str());
 		}
 

@@ -1,6 +1,6 @@
 // Shared set-up of the module tests: the whole test program runs against a scratch project folder
-// (no config files but the ones a test writes, an empty Content/), with the game module loaded the way
-// the server loads it. Helpers for a running engine and for files in the scratch project.
+// (the project's DefaultGame.ini and the config files a test writes, an empty Content/), with the game
+// module loaded the way the server loads it. Helpers for a running engine and for files in the scratch project.
 #pragma once
 
 #include "Core/String/String.h"

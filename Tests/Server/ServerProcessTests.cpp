@@ -121,6 +121,9 @@ namespace
 		EXPECT_TRUE(Contains(Run.Out, "Server shut down cleanly after 60 frames and 2.00 s of game time.")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "Unloaded module KestruneGame.")) << Run.Out;
 		EXPECT_EQ(Run.Err, std::string());
+		// The default content and configuration load without a single error or warning.
+		EXPECT_FALSE(Contains(Run.Out, ": Error: ")) << Run.Out;
+		EXPECT_FALSE(Contains(Run.Out, ": Warning: ")) << Run.Out;
 		// Start-up comes before the run, the run before the shutdown.
 		EXPECT_LT(Run.Out.find("Loaded module KestruneGame"), Run.Out.find("Server running"));
 		EXPECT_LT(Run.Out.find("Server running"), Run.Out.find("shut down cleanly"));

@@ -1,8 +1,7 @@
-// The stats subsystem: stat assets under Content/ are listed and mapped by tag once their load
-// completes, and stat assets are handed out index-aligned with the requested tags.
+// The stats subsystem: the asset manager's stat assets are mapped by tag once their load completes,
+// and stat assets are handed out index-aligned with the requested tags.
 #include "CoreFramework/CoreFrameworkTestSupport.h"
 
-#include "Core/Async/GameThreadQueue.h"
 #include "Engine/Engine/GameInstance.h"
 #include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "KestruneGame/Stats/GX_StatPrimaryDataAsset.h"
@@ -47,9 +46,9 @@ namespace
 				          "DisplayName": "Health", "Description": "How much damage a gnome takes before it falls." })"));
 			WriteProjectFile(TEXT("Content/Stats/Deep/DA_Stamina.json"),
 				TEXT(R"({ "$Class": "/Script/KestruneGame.GX_StatPrimaryDataAsset", "StatTag": "Stats.Stamina" })"));
-			// A primary asset of another type, a file that is no asset, and a broken one: all skipped.
+			// A stat asset outside the scanned folder, a file that is no asset, and a broken one: all skipped.
 			WriteProjectFile(TEXT("Content/Config/DA_Other.json"),
-				TEXT(R"({ "$Class": "/Script/KestruneGame.GX_StatPrimaryDataAsset", "StatTag": "Stats.Unused", "AssetName": "NotStats" })"));
+				TEXT(R"({ "$Class": "/Script/KestruneGame.GX_StatPrimaryDataAsset", "StatTag": "Stats.Unused" })"));
 			WriteProjectFile(TEXT("Content/Notes/Readme.json"), TEXT(R"({ "note": "not an asset" })"));
 			WriteProjectFile(TEXT("Content/Stats/DA_Broken.json"), TEXT(R"({ "$Class": )"));
 		}
@@ -62,18 +61,6 @@ namespace
 		CoreFrameworkTest::FRunningEngine Engine;
 	};
 
-	TEST_F(FStatsSubsystemTest, ListsPrimaryAssetsOfATypeInPathOrder)
-	{
-		const TArray<TPair<FPrimaryAssetId, FString>> Listed = UGX_StatsSubsystem::ListPrimaryAssets(FPrimaryAssetType(TEXT("Stats")));
-		ASSERT_EQ(Listed.Num(), 2);
-		EXPECT_EQ(Listed[0].Key, FPrimaryAssetId(FPrimaryAssetType(TEXT("Stats")), FName(TEXT("DA_Health"))));
-		EXPECT_EQ(Listed[0].Value, FString(TEXT("/Game/Stats/DA_Health.DA_Health")));
-		EXPECT_EQ(Listed[1].Key, FPrimaryAssetId(FPrimaryAssetType(TEXT("Stats")), FName(TEXT("DA_Stamina"))));
-		EXPECT_EQ(Listed[1].Value, FString(TEXT("/Game/Stats/Deep/DA_Stamina.DA_Stamina")));
-		EXPECT_EQ(UGX_StatsSubsystem::ListPrimaryAssets(FPrimaryAssetType(TEXT("NotStats"))).Num(), 1);
-		EXPECT_EQ(UGX_StatsSubsystem::ListPrimaryAssets(FPrimaryAssetType(TEXT("Nothing"))).Num(), 0);
-	}
-
 	TEST_F(FStatsSubsystemTest, MapsStatTagsOnceTheLoadCompletes)
 	{
 		ASSERT_NE(Stats(), nullptr);
@@ -84,6 +71,7 @@ namespace
 		Engine.Tick();
 		EXPECT_EQ(Stats()->GetStatAssetId(Tag(TEXT("Stats.Health"))), HealthId);
 		EXPECT_EQ(Stats()->GetStatAssetId(Tag(TEXT("Stats.Stamina"))), FPrimaryAssetId(FPrimaryAssetType(TEXT("Stats")), FName(TEXT("DA_Stamina"))));
+		// Outside /Game/Stats: not a primary asset of the scan.
 		EXPECT_FALSE(Stats()->GetStatAssetId(Tag(TEXT("Stats.Unused"))).IsValid());
 		EXPECT_FALSE(Stats()->GetStatAssetId(FGameplayTag()).IsValid());
 	}
