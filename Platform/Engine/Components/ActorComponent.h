@@ -102,6 +102,15 @@ public:
 	ENetMode GetNetMode() const;
 	bool GetIsReplicated() const { return bReplicates; }
 	void SetIsReplicated(bool bShouldReplicate) { bReplicates = bShouldReplicate; }
+	// Objects (outer: this component) replicated with the owning actor while this component replicates.
+	void AddReplicatedSubObject(UObject* SubObject) { if (SubObject) { ReplicatedSubObjects.AddUnique(SubObject); } }
+	void RemoveReplicatedSubObject(UObject* SubObject) { ReplicatedSubObjects.Remove(SubObject); }
+	bool IsReplicatedSubObjectRegistered(const UObject* SubObject) const
+	{
+		return ReplicatedSubObjects.Contains(TWeakObjectPtr<UObject>(const_cast<UObject*>(SubObject)));
+	}
+	const TArray<TWeakObjectPtr<UObject>>& GetReplicatedSubObjects() const { return ReplicatedSubObjects; }
+	bool IsSupportedForNetworking() const override { return true; }
 
 	// Engine-internal steps, driven by the owning actor.
 	void BeginPlayFromOwner();
@@ -117,6 +126,8 @@ protected:
 
 private:
 	friend class AActor;
+
+	TArray<TWeakObjectPtr<UObject>> ReplicatedSubObjects;
 
 	AActor* FindOwnerFromOuter() const;
 

@@ -15,6 +15,7 @@
 // renaming, archetypes other than the class default object, transactions, packages on disk.
 #pragma once
 
+#include "Core/Containers/Array.h"
 #include "Core/CoreTypes.h"
 #include "Core/Delegates/DelegateUserObject.h"
 #include "Core/String/Name.h"
@@ -29,6 +30,7 @@
 class UClass;
 class UWorld;
 class UObject;
+struct FLifetimeProperty;
 
 namespace Kestrune::ObjectPrivate
 {
@@ -145,6 +147,12 @@ public:
 	bool ConditionalBeginDestroy();
 	bool ConditionalFinishDestroy();
 	[[nodiscard]] bool HasBegunDestroy() const { return HasAnyFlags(RF_BeginDestroyed); }
+
+	// Replication, driven by the net layer (Net/UnrealNetwork.h): the replicated properties and their
+	// conditions (DOREPLIFETIME; properties flagged CPF_Net replicate without being listed), and whether
+	// the object can be replicated as a subobject of an actor.
+	virtual void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const {}
+	[[nodiscard]] virtual bool IsSupportedForNetworking() const { return false; }
 
 	// Creates a subobject owned by this object, from inside this object's constructor (as the engine's
 	// CreateDefaultSubobject). The name must be unique within this object.

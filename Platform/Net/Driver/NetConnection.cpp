@@ -1,0 +1,53 @@
+#include "Net/Driver/NetConnection.h"
+
+#include "Engine/GameFramework/Actor.h"
+
+bool UNetConnection::IsOwnerOf(const AActor* Actor) const
+{
+	const AActor* Owning = OwningActor.Get();
+	if (!Owning)
+	{
+		return false;
+	}
+	// Owner chains are short; the bound only guards against a cycle.
+	for (int32 Depth = 0; Actor && Depth < 64; ++Depth, Actor = Actor->GetOwner())
+	{
+		if (Actor == Owning)
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+void UNetConnection::InitConnection(UNetDriver* InDriver, UNetConnection* InPeer)
+{
+	Driver = InDriver;
+	Peer = InPeer;
+}
+
+void UNetConnection::SendPacket(const TArray<uint8>& Packet)
+{
+	UNetConnection* Remote = Peer.Get();
+	if (bClosed || !Remote || Remote->bClosed)
+	{
+		return;
+	}
+	++NumPacketsSent;
+	NumBytesSent += Packet.Num();
+	Remote->Incoming.Add(Packet);
+}
+
+TArray<TArray<uint8>> UNetConnection::TakeIncomingPackets()
+{
+	TArray<TArray<uint8>> Packets = MoveTemp(Incoming);
+	Incoming.Reset();
+	return Packets;
+}
+
+void UNetConnection::Close()
+{
+	bClosed = true;
+	Incoming.Reset();
+	ActorChannels.Empty();
+}

@@ -1,0 +1,60 @@
+// Declaring replicated properties: FLifetimeProperty and the DOREPLIFETIME macros used inside an
+// object's GetLifetimeReplicatedProps.
+//
+//     void AMyActor::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const
+//     {
+//         Super::GetLifetimeReplicatedProps(OutLifetimeProps);
+//         DOREPLIFETIME(AMyActor, Health);
+//         DOREPLIFETIME_CONDITION(AMyActor, Secret, COND_OwnerOnly);
+//     }
+//
+// The property must be described in the class's KCLASS descriptor (KPROPERTY / KPROPERTY_REPNOTIFY); a
+// property flagged CPF_Net there replicates even when not listed, with the condition its descriptor
+// carries. A listed condition wins over the descriptor's.
+// Leaves out: push-model dirtiness (every replicated property is compared each update), custom
+// per-connection conditions (COND_Custom and COND_Dynamic behave as COND_None) and replays.
+#pragma once
+
+#include "Core/Containers/Array.h"
+#include "Core/CoreTypes.h"
+#include "Core/String/Name.h"
+#include "Object/UObject/ObjectMacros.h"
+
+class UClass;
+
+struct FLifetimeProperty
+{
+	FName PropertyName;
+	ELifetimeCondition Condition = COND_None;
+	ELifetimeRepNotifyCondition RepNotifyCondition = REPNOTIFY_OnChanged;
+	// Whether the rep-notify condition was given here (otherwise the descriptor's holds).
+	bool bRepNotifyConditionSet = false;
+};
+
+struct FDoRepLifetimeParams
+{
+	ELifetimeCondition Condition = COND_None;
+	ELifetimeRepNotifyCondition RepNotifyCondition = REPNOTIFY_OnChanged;
+	bool bIsPushBased = false;
+};
+
+namespace Kestrune::Net
+{
+	// Adds (or replaces) the entry of Class's property PropertyName; the property must be described.
+	void AddLifetimeProperty(const UClass* Class, FName PropertyName, TArray<FLifetimeProperty>& OutLifetimeProps,
+		ELifetimeCondition Condition, ELifetimeRepNotifyCondition RepNotifyCondition, bool bRepNotifyConditionSet);
+}
+
+#define KESTRUNE_DOREPLIFETIME_IMPL(c, v, Cond, NotifyCond, bNotifySet)                                          \
+	do                                                                                                           \
+	{                                                                                                            \
+		static_assert(sizeof(decltype(c::v)) > 0, "DOREPLIFETIME names a member of the class");                \
+		::Kestrune::Net::AddLifetimeProperty(c::StaticClass(), FName(TEXT(#v)), OutLifetimeProps, Cond, NotifyCond, bNotifySet); \
+	} while (false)
+
+#define DOREPLIFETIME(c, v) KESTRUNE_DOREPLIFETIME_IMPL(c, v, COND_None, REPNOTIFY_OnChanged, false)
+#define DOREPLIFETIME_CONDITION(c, v, cond) KESTRUNE_DOREPLIFETIME_IMPL(c, v, cond, REPNOTIFY_OnChanged, false)
+#define DOREPLIFETIME_CONDITION_NOTIFY(c, v, cond, rncond) KESTRUNE_DOREPLIFETIME_IMPL(c, v, cond, rncond, true)
+#define DOREPLIFETIME_WITH_PARAMS(c, v, params) \
+	KESTRUNE_DOREPLIFETIME_IMPL(c, v, (params).Condition, (params).RepNotifyCondition, true)
+#define DOREPLIFETIME_WITH_PARAMS_FAST(c, v, params) DOREPLIFETIME_WITH_PARAMS(c, v, params)

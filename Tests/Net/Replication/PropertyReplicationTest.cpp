@@ -1,0 +1,273 @@
+#include "Net/Replication/NetTestTypes.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+	ANetTestActor* SpawnTestActor(UWorld* World, AActor* Owner = nullptr)
+	{
+		FActorSpawnParameters Params;
+		Params.Owner = Owner;
+		return Cast<ANetTestActor>(World->SpawnActor(ANetTestActor::StaticClass(), nullptr, Params));
+	}
+}
+
+TEST(PropertyReplication, SpawnedActorsAppearOnClientsAndDestroyedOnesDisappear)
+{
+	FNetTestSession Session(2);
+	EXPECT_EQ(Session.Server()->GetNetMode(), NM_ListenServer);
+	EXPECT_EQ(Session.Client(0)->GetNetMode(), NM_Client);
+
+	ANetTestActor* Actor = SpawnTestActor(Session.Server());
+	Actor->SetActorLocation(FVector(10, 20, 30));
+	Actor->Health = 42;
+	Actor->NotReplicated = 9;
+	Session.Tick();
+
+	for (int32 ClientIndex = 0; ClientIndex < 2; ++ClientIndex)
+	{
+		ANetTestActor* Replica = Session.ReplicaOf<ANetTestActor>(Actor, ClientIndex);
+		ASSERT_NE(Replica, nullptr) << ClientIndex;
+		EXPECT_NE(Replica, Actor);
+		EXPECT_EQ(Replica->GetWorld(), Session.Client(ClientIndex));
+		EXPECT_EQ(Replica->GetLocalRole(), ROLE_SimulatedProxy);
+		EXPECT_EQ(Replica->GetRemoteRole(), ROLE_Authority);
+		EXPECT_FALSE(Replica->HasAuthority());
+		EXPECT_TRUE(Replica->HasActorBegunPlay());
+		EXPECT_EQ(Replica->Health, 42);
+		EXPECT_EQ(Replica->NotReplicated, 0);
+		EXPECT_TRUE(Replica->GetActorLocation().Equals(FVector(10, 20, 30)));
+		EXPECT_EQ(FNetTestSession::CountActors<ANetTestActor>(Session.Client(ClientIndex)), 1);
+	}
+	EXPECT_TRUE(Actor->HasAuthority());
+
+	Actor->Destroy();
+	Session.Tick();
+	EXPECT_EQ(FNetTestSession::CountActors<ANetTestActor>(Session.Client(0)), 0);
+	EXPECT_EQ(FNetTestSession::CountActors<ANetTestActor>(Session.Client(1)), 0);
+}
+
+TEST(PropertyReplication, ValuesOfEveryKindCross)
+{
+	FNetTestSession Session(1);
+	ANetTestActor* Other = SpawnTestActor(Session.Server());
+	ANetTestActor* Actor = SpawnTestActor(Session.Server());
+	Actor->Names = {TEXT("a"), TEXT("bb")};
+	Actor->Point = FNetTestPoint{7, TEXT("seven"), 99};
+	Actor->Tally.Add(TEXT("x"), 1);
+	Actor->Tally.Add(TEXT("y"), 2);
+	Actor->Target = Other;
+	Session.Tick();
+
+	ANetTestActor* Replica = Session.ReplicaOf<ANetTestActor>(Actor, 0);
+	ASSERT_NE(Replica, nullptr);
+	EXPECT_EQ(Replica->Names, Actor->Names);
+	EXPECT_EQ(Replica->Point.X, 7);
+	EXPECT_EQ(Replica->Point.Label, FString(TEXT("seven")));
+	EXPECT_EQ(Replica->Point.Skipped, 0) << "CPF_RepSkip members stay behind";
+	ASSERT_EQ(Replica->Tally.Num(), 2);
+	EXPECT_EQ(Replica->Tally.FindRef(TEXT("y")), 2);
+	EXPECT_EQ(Replica->Target, Session.ReplicaOf<ANetTestActor>(Other, 0)) << "references resolve to the client's copy";
+
+	// Shrinking an array and clearing a reference cross too.
+	Actor->Names = {TEXT("only")};
+	Actor->Target = nullptr;
+	Session.Tick();
+	EXPECT_EQ(Replica->Names, Actor->Names);
+	EXPECT_EQ(Replica->Target, nullptr);
+}
+
+TEST(PropertyReplication, ConditionsDecideWhoReceivesWhat)
+{
+	FNetTestSession Session(2);
+	ANetTestActor* Actor = SpawnTestActor(Session.Server());
+	Session.Connection(0)->SetOwningActor(Actor);
+	Actor->SetRemoteRoleForBackwardsCompat(ROLE_AutonomousProxy);
+	Actor->InitialValue = 1;
+	Actor->Secret = TEXT("owner's");
+	Actor->PublicNote = TEXT("for the others");
+	Actor->AutonomousOnlyValue = 5;
+	Session.Tick();
+
+	ANetTestActor* OwnerCopy = Session.ReplicaOf<ANetTestActor>(Actor, 0);
+	ANetTestActor* OtherCopy = Session.ReplicaOf<ANetTestActor>(Actor, 1);
+	ASSERT_TRUE(OwnerCopy && OtherCopy);
+	EXPECT_EQ(OwnerCopy->GetLocalRole(), ROLE_AutonomousProxy);
+	EXPECT_EQ(OtherCopy->GetLocalRole(), ROLE_SimulatedProxy);
+
+	struct FRow
+	{
+		const char* Condition;
+		bool bOwnerHas;
+		bool bOtherHas;
+		bool bOwnerGot;
+		bool bOtherGot;
+	};
+	const FRow Rows[] = {
+		{"owner only", true, false, OwnerCopy->Secret == Actor->Secret, OtherCopy->Secret == Actor->Secret},
+		{"skip owner", false, true, OwnerCopy->PublicNote == Actor->PublicNote, OtherCopy->PublicNote == Actor->PublicNote},
+		{"autonomous only", true, false, OwnerCopy->AutonomousOnlyValue == 5, OtherCopy->AutonomousOnlyValue == 5},
+		{"initial only", true, true, OwnerCopy->InitialValue == 1, OtherCopy->InitialValue == 1},
+	};
+	for (const FRow& Row : Rows)
+	{
+		EXPECT_EQ(Row.bOwnerGot, Row.bOwnerHas) << Row.Condition;
+		EXPECT_EQ(Row.bOtherGot, Row.bOtherHas) << Row.Condition;
+	}
+
+	// Initial-only values never update; the others do.
+	Actor->InitialValue = 2;
+	Actor->Secret = TEXT("changed");
+	Session.Tick();
+	EXPECT_EQ(OwnerCopy->InitialValue, 1);
+	EXPECT_EQ(OtherCopy->InitialValue, 1);
+	EXPECT_EQ(OwnerCopy->Secret, FString(TEXT("changed")));
+	EXPECT_TRUE(OtherCopy->Secret.IsEmpty());
+
+	// A client joining late gets the initial-only value as it is now.
+	const int32 Late = Session.AddClient();
+	Session.Tick();
+	ANetTestActor* LateCopy = Session.ReplicaOf<ANetTestActor>(Actor, Late);
+	ASSERT_NE(LateCopy, nullptr);
+	EXPECT_EQ(LateCopy->InitialValue, 2);
+	EXPECT_TRUE(LateCopy->Secret.IsEmpty());
+	EXPECT_EQ(LateCopy->PublicNote, Actor->PublicNote);
+}
+
+TEST(PropertyReplication, RepNotifyReceivesTheOldValue)
+{
+	FNetTestSession Session(1);
+	ANetTestActor* Actor = SpawnTestActor(Session.Server());
+	Session.Tick();
+	ANetTestActor* Replica = Session.ReplicaOf<ANetTestActor>(Actor, 0);
+	ASSERT_NE(Replica, nullptr);
+	EXPECT_TRUE(Replica->ScoreNotifies.IsEmpty()) << "the default value is not a change";
+
+	Actor->Score = 5;
+	Session.Tick();
+	Actor->Score = 7;
+	Session.Tick();
+	Session.Tick();
+	ASSERT_EQ(Replica->ScoreNotifies.Num(), 2);
+	EXPECT_EQ(Replica->ScoreNotifies[0], std::make_pair(0, 5));
+	EXPECT_EQ(Replica->ScoreNotifies[1], std::make_pair(5, 7));
+	EXPECT_TRUE(Actor->ScoreNotifies.IsEmpty()) << "the server does not notify itself";
+
+	// A received value equal to the local one notifies only with REPNOTIFY_Always.
+	Replica->Score = 9;
+	Replica->Always = 3;
+	Actor->Score = 9;
+	Actor->Always = 3;
+	Session.Tick();
+	EXPECT_EQ(Replica->ScoreNotifies.Num(), 2);
+	ASSERT_EQ(Replica->AlwaysNotifies.Num(), 1);
+	EXPECT_EQ(Replica->AlwaysNotifies[0], 3);
+}
+
+TEST(PropertyReplication, ComponentsAndSubObjectsReplicate)
+{
+	FNetTestSession Session(1);
+	ANetTestActor* Actor = SpawnTestActor(Session.Server());
+	Actor->Component->Level = 3;
+	UNetTestSubObject* First = NewObject<UNetTestSubObject>(Actor, FName(TEXT("First")));
+	UNetTestSubObject* Second = NewObject<UNetTestSubObject>(Actor->Component, FName(TEXT("Second")));
+	First->Value = 11;
+	First->Peer = Second;
+	Second->Value = 22;
+	Actor->AddReplicatedSubObject(First);
+	Actor->Component->AddReplicatedSubObject(Second);
+	Session.Tick();
+
+	ANetTestActor* Replica = Session.ReplicaOf<ANetTestActor>(Actor, 0);
+	ASSERT_NE(Replica, nullptr);
+	EXPECT_EQ(Session.ReplicaOf<UNetTestComponent>(Actor->Component, 0), Replica->Component)
+		<< "a default subobject maps to the client's own";
+	EXPECT_EQ(Replica->Component->Level, 3);
+	UNetTestSubObject* FirstCopy = Session.ReplicaOf<UNetTestSubObject>(First, 0);
+	UNetTestSubObject* SecondCopy = Session.ReplicaOf<UNetTestSubObject>(Second, 0);
+	ASSERT_TRUE(FirstCopy && SecondCopy);
+	EXPECT_EQ(FirstCopy->GetOuter(), Replica);
+	EXPECT_EQ(SecondCopy->GetOuter(), Replica->Component);
+	EXPECT_EQ(FirstCopy->Value, 11);
+	EXPECT_EQ(SecondCopy->Value, 22);
+	EXPECT_EQ(FirstCopy->Peer, SecondCopy);
+
+	Second->Value = 23;
+	Session.Tick();
+	EXPECT_EQ(SecondCopy->Value, 23);
+
+	Actor->RemoveReplicatedSubObject(First);
+	Session.Tick();
+	EXPECT_FALSE(IsValid(FirstCopy)) << "an unregistered subobject goes away on the client";
+	EXPECT_TRUE(IsValid(SecondCopy));
+}
+
+TEST(PropertyReplication, OwnerOnlyRelevancyFollowsOwnership)
+{
+	FNetTestSession Session(2);
+	ANetTestActor* OwnerA = SpawnTestActor(Session.Server());
+	ANetTestActor* OwnerB = SpawnTestActor(Session.Server());
+	Session.Connection(0)->SetOwningActor(OwnerA);
+	Session.Connection(1)->SetOwningActor(OwnerB);
+	ANetTestActor* Private = SpawnTestActor(Session.Server(), OwnerA);
+	Private->bOnlyRelevantToOwner = true;
+	Session.Tick();
+	EXPECT_NE(Session.ReplicaOf<ANetTestActor>(Private, 0), nullptr);
+	EXPECT_EQ(Session.ReplicaOf<ANetTestActor>(Private, 1), nullptr);
+	EXPECT_EQ(Session.ReplicaOf<ANetTestActor>(Private, 0)->GetOwner(), Session.ReplicaOf<ANetTestActor>(OwnerA, 0));
+
+	Private->SetOwner(OwnerB);
+	Session.Tick();
+	EXPECT_EQ(FNetTestSession::CountActors<ANetTestActor>(Session.Client(0)), 2) << "no longer relevant: gone";
+	ASSERT_NE(Session.ReplicaOf<ANetTestActor>(Private, 1), nullptr);
+	EXPECT_EQ(Session.ReplicaOf<ANetTestActor>(Private, 1)->GetOwner(), Session.ReplicaOf<ANetTestActor>(OwnerB, 1));
+}
+
+TEST(PropertyReplication, DormancyHoldsUpdatesUntilFlushed)
+{
+	FNetTestSession Session(1);
+	ANetTestActor* Actor = SpawnTestActor(Session.Server());
+	Actor->SetNetDormancy(DORM_Initial);
+	Actor->Health = 1;
+	Session.Tick();
+	ANetTestActor* Replica = Session.ReplicaOf<ANetTestActor>(Actor, 0);
+	ASSERT_NE(Replica, nullptr);
+	EXPECT_EQ(Replica->Health, 1) << "the initial state is sent";
+
+	Actor->Health = 2;
+	Session.Tick(3);
+	EXPECT_EQ(Replica->Health, 1);
+
+	Actor->FlushNetDormancy();
+	Session.Tick();
+	EXPECT_EQ(Replica->Health, 2);
+
+	Actor->Health = 3;
+	Session.Tick(2);
+	EXPECT_EQ(Replica->Health, 2) << "still dormant after a flush";
+
+	Actor->SetNetDormancy(DORM_Awake);
+	Session.Tick();
+	EXPECT_EQ(Replica->Health, 3);
+}
+
+TEST(PropertyReplication, UpdateFrequencyAndForcedUpdates)
+{
+	FNetTestSession Session(1);
+	ANetTestActor* Actor = SpawnTestActor(Session.Server());
+	Actor->NetUpdateFrequency = 1.f;
+	Session.Tick();
+	ANetTestActor* Replica = Session.ReplicaOf<ANetTestActor>(Actor, 0);
+	ASSERT_NE(Replica, nullptr);
+
+	Actor->Health = 5;
+	Session.Tick(3, 0.1f);
+	EXPECT_EQ(Replica->Health, 0) << "one update a second";
+	Actor->ForceNetUpdate();
+	Session.Tick(1, 0.1f);
+	EXPECT_EQ(Replica->Health, 5);
+
+	Actor->Health = 6;
+	Session.Tick(12, 0.1f);
+	EXPECT_EQ(Replica->Health, 6) << "the next scheduled update carries it";
+}
