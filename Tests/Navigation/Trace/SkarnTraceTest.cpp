@@ -252,7 +252,18 @@ namespace
 				MakeProfile(ETraceType::Multi), SkarnTrace::MakeSphere(10.f));
 			bDone = true;
 		});
-		const bool bFinished = World.TickUntil([&]() { return bDone.load(); }, 2000);
+		// Frames in bursts, as fast as the game thread can run them: a sweep's result read back by handle lives
+		// only until the end of the frame after the one that ran it, so a worker that polls late must still get it.
+		bool bFinished = false;
+		for (int32 Burst = 0; Burst < 2000 && !bFinished; ++Burst)
+		{
+			for (int32 Frame = 0; Frame < 4; ++Frame)
+			{
+				World.Tick();
+			}
+			bFinished = bDone.load();
+			std::this_thread::yield();
+		}
 		Worker.join();
 		ASSERT_TRUE(bFinished);
 		EXPECT_TRUE(bResult);

@@ -65,13 +65,16 @@ namespace SkarnTrace
 			return bFirstSucceeded || bSecondSucceeded;
 		}
 
-		// Shared by a worker waiting for an asynchronous sweep and the game-thread task that issues it; the
-		// task may run after the worker gave up, so neither side owns it alone.
+		// Shared by a worker waiting for an asynchronous sweep, the game-thread task that issues it and the
+		// sweep's completion; the task may run after the worker gave up, so none of them owns it alone.
 		struct FAsyncSweepState
 		{
 			FTraceHandle Handle;
 			// Set by the task after Handle was written.
 			std::atomic<bool> bStarted{false};
+			// Written by the completion on the game thread before bHasResult is set.
+			TArray<FHitResult> Hits;
+			std::atomic<bool> bHasResult{false};
 		};
 	}
 
@@ -256,8 +259,15 @@ namespace SkarnTrace
 			{
 				if (UWorld* TaskWorld = static_cast<UWorld*>(WeakWorld.Get()))
 				{
+					// The completion keeps the result for the worker: read back by handle, it would expire one frame
+					// after the sweep ran, and a worker that polls late would take the lost result for "no hit".
+					FTraceDelegate OnCompleted;
+					OnCompleted.BindLambda([State](const FTraceHandle&, FTraceDatum& Datum) {
+						State->Hits = Datum.OutHits;
+						State->bHasResult.store(true, std::memory_order_release);
+					});
 					State->Handle = TaskWorld->AsyncSweepByProfile(EAsyncTraceType::Single, Start, End, FQuat::Identity, ProfileName,
-						Shape, Params, nullptr);
+						Shape, Params, &OnCompleted);
 				}
 				State->bStarted.store(true, std::memory_order_release);
 			});
@@ -276,14 +286,16 @@ namespace SkarnTrace
 		const double ResultWaitTime = FPlatformTime::Seconds();
 		while (const UWorld* PollWorld = NavGridDebug::DebugWorld.Get())
 		{
-			if (!PollWorld->IsTraceHandleValid(State->Handle, false))
+			// The completion runs before the handle's result is published, so once the handle has expired the
+			// result is either here or never comes.
+			const bool bHandleValid = PollWorld->IsTraceHandleValid(State->Handle, false);
+			if (State->bHasResult.load(std::memory_order_acquire))
 			{
+				OutHits.Append(State->Hits);
 				break;
 			}
-			FTraceDatum Datum;
-			if (PollWorld->QueryTraceData(State->Handle, Datum) && Datum.bIsReady)
+			if (!bHandleValid)
 			{
-				OutHits.Append(Datum.OutHits);
 				break;
 			}
 			if (FPlatformTime::Seconds() - ResultWaitTime > AsyncSweepTimeoutSeconds)
