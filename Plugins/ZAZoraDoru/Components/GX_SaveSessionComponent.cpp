@@ -1,0 +1,1 @@
+#include "ZAZoraDoru/Components/GX_SaveSessionComponent.h"

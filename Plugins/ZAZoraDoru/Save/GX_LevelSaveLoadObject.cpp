@@ -1,0 +1,139 @@
+#include "ZAZoraDoru/Save/GX_LevelSaveLoadObject.h"
+
+#include "Engine/GameFramework/Actor.h"
+#include "Engine/World/World.h"
+#include "Object/UObject/Class.h"
+#include "ZAZoraDoru/Components/GX_PlayerSaveComponent.h"
+#include "ZAZoraDoru/Components/GX_SaveSessionComponent.h"
+#include "ZAZoraDoru/Save/GX_SaveLog.h"
+#include "ZAZoraDoru/Save/GX_SaveRecord.h"
+
+namespace
+{
+	constexpr const TCHAR* LevelSectionName = TEXT("Level");
+	constexpr const char* SubsystemsKey = "Subsystems";
+	constexpr const char* ActorsKey = "Actors";
+
+	template <typename FunctionType>
+	void ForEachLiveActor(UWorld* World, FunctionType&& Function)
+	{
+		// A copy: loading may spawn or destroy actors.
+		const TArray<AActor*> Actors = World->GetActorList();
+		for (AActor* Actor : Actors)
+		{
+			if (IsValid(Actor) && !Actor->IsActorBeingDestroyed())
+			{
+				Function(Actor);
+			}
+		}
+	}
+}
+
+void UGX_LevelSaveLoadObject::OnSave()
+{
+	UWorld* World = GetWorld();
+	if (World == nullptr)
+	{
+		UE_LOG(LogGXSave, Warning, TEXT("UGX_LevelSaveLoadObject::OnSave: %s has no world; the level part is not saved."), *GetName());
+		return;
+	}
+	nlohmann::json Subsystems = nlohmann::json::object();
+	for (UWorldSubsystem* Subsystem : World->GetSubsystemArrayCopy<UWorldSubsystem>())
+	{
+		if (IsValid(Subsystem) && FGX_SaveRecord::HasSaveData(Subsystem))
+		{
+			Subsystems[Subsystem->GetClass()->GetPathName().ToStdString()] = FGX_SaveRecord::SaveObject(Subsystem, this);
+		}
+	}
+	nlohmann::json Actors = nlohmann::json::object();
+	ForEachLiveActor(World, [&](AActor* Actor)
+	{
+		if (Actor->FindComponentByClass<UGX_SaveSessionComponent>() != nullptr)
+		{
+			Actors[Actor->GetName().ToStdString()] = FGX_SaveRecord::SaveActor(Actor, this);
+		}
+	});
+	nlohmann::json Level = nlohmann::json::object();
+	Level[SubsystemsKey] = std::move(Subsystems);
+	Level[ActorsKey] = std::move(Actors);
+	SetSection(LevelSectionName, std::move(Level));
+}
+
+void UGX_LevelSaveLoadObject::OnLoad()
+{
+	UWorld* World = GetWorld();
+	const nlohmann::json* Level = FindSection(LevelSectionName);
+	if (World == nullptr || Level == nullptr || !Level->is_object())
+	{
+		UE_LOG(LogGXSave, Warning, TEXT("UGX_LevelSaveLoadObject::OnLoad: %s has no world or no level record; the level part is not loaded."),
+			*GetName());
+		return;
+	}
+	if (auto Subsystems = Level->find(SubsystemsKey); Subsystems != Level->end() && Subsystems->is_object())
+	{
+		for (auto Entry = Subsystems->begin(); Entry != Subsystems->end(); ++Entry)
+		{
+			UClass* Class = FindClass(FString(Entry.key()));
+			UWorldSubsystem* Subsystem = Class ? World->GetSubsystemBase(Class) : nullptr;
+			if (Subsystem == nullptr)
+			{
+				UE_LOG(LogGXSave, Warning, TEXT("UGX_LevelSaveLoadObject::OnLoad: the world has no subsystem '%s'; its record is skipped."),
+					Entry.key().c_str());
+				continue;
+			}
+			FString Error;
+			if (!FGX_SaveRecord::LoadObject(Subsystem, Entry.value(), this, &Error))
+			{
+				UE_LOG(LogGXSave, Error, TEXT("UGX_LevelSaveLoadObject::OnLoad: %s."), *Error);
+			}
+		}
+	}
+	if (auto Actors = Level->find(ActorsKey); Actors != Level->end() && Actors->is_object())
+	{
+		ForEachLiveActor(World, [&](AActor* Actor)
+		{
+			if (Actor->FindComponentByClass<UGX_SaveSessionComponent>() == nullptr)
+			{
+				return;
+			}
+			auto Record = Actors->find(Actor->GetName().ToStdString());
+			if (Record == Actors->end())
+			{
+				return;
+			}
+			FString Error;
+			if (!FGX_SaveRecord::LoadActor(Actor, *Record, this, &Error))
+			{
+				UE_LOG(LogGXSave, Error, TEXT("UGX_LevelSaveLoadObject::OnLoad: %s."), *Error);
+			}
+		});
+	}
+}
+
+void UGX_LevelSaveLoadObject::SavePlayersData()
+{
+	if (UWorld* World = GetWorld())
+	{
+		ForEachLiveActor(World, [this](AActor* Actor)
+		{
+			if (UGX_PlayerSaveComponent* Component = Actor->FindComponentByClass<UGX_PlayerSaveComponent>())
+			{
+				Component->SaveServerPlayerData(this);
+			}
+		});
+	}
+}
+
+void UGX_LevelSaveLoadObject::LoadPlayersData()
+{
+	if (UWorld* World = GetWorld())
+	{
+		ForEachLiveActor(World, [this](AActor* Actor)
+		{
+			if (UGX_PlayerSaveComponent* Component = Actor->FindComponentByClass<UGX_PlayerSaveComponent>())
+			{
+				Component->LoadServerPlayerData(this);
+			}
+		});
+	}
+}
