@@ -35,8 +35,13 @@ namespace SkarnTrace
 		template <typename ResultType, typename QueryType, typename DuplicateType>
 		bool RunPasses(TArray<ResultType>& OutResults, const FTraceProfile& Profile, QueryType&& Query, DuplicateType&& IsDuplicate)
 		{
+			// Per-thread scratch lists keep their storage from query to query: the analyser threads run thousands.
+			thread_local TArray<ResultType> FirstResults;
+			thread_local TArray<ResultType> SecondResults;
+			FirstResults.Reset();
+			SecondResults.Reset();
+
 			FCollisionQueryParams Params = MakeQueryParams(Profile);
-			TArray<ResultType> FirstResults;
 			const bool bFirstSucceeded = Query(FirstResults, Params);
 			if (bFirstSucceeded)
 			{
@@ -48,7 +53,6 @@ namespace SkarnTrace
 			}
 
 			Params.bTraceComplex = !Params.bTraceComplex;
-			TArray<ResultType> SecondResults;
 			const bool bSecondSucceeded = Query(SecondResults, Params);
 			if (bSecondSucceeded)
 			{
