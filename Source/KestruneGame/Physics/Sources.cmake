@@ -1,0 +1,4 @@
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/GX_PhysTracer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GX_PhysTraceFunctionLibrary.cpp
+)
