@@ -7,6 +7,7 @@
 #include "Engine/Engine/EngineLog.h"
 #include "Engine/Engine/GameInstance.h"
 #include "Engine/Engine/TickableGameObject.h"
+#include "Engine/GameFramework/GameFrameworkClasses.h"
 #include "Engine/Timer/TimerManager.h"
 #include "Engine/World/World.h"
 
@@ -102,6 +103,7 @@ void UEngine::Init()
 
 	// Soft references resolve through the content loader from now on.
 	ContentLoader::InstallLoaderHooks();
+	RegisterGameFrameworkClasses();
 	SubsystemCollection.Initialize(this);
 	UAssetManager::CreateConfiguredAssetManager(this);
 

@@ -29,7 +29,8 @@ void AController::Possess(APawn* InPawn)
 	APawn* const OldPawn = Pawn;
 	if (Pawn)
 	{
-		UnPossess();
+		// One change is reported for the swap: (old, new).
+		OnUnPossess();
 	}
 	if (AController* PreviousController = InPawn->GetController())
 	{

@@ -84,3 +84,51 @@ void AModularPlayerState::CopyProperties(APlayerState* PlayerState)
 		}
 	}
 }
+
+#include "Engine/GameFramework/CheatManager.h"
+#include "Engine/GameFramework/GameFrameworkClasses.h"
+#include "Engine/GameFramework/GameSession.h"
+#include "Engine/GameFramework/HUD.h"
+#include "Engine/GameFramework/LocalPlayer.h"
+#include "Engine/GameFramework/PlayerStart.h"
+#include "Engine/GameFramework/SpectatorPawn.h"
+#include "Engine/GameFramework/WorldSettings.h"
+
+void RegisterGameFrameworkClasses()
+{
+	static const bool bRegistered = []()
+	{
+		AGameModeBase::StaticClass();
+		AGameMode::StaticClass();
+		AModularGameModeBase::StaticClass();
+		AModularGameMode::StaticClass();
+		AGameStateBase::StaticClass();
+		AGameState::StaticClass();
+		AModularGameStateBase::StaticClass();
+		AModularGameState::StaticClass();
+		APlayerController::StaticClass();
+		AModularPlayerController::StaticClass();
+		APlayerState::StaticClass();
+		AModularPlayerState::StaticClass();
+		APawn::StaticClass();
+		AModularPawn::StaticClass();
+		ACharacter::StaticClass();
+		AModularCharacter::StaticClass();
+		ASpectatorPawn::StaticClass();
+		AHUD::StaticClass();
+		AWorldSettings::StaticClass();
+		AGameSession::StaticClass();
+		APlayerStart::StaticClass();
+		UCheatManager::StaticClass();
+		ULocalPlayer::StaticClass();
+		UGameFrameworkComponent::StaticClass();
+		UGameStateComponent::StaticClass();
+		UPlayerStateComponent::StaticClass();
+		UPawnComponent::StaticClass();
+		UControllerComponent::StaticClass();
+		UGameFrameworkComponentManager::StaticClass();
+		UCharacterMovementComponent::StaticClass();
+		return true;
+	}();
+	(void)bRegistered;
+}

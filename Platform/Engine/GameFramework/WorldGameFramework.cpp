@@ -3,6 +3,7 @@
 #include "Core/Config/ConfigCache.h"
 #include "Engine/Engine/GameInstance.h"
 #include "Engine/GameFramework/Controller.h"
+#include "Engine/GameFramework/GameFrameworkClasses.h"
 #include "Engine/GameFramework/GameFrameworkLog.h"
 #include "Engine/GameFramework/GameModeBase.h"
 #include "Engine/GameFramework/GameStateBase.h"
@@ -76,6 +77,7 @@ bool UWorld::SetGameMode(const FURL& InURL)
 	{
 		return AuthorityGameMode != nullptr;
 	}
+	RegisterGameFrameworkClasses();
 	UClass* GameModeClass = nullptr;
 	const FString GameOption = InURL.GetOption(TEXT("game"), TEXT(""));
 	if (!GameOption.IsEmpty())
