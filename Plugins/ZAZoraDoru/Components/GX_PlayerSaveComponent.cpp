@@ -1,6 +1,7 @@
 #include "ZAZoraDoru/Components/GX_PlayerSaveComponent.h"
 
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/PlayerState.h"
 #include "Engine/SaveGame/SaveGameFile.h"
 #include "Object/UObject/Class.h"
 #include "Object/UObject/UObjectGlobals.h"
@@ -23,6 +24,15 @@ FString UGX_PlayerSaveComponent::GetPlayerSaveKey() const
 		return PlayerSaveKey;
 	}
 	const AActor* Owner = GetOwner();
+	if (const APlayerState* PlayerState = Cast<APlayerState>(Owner))
+	{
+		// The player's net id stays the same from one session to the next; the actor name does not.
+		const FString UniqueId = PlayerState->GetUniqueId().ToString();
+		if (PlayerState->GetUniqueId().IsValid() && FSaveGameFile::IsValidSaveName(UniqueId))
+		{
+			return UniqueId;
+		}
+	}
 	return Owner ? Owner->GetName() : FString();
 }
 

@@ -32,7 +32,8 @@ public:
 	// The class of the local-player save object.
 	TSubclassOf<UGX_LocalPlayerSaveLoadObject> LocalPlayerSaveLoadObjectClass;
 
-	// The key of the player's record: the one set, else the owner's name.
+	// The key of the player's record: the one set, else the unique net id of an owning player state
+	// (when it is a plain file name), else the owner's name.
 	FString GetPlayerSaveKey() const;
 	// A stable key (a player id); refused (false) unless it is a plain file name.
 	bool SetPlayerSaveKey(const FString& InKey);

@@ -464,6 +464,30 @@ TEST_F(SaveLoadObjectTest, PlayersDataIsKeptWithTheLevelAndReachesLatePlayers)
 	EXPECT_FALSE(PlayerB->PlayerSave->SetPlayerSaveKey(TEXT("../other")));
 }
 
+TEST_F(SaveLoadObjectTest, PlayerStatesAreKeyedByTheirNetIdAcrossSessions)
+{
+	ASaveTestPlayerState* First = World->SpawnActor<ASaveTestPlayerState>();
+	First->SetUniqueId(FUniqueNetIdRepl(TEXT("Local_0")));
+	First->Unlocks = {TEXT("UI.HUD.Journal")};
+	EXPECT_EQ(First->PlayerSave->GetPlayerSaveKey(), TEXT("Local_0"));
+	UGX_LevelSaveLoadObject* Level = MakeSave<UGX_LevelSaveLoadObject>(TEXT("Slot1"));
+	Level->SavePlayersData();
+	ASSERT_TRUE(Level->Save(true));
+
+	// The next session names the actor differently; the id finds the record.
+	ASaveTestPlayerState* Next = World->SpawnActor<ASaveTestPlayerState>();
+	Next->SetUniqueId(FUniqueNetIdRepl(TEXT("Local_0")));
+	ASSERT_NE(Next->GetName(), First->GetName());
+	UGX_LevelSaveLoadObject* Loader = MakeSave<UGX_LevelSaveLoadObject>(TEXT("Slot1"));
+	ASSERT_TRUE(Loader->DeserializeSaveLoadObject());
+	ASSERT_TRUE(Next->PlayerSave->LoadServerPlayerData(Loader));
+	EXPECT_EQ(Next->Unlocks, (TArray<FName>{TEXT("UI.HUD.Journal")}));
+
+	// An id that is not a plain file name falls back to the actor name.
+	Next->SetUniqueId(FUniqueNetIdRepl(TEXT("../x")));
+	EXPECT_EQ(Next->PlayerSave->GetPlayerSaveKey(), Next->GetName());
+}
+
 TEST_F(SaveLoadObjectTest, ALocalPlayerSavesInItsOwnFolderWithSideFiles)
 {
 	FActorSpawnParameters Params;

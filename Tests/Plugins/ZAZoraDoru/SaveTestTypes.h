@@ -9,6 +9,7 @@
 #include "Core/String/Text.h"
 #include "Engine/Components/ActorComponent.h"
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/PlayerState.h"
 #include "Engine/Subsystems/WorldSubsystem.h"
 #include "Object/UObject/Class.h"
 #include "Object/UObject/ObjectPtr.h"
@@ -189,6 +190,16 @@ public:
 	int32 Score = 0;
 	UGX_PlayerSaveComponent* PlayerSave = nullptr;
 	USaveTestCounterComponent* Counter = nullptr;
+};
+
+// A player state as the game makes them: its save component keys records by the player's net id.
+class ASaveTestPlayerState : public APlayerState
+{
+	KCLASS(ASaveTestPlayerState, APlayerState, KPROPERTY(Unlocks, CPF_SaveGame))
+public:
+	ASaveTestPlayerState() { PlayerSave = CreateDefaultSubobject<UGX_PlayerSaveComponent>(TEXT("PlayerSaveComponent")); }
+	TArray<FName> Unlocks;
+	UGX_PlayerSaveComponent* PlayerSave = nullptr;
 };
 
 class USaveTestWorldSubsystem : public UWorldSubsystem

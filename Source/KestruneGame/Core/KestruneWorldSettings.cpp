@@ -1,0 +1,3 @@
+#include "KestruneGame/Core/KestruneWorldSettings.h"
+
+AKestruneWorldSettings::AKestruneWorldSettings() = default;
