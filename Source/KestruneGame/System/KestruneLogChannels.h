@@ -4,6 +4,8 @@
 
 #include "Core/Containers/Array.h"
 #include "Core/Logging/Log.h"
+// LogCharacterMovement (Log) is the engine's own category, shared by the module's movement code.
+#include "Engine/GameFramework/GameFrameworkLog.h"
 
 // The general category of every subsystem.
 DECLARE_LOG_CATEGORY_EXTERN(LogKestrune, Log, All)
@@ -22,7 +24,6 @@ DECLARE_LOG_CATEGORY_EXTERN(LogGXFoliage, Log, All)
 DECLARE_LOG_CATEGORY_EXTERN(LogDEZaror, Log, All)
 DECLARE_LOG_CATEGORY_EXTERN(LogGXGauntlet, Log, All)
 DECLARE_LOG_CATEGORY_EXTERN(LogSkarnNavigation, Display, All)
-DECLARE_LOG_CATEGORY_EXTERN(LogCharacterMovement, Log, All)
 DECLARE_LOG_CATEGORY_EXTERN(LogMutatorSubsystem, Log, All)
 DECLARE_LOG_CATEGORY_EXTERN(LogPerformance, Display, All)
 DECLARE_LOG_CATEGORY_EXTERN(LogStaticMeshFunctionLibrary, Log, All)
