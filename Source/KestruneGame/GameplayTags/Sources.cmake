@@ -1,3 +1,4 @@
 list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/KestruneNativeGameplayTags.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GX_GameplayTagStack.cpp
 )
