@@ -23,6 +23,15 @@ namespace
 		Writer.WriteBlock(Body.GetBytes());
 	}
 
+	void WriteCallMessage(FNetWriter& Writer, uint32 NetId, const TCHAR* FunctionName, const TArray<uint8>& Arguments)
+	{
+		FNetWriter Body;
+		Body.WriteUInt32(NetId);
+		Body.WriteString(FunctionName);
+		Body.WriteBlock(Arguments);
+		WriteMessage(Writer, ENetMessageType::RemoteCall, Body);
+	}
+
 	void WriteTransform(FNetWriter& Writer, const FTransform& Transform)
 	{
 		const FVector Location = Transform.GetLocation();
@@ -278,11 +287,7 @@ void UNetDriver::TickFlush(float DeltaSeconds)
 			{
 				continue;
 			}
-			FNetWriter Body;
-			Body.WriteUInt32(NetId);
-			Body.WriteString(Call.Function->Name);
-			Body.WriteBlock(Call.Arguments);
-			WriteMessage(Writer, ENetMessageType::RemoteCall, Body);
+			WriteCallMessage(Writer, NetId, Call.Function->Name, Call.Arguments);
 		}
 		QueuedCalls.Reset();
 		if (Writer.Num() > 0)
@@ -608,11 +613,7 @@ void UNetDriver::WriteQueuedCalls(UNetConnection* Connection, FNetWriter& Writer
 		{
 			continue;
 		}
-		FNetWriter Body;
-		Body.WriteUInt32(NetId);
-		Body.WriteString(Call.Function->Name);
-		Body.WriteBlock(Call.Arguments);
-		WriteMessage(Writer, ENetMessageType::RemoteCall, Body);
+		WriteCallMessage(Writer, NetId, Call.Function->Name, Call.Arguments);
 	}
 }
 

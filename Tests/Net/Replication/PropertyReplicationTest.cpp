@@ -271,3 +271,45 @@ TEST(PropertyReplication, UpdateFrequencyAndForcedUpdates)
 	Session.Tick(12, 0.1f);
 	EXPECT_EQ(Replica->Health, 6) << "the next scheduled update carries it";
 }
+
+TEST(PropertyReplication, ComponentsAddedAndDestroyedAtRunTimeFollow)
+{
+	FNetTestSession Session(1);
+	ANetTestActor* Actor = SpawnTestActor(Session.Server());
+	Session.Tick();
+	ANetTestActor* Replica = Session.ReplicaOf<ANetTestActor>(Actor, 0);
+	ASSERT_NE(Replica, nullptr);
+
+	UNetTestComponent* Extra = NewObject<UNetTestComponent>(Actor, FName(TEXT("Extra")));
+	Extra->RegisterComponent();
+	Extra->Level = 12;
+	Session.Tick();
+	UNetTestComponent* ExtraCopy = Session.ReplicaOf<UNetTestComponent>(Extra, 0);
+	ASSERT_NE(ExtraCopy, nullptr);
+	EXPECT_EQ(ExtraCopy->GetOwner(), Replica);
+	EXPECT_TRUE(ExtraCopy->IsRegistered());
+	EXPECT_EQ(ExtraCopy->Level, 12);
+	EXPECT_TRUE(Replica->GetComponents().Contains(ExtraCopy));
+
+	Extra->DestroyComponent();
+	Session.Tick();
+	EXPECT_FALSE(IsValid(ExtraCopy));
+	EXPECT_FALSE(Replica->GetComponents().Contains(ExtraCopy));
+	EXPECT_TRUE(IsValid(Replica->Component));
+}
+
+TEST(PropertyReplication, DisconnectedClientStopsReceiving)
+{
+	FNetTestSession Session(2);
+	ANetTestActor* Actor = SpawnTestActor(Session.Server());
+	Session.Tick();
+	ANetTestActor* Kept = Session.ReplicaOf<ANetTestActor>(Actor, 0);
+	ANetTestActor* Left = Session.ReplicaOf<ANetTestActor>(Actor, 1);
+	ASSERT_TRUE(Kept && Left);
+	Session.Net().RemoveClient(Session.Client(1));
+	EXPECT_EQ(Session.Net().NumClients(), 1);
+	Actor->Health = 8;
+	Session.Tick();
+	EXPECT_EQ(Kept->Health, 8);
+	EXPECT_EQ(Left->Health, 0);
+}
