@@ -1,3 +1,4 @@
 list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SaveGameFile.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SaveGame.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/SaveGame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LocalPlayerSaveGame.cpp)
