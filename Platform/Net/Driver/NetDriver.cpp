@@ -46,13 +46,19 @@ namespace
 
 UNetDriver::~UNetDriver()
 {
-	if (const UWorld* Bound = World.Get(true))
+	UnregisterWorld();
+}
+
+void UNetDriver::UnregisterWorld()
+{
+	if (RegisteredWorld)
 	{
-		UNetDriver** Found = DriversByWorld().Find(Bound);
+		UNetDriver** Found = DriversByWorld().Find(RegisteredWorld);
 		if (Found && *Found == this)
 		{
-			DriversByWorld().Remove(Bound);
+			DriversByWorld().Remove(RegisteredWorld);
 		}
+		RegisteredWorld = nullptr;
 	}
 }
 
@@ -67,6 +73,7 @@ bool UNetDriver::InitListen(UWorld* InWorld, ENetMode InNetMode)
 	bIsServer = true;
 	InWorld->SetNetMode(InNetMode);
 	DriversByWorld().Add(InWorld, this);
+	RegisteredWorld = InWorld;
 	LossStream.Initialize(PacketSimulationSettings.RandomSeed);
 	return true;
 }
@@ -83,6 +90,7 @@ bool UNetDriver::InitConnect(UWorld* InWorld, UNetConnection* InServerConnection
 	ServerConnection = InServerConnection;
 	InWorld->SetNetMode(NM_Client);
 	DriversByWorld().Add(InWorld, this);
+	RegisteredWorld = InWorld;
 	LossStream.Initialize(PacketSimulationSettings.RandomSeed);
 	return true;
 }
@@ -99,10 +107,7 @@ void UNetDriver::Shutdown()
 		ServerConnection->Close();
 		ServerConnection = nullptr;
 	}
-	if (const UWorld* Bound = World.Get(true))
-	{
-		DriversByWorld().Remove(Bound);
-	}
+	UnregisterWorld();
 	World = nullptr;
 	QueuedCalls.Reset();
 }

@@ -116,6 +116,8 @@ private:
 		TArray<uint8> Arguments;
 	};
 
+	void UnregisterWorld();
+
 	// Server side.
 	uint32 AssignNetId(UObject* Object);
 	void ForgetNetId(uint32 NetId);
@@ -144,6 +146,9 @@ private:
 	void FinishPendingSpawns();
 
 	TWeakObjectPtr<UWorld> World;
+	// The key this driver is registered under, kept apart from World so that it can be removed even
+	// after the world is gone.
+	const UWorld* RegisteredWorld = nullptr;
 	bool bIsServer = false;
 	UNetConnection* ServerConnection = nullptr;
 	TArray<UNetConnection*> ClientConnections;

@@ -61,6 +61,12 @@ namespace Kestrune::Net
 		AActor* Actor = UNetDriver::GetOwningActorOf(Object);
 		if (!Driver || !Actor)
 		{
+			// A client that lost its server runs nothing that belongs to the server.
+			if (World && World->IsNetMode(NM_Client) && Function.Type == ERemoteCallType::Server)
+			{
+				UE_LOG(LogNet, Warning, TEXT("No connection to a server: function %s will not be processed."), Function.Name);
+				return Route;
+			}
 			Route.bLocal = true;
 			return Route;
 		}

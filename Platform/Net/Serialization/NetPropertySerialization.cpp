@@ -165,6 +165,20 @@ namespace Kestrune::Net
 			{
 				return false;
 			}
+			// An enum whose values are known takes only those.
+			if (const UEnum* Enum = Property.GetEnum())
+			{
+				bool bKnown = false;
+				for (int32 Index = 0; Index < Enum->NumEnums() && !bKnown; ++Index)
+				{
+					bKnown = Enum->GetValueByIndex(Index) == Number;
+				}
+				if (!bKnown)
+				{
+					Reader.SetError(FString::Printf(TEXT("%lld is not a value of %s"), static_cast<long long>(Number), *Enum->GetFName().ToString()));
+					return false;
+				}
+			}
 			Property.GetOps().SetEnumValue(Value, Number);
 			return true;
 		}

@@ -150,6 +150,27 @@ TEST(HostileInput, MalformedPacketsAreDroppedWithALogLine)
 	EXPECT_EQ(Hostile.Mine->PickedSlots, TArray<int32>({2, 0}));
 }
 
+TEST(HostileInput, EnumArgumentOutsideItsValuesIsRefused)
+{
+	FHostileSession Hostile;
+	const uint32 MyId = Hostile.IdOf(Hostile.Mine);
+	auto ModeArgument = [](int64 Value) {
+		FNetWriter Writer;
+		Writer.WriteValue(Value);
+		return Writer;
+	};
+	FScopedLogCapture Capture(false);
+	Hostile.SendFromClient0(ServerCallPacket(MyId, TEXT("ServerSetMode"), ModeArgument(99)));
+	EXPECT_EQ(Hostile.Mine->Mode, ENetTestMode::Idle);
+	EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::Warning, TEXT("is not a value of")), 1);
+	Hostile.SendFromClient0(ServerCallPacket(MyId, TEXT("ServerSetMode"), ModeArgument(int64(ENetTestMode::Fly))));
+	EXPECT_EQ(Hostile.Mine->Mode, ENetTestMode::Fly);
+
+	// And the value replicates back as an enum.
+	Hostile.Session.Tick();
+	EXPECT_EQ(Hostile.Session.ReplicaOf<ANetTestActor>(Hostile.Mine, 1)->Mode, ENetTestMode::Fly);
+}
+
 TEST(HostileInput, ClientDropsAMalformedServerPacket)
 {
 	FHostileSession Hostile;

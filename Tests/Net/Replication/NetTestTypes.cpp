@@ -58,6 +58,7 @@ void ANetTestActor::ServerNote_Implementation(const FString& Note, AActor* About
 
 KNET_RPC(ANetTestActor, ServerPickSlot, Server, Reliable, (int32 SlotIndex), (SlotIndex))
 KNET_RPC(ANetTestActor, ServerNote, Server, Reliable, (const FString& Note, AActor* About), (Note, About))
+KNET_RPC(ANetTestActor, ServerSetMode, Server, Reliable, (ENetTestMode NewMode), (NewMode))
 KNET_RPC(ANetTestActor, ClientMessage, Client, Reliable, (const FString& Message), (Message))
 KNET_RPC(ANetTestActor, MulticastPing, NetMulticast, Reliable, (int32 Value), (Value))
 KNET_RPC(ANetTestActor, MulticastPingUnreliable, NetMulticast, Unreliable, (int32 Value), (Value))

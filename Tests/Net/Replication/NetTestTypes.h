@@ -18,6 +18,14 @@
 #include <memory>
 #include <vector>
 
+enum class ENetTestMode : uint8
+{
+	Idle,
+	Run,
+	Fly,
+};
+KENUM(ENetTestMode, ENetTestMode::Idle, ENetTestMode::Run, ENetTestMode::Fly)
+
 struct FNetTestPoint
 {
 	KSTRUCT(FNetTestPoint, KPROPERTY(X), KPROPERTY(Label), KPROPERTY(Skipped, CPF_RepSkip))
@@ -89,6 +97,7 @@ class ANetTestActor : public AActor
 		KPROPERTY(Target, CPF_Net),
 		KPROPERTY(Point, CPF_Net),
 		KPROPERTY(Tally, CPF_Net),
+		KPROPERTY(Mode, CPF_Net),
 		KPROPERTY(NotReplicated))
 
 public:
@@ -106,6 +115,7 @@ public:
 	AActor* Target = nullptr;
 	FNetTestPoint Point;
 	TMap<FString, int32> Tally;
+	ENetTestMode Mode = ENetTestMode::Idle;
 	int32 NotReplicated = 0;
 
 	UNetTestComponent* Component = nullptr;
@@ -129,6 +139,9 @@ public:
 
 	void ServerNote(const FString& Note, AActor* About);
 	void ServerNote_Implementation(const FString& Note, AActor* About);
+
+	void ServerSetMode(ENetTestMode NewMode);
+	void ServerSetMode_Implementation(ENetTestMode NewMode) { Mode = NewMode; }
 
 	void ClientMessage(const FString& Message);
 	void ClientMessage_Implementation(const FString& Message) { ClientMessages.Add(Message); }

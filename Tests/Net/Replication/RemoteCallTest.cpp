@@ -127,3 +127,16 @@ TEST(RemoteCalls, DedicatedServerDropsClientCallsWithoutAnOwner)
 	EXPECT_TRUE(Session.ReplicaOf<ANetTestActor>(Actor, 0)->ClientMessages.IsEmpty());
 	EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::NoLogging, TEXT("No owning connection")), 1);
 }
+
+TEST(RemoteCalls, ServerCallAfterLosingTheServerRunsNowhere)
+{
+	FTwoPlayers Players;
+	ANetTestActor* MyCopy = Players.OnClient(Players.Mine, 0);
+	Players.Session.Net().RemoveClient(Players.Session.Client(0));
+	FScopedLogCapture Capture(false);
+	MyCopy->ServerPickSlot(1);
+	Players.Session.Tick();
+	EXPECT_TRUE(MyCopy->PickedSlots.IsEmpty());
+	EXPECT_TRUE(Players.Mine->PickedSlots.IsEmpty());
+	EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::Warning, TEXT("No connection to a server")), 1);
+}
