@@ -1,6 +1,5 @@
 // UGX_SaveSessionComponent: put on an actor (the game state, for example) to have that actor and
-// its components saved and loaded with the level (UGX_LevelSaveLoadObject). Actors are matched by
-// name between the save and the load.
+// its components saved and loaded with the level (UGX_LevelSaveLoadObject).
 // Game thread.
 #pragma once
 

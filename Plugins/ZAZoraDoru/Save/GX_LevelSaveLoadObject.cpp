@@ -13,6 +13,7 @@ namespace
 	constexpr const TCHAR* LevelSectionName = TEXT("Level");
 	constexpr const char* SubsystemsKey = "Subsystems";
 	constexpr const char* ActorsKey = "Actors";
+	constexpr const char* ActorClassKey = "Class";
 
 	template <typename FunctionType>
 	void ForEachLiveActor(UWorld* World, FunctionType&& Function)
@@ -50,7 +51,9 @@ void UGX_LevelSaveLoadObject::OnSave()
 	{
 		if (Actor->FindComponentByClass<UGX_SaveSessionComponent>() != nullptr)
 		{
-			Actors[Actor->GetName().ToStdString()] = FGX_SaveRecord::SaveActor(Actor, this);
+			nlohmann::json Record = FGX_SaveRecord::SaveActor(Actor, this);
+			Record[ActorClassKey] = Actor->GetClass()->GetPathName().ToStdString();
+			Actors[Actor->GetName().ToStdString()] = std::move(Record);
 		}
 	});
 	nlohmann::json Level = nlohmann::json::object();
@@ -90,23 +93,56 @@ void UGX_LevelSaveLoadObject::OnLoad()
 	}
 	if (auto Actors = Level->find(ActorsKey); Actors != Level->end() && Actors->is_object())
 	{
+		// Session actors by name; a record whose name is gone goes to the only unmatched session actor
+		// of its class (a game state spawned under another name in this session).
+		TArray<AActor*> SessionActors;
 		ForEachLiveActor(World, [&](AActor* Actor)
 		{
-			if (Actor->FindComponentByClass<UGX_SaveSessionComponent>() == nullptr)
+			if (Actor->FindComponentByClass<UGX_SaveSessionComponent>() != nullptr)
 			{
-				return;
+				SessionActors.Add(Actor);
 			}
-			auto Record = Actors->find(Actor->GetName().ToStdString());
-			if (Record == Actors->end())
+		});
+		TArray<std::pair<AActor*, const nlohmann::json*>> Matches;
+		TArray<const nlohmann::json*> Unmatched;
+		TArray<AActor*> Free = SessionActors;
+		for (auto Entry = Actors->begin(); Entry != Actors->end(); ++Entry)
+		{
+			const FString ActorName(Entry.key());
+			const int32 Index = Free.IndexOfByPredicate([&](const AActor* Actor) { return Actor->GetName().Equals(ActorName, ESearchCase::CaseSensitive); });
+			if (Index != INDEX_NONE)
 			{
-				return;
+				Matches.Add({Free[Index], &Entry.value()});
+				Free.RemoveAt(Index);
 			}
+			else
+			{
+				Unmatched.Add(&Entry.value());
+			}
+		}
+		for (const nlohmann::json* Record : Unmatched)
+		{
+			const std::string ClassPath = Record->is_object() ? Record->value(ActorClassKey, std::string()) : std::string();
+			UClass* Class = ClassPath.empty() ? nullptr : FindClass(FString(ClassPath));
+			TArray<AActor*> Candidates = Free.FilterByPredicate([Class](const AActor* Actor) { return Class && Actor->GetClass() == Class; });
+			if (Candidates.Num() == 1)
+			{
+				Matches.Add({Candidates[0], Record});
+				Free.Remove(Candidates[0]);
+			}
+			else
+			{
+				UE_LOG(LogGXSave, Log, TEXT("UGX_LevelSaveLoadObject::OnLoad: a saved '%s' has no actor to go to in this world."), ClassPath.c_str());
+			}
+		}
+		for (const auto& [Actor, Record] : Matches)
+		{
 			FString Error;
 			if (!FGX_SaveRecord::LoadActor(Actor, *Record, this, &Error))
 			{
 				UE_LOG(LogGXSave, Error, TEXT("UGX_LevelSaveLoadObject::OnLoad: %s."), *Error);
 			}
-		});
+		}
 	}
 }
 

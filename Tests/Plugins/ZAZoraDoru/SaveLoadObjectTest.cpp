@@ -420,6 +420,34 @@ TEST_F(SaveLoadObjectTest, ALevelSavesItsSessionActorsAndWorldSubsystems)
 	EXPECT_EQ(Events(), (FEvents{"PartLoaded:100", "Loaded:Counter:8:marked"}));
 }
 
+TEST_F(SaveLoadObjectTest, ASessionActorSpawnedUnderAnotherNameStillGetsItsRecord)
+{
+	FActorSpawnParameters Params;
+	Params.Name = TEXT("GameState_0");
+	ASaveTestSessionActor* Before = World->SpawnActor<ASaveTestSessionActor>(Params);
+	Before->Replaced = {TEXT("Fern#1")};
+	UGX_LevelSaveLoadObject* Level = MakeSave<UGX_LevelSaveLoadObject>(TEXT("Slot1"));
+	ASSERT_TRUE(Level->Save(true));
+	Before->Destroy();
+	CollectGarbage();
+
+	// The next session: the game state has another name, and a second session actor of another
+	// class must not take its record.
+	Params.Name = TEXT("GameState_1");
+	ASaveTestSessionActor* After = World->SpawnActor<ASaveTestSessionActor>(Params);
+	UGX_LevelSaveLoadObject* Loader = MakeSave<UGX_LevelSaveLoadObject>(TEXT("Slot1"));
+	ASSERT_TRUE(Loader->Load());
+	EXPECT_EQ(After->Replaced, (TArray<FString>{TEXT("Fern#1")}));
+
+	// With two candidates of the class the record goes nowhere rather than to a guess.
+	After->Replaced.Reset();
+	Params.Name = TEXT("GameState_2");
+	ASaveTestSessionActor* Second = World->SpawnActor<ASaveTestSessionActor>(Params);
+	ASSERT_TRUE(Loader->Load());
+	EXPECT_TRUE(After->Replaced.IsEmpty());
+	EXPECT_TRUE(Second->Replaced.IsEmpty());
+}
+
 TEST_F(SaveLoadObjectTest, PlayersDataIsKeptWithTheLevelAndReachesLatePlayers)
 {
 	FActorSpawnParameters Params;
