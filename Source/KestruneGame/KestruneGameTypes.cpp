@@ -9,6 +9,7 @@
 #include "KestruneGame/Development/GX_RevelDeveloperSettings.h"
 #include "KestruneGame/Development/KestruneGameplayEffectsSettings.h"
 #include "KestruneGame/Development/KestruneTags.h"
+#include "KestruneGame/FunctionLibraries/KestruneFrameworkLibraryTypes.h"
 #include "KestruneGame/FunctionLibraries/KestrunePrimaryAssetFunctionLibrary.h"
 #include "KestruneGame/GameplayTags/KestruneNativeGameplayTags.h"
 #include "KestruneGame/Performance/KestrunePerformanceDebugMenu.h"
@@ -59,6 +60,9 @@ namespace KestruneGameTypes
 		UKestruneTags::StaticClass();
 		UKestruneGameplayEffectsSettings::StaticClass();
 		UGX_RevelDeveloperSettings::StaticClass();
+
+		// Data bundles, trigger payloads, the trace helper and the script libraries.
+		KestruneFrameworkLibraryTypes::RegisterTypes();
 
 		// The static registrations and constants live in files nothing else may reference yet.
 		GetConsoleVariables();

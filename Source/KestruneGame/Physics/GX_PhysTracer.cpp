@@ -30,6 +30,16 @@ namespace
 	}
 }
 
+bool FGX_PhysTracer::IsValid() const
+{
+	return World.IsValid();
+}
+
+UWorld* FGX_PhysTracer::GetWorld() const
+{
+	return World.Get();
+}
+
 void FGX_PhysTracer::SetWorld(const UWorld* InWorld)
 {
 	World = const_cast<UWorld*>(InWorld);

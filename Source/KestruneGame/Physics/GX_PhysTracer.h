@@ -74,8 +74,8 @@ struct FGX_PhysTracer
 	KSTRUCT(FGX_PhysTracer)
 
 	// True while the world reference resolves.
-	bool IsValid() const { return World.IsValid(); }
-	UWorld* GetWorld() const { return World.Get(); }
+	bool IsValid() const;
+	UWorld* GetWorld() const;
 	void SetWorld(const UWorld* InWorld);
 
 	void SetToLine();

@@ -1,0 +1,1 @@
+#include "TidewritEditorRuntime/Quest/GX_QuestAsset.h"

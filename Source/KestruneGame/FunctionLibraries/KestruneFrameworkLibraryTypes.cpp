@@ -1,0 +1,58 @@
+#include "KestruneGame/FunctionLibraries/KestruneFrameworkLibraryTypes.h"
+
+#include "DOZiridori/Dialogue/GX_Dialogue.h"
+#include "GXCallbackSystem/Callback/GX_CallbackSubsystem.h"
+#include "GXCallbackSystem/Callback/GX_CallbackSubsystemPayloadType.h"
+#include "GXCompendium/Lore/GX_LoreWidget.h"
+#include "KestruneGame/Callback/TriggerPayloads.h"
+#include "KestruneGame/DebugSystem/DebugDrawer/GX_DebugDrawer.h"
+#include "KestruneGame/Game/Building/GX_PlaceableStructureActor.h"
+#include "KestruneGame/Inventory/GX_InventoryItemDefinition.h"
+#include "KestruneGame/Localization/GX_LocalizationDataAsset.h"
+#include "KestruneGame/Localization/GX_LocalizationDeveloperSettings.h"
+#include "KestruneGame/Localization/GX_LocalizationSubsystem.h"
+#include "KestruneGame/Lore/GX_DeveloperLoreSettings.h"
+#include "KestruneGame/Physics/GX_PhysTraceFunctionLibrary.h"
+#include "KestruneGame/Physics/GX_PhysTracer.h"
+#include "KestruneGame/Quest/GX_CharacterQuestBundle.h"
+#include "TidewritEditorRuntime/Quest/GX_QuestAsset.h"
+#include "TidewritEditorRuntime/Quest/GX_QuestReplicationActor.h"
+#include "TidewritEditorRuntime/Quest/GX_QuestStateSubsystem.h"
+
+namespace KestruneFrameworkLibraryTypes
+{
+	void RegisterTypes()
+	{
+		// Structs first: class descriptors refer to them.
+		KestruneTriggerPayloads::RegisterPayloadTypes();
+		FGX_CallbackSubsystemPayload_Debug::StaticStruct();
+		FGX_DebugDrawer::StaticStruct();
+		FGX_PhysTracer::StaticStruct();
+		FGX_HitResult::StaticStruct();
+		FGX_OverlapResult::StaticStruct();
+		FGX_QuestStateEntry::StaticStruct();
+		FGX_CharacterQuestBundleEntry::StaticStruct();
+
+		// The plugins' classes the module uses.
+		UGX_CallbackSubsystem::StaticClass();
+		UGX_QuestAsset::StaticClass();
+		AGX_QuestReplicationActor::StaticClass();
+		UGX_QuestStateSubsystem::StaticClass();
+		UGX_Dialogue::StaticClass();
+		UGX_LoreWidget::StaticClass();
+
+		// Data bundles and the classes payloads name.
+		UGX_LocalizationDataAsset::StaticClass();
+		UGX_LocalizationDeveloperSettings::StaticClass();
+		UGX_LocalizationSubsystem::StaticClass();
+		UGX_DeveloperLoreSettings::StaticClass();
+		UGX_CharacterQuestBundle::StaticClass();
+		UGX_InventoryItemDefinition::StaticClass();
+		AGX_PlaceableStructureActor::StaticClass();
+
+		// Trace helper and libraries.
+		UGX_PhysTraceFunctionLibrary::StaticClass();
+		UKY_HitResultFunctionLibrary::StaticClass();
+		UYK_OverlapResultFunctionLibrary::StaticClass();
+	}
+}
