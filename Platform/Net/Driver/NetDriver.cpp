@@ -44,6 +44,38 @@ namespace
 	}
 }
 
+namespace
+{
+	// The ids of the objects one client has: a reference to anything else is written as none, and is
+	// written again (now resolvable) once the client has the object.
+	class FConnectionObjectMap final : public FNetObjectMap
+	{
+	public:
+		FConnectionObjectMap(const UNetDriver& InDriver, UNetConnection& InConnection) : Driver(InDriver), Connection(InConnection) {}
+
+		uint32 GetNetIdForObject(const UObject* Object) const override
+		{
+			const uint32 NetId = Driver.GetNetIdForObject(Object);
+			if (NetId == 0)
+			{
+				return 0;
+			}
+			const uint32 ActorId = Driver.GetNetIdForObject(UNetDriver::GetOwningActorOf(Object));
+			const FActorChannel* Channel = Connection.GetActorChannels().Find(ActorId);
+			if (!Channel || (ActorId != NetId && !Channel->SubObjectIds.Contains(NetId)))
+			{
+				return 0;
+			}
+			return NetId;
+		}
+		UObject* GetObjectForNetId(uint32 NetId) const override { return Driver.GetObjectForNetId(NetId); }
+
+	private:
+		const UNetDriver& Driver;
+		UNetConnection& Connection;
+	};
+}
+
 UNetDriver::~UNetDriver()
 {
 	UnregisterWorld();
@@ -487,14 +519,15 @@ void UNetDriver::ReplicateActor(UNetConnection* Connection, AActor* Actor, FActo
 		}
 	}
 
-	ReplicateObjectProperties(Actor, Channel.NetId, Channel.Objects.FindOrAdd(Channel.NetId), bInitial, bOwned, bAutonomous, Writer);
+	const FConnectionObjectMap Objects(*this, *Connection);
+	ReplicateObjectProperties(Actor, Channel.NetId, Channel.Objects.FindOrAdd(Channel.NetId), bInitial, bOwned, bAutonomous, Objects, Writer);
 	for (UObject* SubObject : SubObjects)
 	{
 		const uint32 SubId = GetNetIdForObject(SubObject);
 		FObjectReplicationState& State = Channel.Objects.FindOrAdd(SubId);
 		const bool bSubInitial = !State.Object.IsValid();
 		State.Object = SubObject;
-		ReplicateObjectProperties(SubObject, SubId, State, bInitial || bSubInitial, bOwned, bAutonomous, Writer);
+		ReplicateObjectProperties(SubObject, SubId, State, bInitial || bSubInitial, bOwned, bAutonomous, Objects, Writer);
 	}
 }
 
@@ -512,7 +545,7 @@ const UObject* UNetDriver::GetReplicationBaseline(const UObject* Object)
 }
 
 void UNetDriver::ReplicateObjectProperties(UObject* Object, uint32 NetId, FObjectReplicationState& State, bool bInitial,
-	bool bIsOwner, bool bIsAutonomous, FNetWriter& Writer)
+	bool bIsOwner, bool bIsAutonomous, const FNetObjectMap& Objects, FNetWriter& Writer)
 {
 	const FRepLayout& Layout = FRepLayout::Get(Object->GetClass());
 	const TArray<FRepLayoutProperty>& Properties = Layout.GetProperties();
@@ -535,7 +568,7 @@ void UNetDriver::ReplicateObjectProperties(UObject* Object, uint32 NetId, FObjec
 				{
 					FNetWriter BaselineWriter;
 					Kestrune::Net::WriteValue(*Rep.Property, Rep.Property->ContainerPtrToValuePtr(static_cast<const void*>(Baseline)),
-						BaselineWriter, *this);
+						BaselineWriter, Objects);
 					State.LastSent[Index] = BaselineWriter.TakeBytes();
 					State.bSent[Index] = true;
 				}
@@ -559,7 +592,7 @@ void UNetDriver::ReplicateObjectProperties(UObject* Object, uint32 NetId, FObjec
 		{
 			FNetDeltaSerializeInfo Info;
 			Info.Writer = &ValueWriter;
-			Info.ObjectMap = this;
+			Info.ObjectMap = &Objects;
 			Info.State = &State.FastArrayStates[Index];
 			static_cast<FFastArraySerializer*>(Value)->NetDeltaSerialize(Info);
 			if (!Info.bHandled)
@@ -575,7 +608,7 @@ void UNetDriver::ReplicateObjectProperties(UObject* Object, uint32 NetId, FObjec
 		}
 		else
 		{
-			Kestrune::Net::WriteValue(*Rep.Property, Value, ValueWriter, *this);
+			Kestrune::Net::WriteValue(*Rep.Property, Value, ValueWriter, Objects);
 			if (State.bSent[Index] && State.LastSent[Index] == ValueWriter.GetBytes())
 			{
 				continue;

@@ -124,7 +124,7 @@ private:
 	void ReplicateToConnection(UNetConnection* Connection, const TArray<AActor*>& Actors, FNetWriter& Writer);
 	void ReplicateActor(UNetConnection* Connection, AActor* Actor, FActorChannel& Channel, bool bInitial, FNetWriter& Writer);
 	void ReplicateObjectProperties(UObject* Object, uint32 NetId, FObjectReplicationState& State, bool bInitial, bool bIsOwner,
-		bool bIsAutonomous, FNetWriter& Writer);
+		bool bIsAutonomous, const FNetObjectMap& Objects, FNetWriter& Writer);
 	void WriteQueuedCalls(UNetConnection* Connection, FNetWriter& Writer);
 	bool ShouldLoseUnreliable();
 	// The object whose values the client's new copy starts with, or null when unknown.

@@ -313,3 +313,25 @@ TEST(PropertyReplication, DisconnectedClientStopsReceiving)
 	EXPECT_EQ(Kept->Health, 8);
 	EXPECT_EQ(Left->Health, 0);
 }
+
+TEST(PropertyReplication, ReferenceToAnActorTheClientLacksResolvesOnceItArrives)
+{
+	FNetTestSession Session(1);
+	ANetTestActor* Owner = SpawnTestActor(Session.Server());
+	ANetTestActor* Stranger = SpawnTestActor(Session.Server());
+	ANetTestActor* Private = SpawnTestActor(Session.Server(), Stranger);
+	Private->bOnlyRelevantToOwner = true;
+	Session.Connection(0)->SetOwningActor(Owner);
+	ANetTestActor* Pointer = SpawnTestActor(Session.Server());
+	Pointer->Target = Private;
+	Session.Tick();
+	ANetTestActor* PointerCopy = Session.ReplicaOf<ANetTestActor>(Pointer, 0);
+	ASSERT_NE(PointerCopy, nullptr);
+	EXPECT_EQ(PointerCopy->Target, nullptr) << "the client does not have it";
+
+	Private->SetOwner(Owner);
+	Session.Tick(2);
+	ANetTestActor* PrivateCopy = Session.ReplicaOf<ANetTestActor>(Private, 0);
+	ASSERT_NE(PrivateCopy, nullptr);
+	EXPECT_EQ(PointerCopy->Target, PrivateCopy);
+}
