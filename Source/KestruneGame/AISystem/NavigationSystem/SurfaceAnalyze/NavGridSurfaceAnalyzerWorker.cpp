@@ -3,6 +3,7 @@
 #include "Core/HAL/PlatformProcess.h"
 #include "Core/Profiling/CpuProfiler.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
+#include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/Passes/SurfaceAnalysisPasses.h"
 #include "KestruneGame/Performance/KestrunePerformanceFunctionLibrary.h"
 
 #include <utility>
@@ -134,6 +135,7 @@ void FNavGridSurfaceAnalyzerWorker::BeginAnalyze()
 	SharedBorderTiles.Reset();
 	NextStandingTile.Reset();
 	NextNeighborGridStandingTile.Reset();
+	PassData.Reset();
 
 	SelectNextTask();
 }
@@ -214,63 +216,60 @@ void FNavGridSurfaceAnalyzerWorker::ExecuteCurrentTask()
 	}
 }
 
-static int32 StepResultForGrid(const UKestruneNavGrid* InGrid)
+FSurfaceAnalysisContext FNavGridSurfaceAnalyzerWorker::MakeContext()
 {
-	return int32(InGrid != nullptr ? ESurfaceAnalyzerStepResult::NextTask : ESurfaceAnalyzerStepResult::GridInvalid);
+	return FSurfaceAnalysisContext{NavGenerationData, PassData, PathTiles, AirTiles, BorderTiles, AirOctreeTiles, OutsideGridConnections,
+		SharedGridTileParts, SharedPathTiles, SharedAirTiles, SharedBorderTiles, Lock, NextStandingTile, NextNeighborGridStandingTile,
+		TileIterationsPerGameFrame};
 }
 
-int32 FNavGridSurfaceAnalyzerWorker::AnalyzeOverlappingOctreeGrid(UKestruneNavGrid* InGrid, const FNavGenerationData& InData)
+// The passes run on a view of this worker's containers; the settings argument is the worker's own copy.
+int32 FNavGridSurfaceAnalyzerWorker::AnalyzeOverlappingOctreeGrid(UKestruneNavGrid* InGrid, const FNavGenerationData&)
 {
-	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnSurfaceAnalyzerWorker::AnalyzeOverlappingOctreeGrid");
-	return StepResultForGrid(InGrid);
+	FSurfaceAnalysisContext Context = MakeContext();
+	return SkarnSurfaceAnalysis::AnalyzeOverlappingOctreeGrid(InGrid, Context);
 }
 
-int32 FNavGridSurfaceAnalyzerWorker::AnalyzeNeighboringTiles(UKestruneNavGrid* InGrid, const FNavGenerationData& InData)
+int32 FNavGridSurfaceAnalyzerWorker::AnalyzeNeighboringTiles(UKestruneNavGrid* InGrid, const FNavGenerationData&)
 {
-	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnSurfaceAnalyzerWorker::AnalyzeNeighboringTiles");
-	return StepResultForGrid(InGrid);
+	FSurfaceAnalysisContext Context = MakeContext();
+	return SkarnSurfaceAnalysis::AnalyzeNeighboringTiles(InGrid, Context);
 }
 
-int32 FNavGridSurfaceAnalyzerWorker::TraceToSurfaces(UKestruneNavGrid* InGrid, const FNavGenerationData& InData)
+int32 FNavGridSurfaceAnalyzerWorker::TraceToSurfaces(UKestruneNavGrid* InGrid, const FNavGenerationData&)
 {
-	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnSurfaceAnalyzerWorker::TraceToSurfaces");
-	return StepResultForGrid(InGrid);
+	FSurfaceAnalysisContext Context = MakeContext();
+	return SkarnSurfaceAnalysis::TraceToSurfaces(InGrid, Context);
 }
 
-int32 FNavGridSurfaceAnalyzerWorker::FindAndConnectNeighbors(UKestruneNavGrid* InGrid, const FNavGenerationData& InData)
+int32 FNavGridSurfaceAnalyzerWorker::FindAndConnectNeighbors(UKestruneNavGrid* InGrid, const FNavGenerationData&)
 {
-	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnSurfaceAnalyzerWorker::FindAndConnectNeighbors");
-	return StepResultForGrid(InGrid);
+	FSurfaceAnalysisContext Context = MakeContext();
+	return SkarnSurfaceAnalysis::FindAndConnectNeighbors(InGrid, Context);
 }
 
-int32 FNavGridSurfaceAnalyzerWorker::FloodFillNavigableIslands(UKestruneNavGrid* InGrid, const FNavGenerationData& InData)
+int32 FNavGridSurfaceAnalyzerWorker::FloodFillNavigableIslands(UKestruneNavGrid* InGrid, const FNavGenerationData&)
 {
-	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnSurfaceAnalyzerWorker::FloodFillNavigableIslands");
-	return StepResultForGrid(InGrid);
+	FSurfaceAnalysisContext Context = MakeContext();
+	return SkarnSurfaceAnalysis::FloodFillNavigableIslands(InGrid, Context);
 }
 
-int32 FNavGridSurfaceAnalyzerWorker::DetermineOutsideGridConnections(UKestruneNavGrid* InGrid, const FNavGenerationData& InData)
+int32 FNavGridSurfaceAnalyzerWorker::DetermineOutsideGridConnections(UKestruneNavGrid* InGrid, const FNavGenerationData&)
 {
-	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnSurfaceAnalyzerWorker::DetermineOutsideGridConnections");
-	return StepResultForGrid(InGrid);
+	FSurfaceAnalysisContext Context = MakeContext();
+	return SkarnSurfaceAnalysis::DetermineOutsideGridConnections(InGrid, Context);
 }
 
-int32 FNavGridSurfaceAnalyzerWorker::CreateGridTileParts(UKestruneNavGrid* InGrid, const FNavGenerationData& InData)
+int32 FNavGridSurfaceAnalyzerWorker::CreateGridTileParts(UKestruneNavGrid* InGrid, const FNavGenerationData&)
 {
-	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnSurfaceAnalyzerWorker::CreateGridTileParts");
-	return StepResultForGrid(InGrid);
+	FSurfaceAnalysisContext Context = MakeContext();
+	return SkarnSurfaceAnalysis::CreateGridTileParts(InGrid, Context);
 }
 
-int32 FNavGridSurfaceAnalyzerWorker::ConvertToShareableObjects(UKestruneNavGrid* InGrid, const FNavGenerationData& InData)
+int32 FNavGridSurfaceAnalyzerWorker::ConvertToShareableObjects(UKestruneNavGrid*, const FNavGenerationData&)
 {
-	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnSurfaceAnalyzerWorker::ConvertToShareableObjects");
-	SharedPathTiles = MakeShared<FPathTileMap>(PathTiles);
-	SharedBorderTiles = MakeShared<FBorderTileMap>(BorderTiles);
-	{
-		FScopeLock ScopeLock(&Lock);
-		SharedAirTiles = MakeShared<FAirTileMap>(AirTiles);
-	}
-	return int32(ESurfaceAnalyzerStepResult::NextTask);
+	FSurfaceAnalysisContext Context = MakeContext();
+	return SkarnSurfaceAnalysis::ConvertToShareableObjects(Context);
 }
 
 TSharedPtr<FNavGridSurfaceAnalyzerWorker::FAirTileMap> FNavGridSurfaceAnalyzerWorker::GetSharedAirTiles()

@@ -25,6 +25,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneBorderTile.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathTileData.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneOctreeTile.h"
+#include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/Passes/SurfaceAnalysisPassData.h"
 
 #include <atomic>
 #include <deque>
@@ -89,6 +90,8 @@ public:
 	TArray<TSharedPtr<FKestruneGridTilePart>> MoveSharedGridTileParts();
 	TMap<FKestruneTile, TArray<int32>> MoveOutsideGridConnections();
 	TArray<FKestruneOctreeTile> MoveAirOctreeTiles();
+	// The per-pass containers, for debug views (only once IsWorking() is false).
+	const FSurfaceAnalysisPassData& GetPassData() const { return PassData; }
 
 	// Process-wide counters: workers alive, and workers inside DoThreadedWork.
 	static uint32 GetWorkerAliveCount() { return WorkerAliveCount.load(std::memory_order_relaxed); }
@@ -133,6 +136,11 @@ protected:
 	TOptional<FKestruneTile> NextNeighborGridStandingTile;
 	int32 CurrentTask = NoTask;
 	std::deque<int32> TaskQueue;
+	// The per-pass working data (octree, traces, surfaces, islands, parts under construction).
+	FSurfaceAnalysisPassData PassData;
+
+	// The passes' view of this worker's containers.
+	FSurfaceAnalysisContext MakeContext();
 
 private:
 	std::atomic<bool> bRunning{false};

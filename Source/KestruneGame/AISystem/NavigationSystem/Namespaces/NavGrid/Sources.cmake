@@ -3,3 +3,4 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SkarnNavGridCosts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugWorld.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SkarnTrace.cpp)
+list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SkarnNavGridWalkability.cpp)
