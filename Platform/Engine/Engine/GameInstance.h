@@ -68,8 +68,8 @@ public:
 	// Creates a local player of the configured class (LocalPlayerClassName in
 	// [/Script/Engine.Engine]) and, with bSpawnPlayerController and a world, logs it in there.
 	ULocalPlayer* CreateLocalPlayer(int32 ControllerId, FString& OutError, bool bSpawnPlayerController);
-	int32 AddLocalPlayer(ULocalPlayer* NewPlayer, int32 ControllerId);
-	bool RemoveLocalPlayer(ULocalPlayer* ExistingPlayer);
+	virtual int32 AddLocalPlayer(ULocalPlayer* NewPlayer, int32 ControllerId);
+	virtual bool RemoveLocalPlayer(ULocalPlayer* ExistingPlayer);
 	const TArray<ULocalPlayer*>& GetLocalPlayers() const { return LocalPlayers; }
 	int32 GetNumLocalPlayers() const { return LocalPlayers.Num(); }
 	ULocalPlayer* GetFirstGamePlayer() const { return LocalPlayers.IsEmpty() ? nullptr : LocalPlayers[0]; }
