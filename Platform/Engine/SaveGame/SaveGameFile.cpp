@@ -183,6 +183,13 @@ bool FSaveGameFile::Decode(const TArray<uint8>& Bytes, FString& OutPayload, FStr
 	std::string Raw;
 	if (Flags & FlagZstd)
 	{
+		// The frame states its own size; a header that disagrees is not trusted with an allocation.
+		const unsigned long long FrameSize = ZSTD_getFrameContentSize(Stored, size_t(StoredSize));
+		if (FrameSize != RawSize)
+		{
+			SetError(OutError, TEXT("corrupt: the compressed payload does not match the header's payload size"));
+			return false;
+		}
 		Raw.resize(size_t(RawSize));
 		const size_t Written = ZSTD_decompress(Raw.data(), Raw.size(), Stored, size_t(StoredSize));
 		if (ZSTD_isError(Written))
@@ -213,6 +220,11 @@ bool FSaveGameFile::Decode(const TArray<uint8>& Bytes, FString& OutPayload, FStr
 
 bool FSaveGameFile::WriteFile(const FString& Path, const FString& Payload, FString* OutError, ESaveGameCompression Compression)
 {
+	if (uint64(Payload.Len()) > MaxPayloadSize)
+	{
+		SetError(OutError, FString::Printf(TEXT("'%s' not written: the payload of %d bytes is beyond the limit"), *Path, Payload.Len()));
+		return false;
+	}
 	const TArray<uint8> Bytes = Encode(Payload, Compression);
 	if (!FFileHelper::SaveArrayToFile(Bytes, *Path))
 	{

@@ -109,6 +109,10 @@ TEST(SaveGameFileTest, DamagedFilesAreRefusedWithTheReason)
 	FutureVersion[4] = 99;
 	TArray<uint8> UnknownFlag = Good;
 	UnknownFlag[8] |= 0x80;
+	// The payload size is not covered by the checksum: a header that claims far more than the
+	// compressed frame holds must not be believed.
+	TArray<uint8> Inflated = Good;
+	Inflated[24 + 3] = 0x20;
 	const FCase Cases[] = {
 		{"header cut short", CutHeader, "truncated"},
 		{"payload cut short", CutPayload, "truncated"},
@@ -117,6 +121,7 @@ TEST(SaveGameFileTest, DamagedFilesAreRefusedWithTheReason)
 		{"another file kind", NotASave, "not a save file"},
 		{"a newer format", FutureVersion, "unsupported save format version 99"},
 		{"an unknown flag", UnknownFlag, "unknown header flags"},
+		{"an inflated payload size", Inflated, "does not match the header's payload size"},
 		{"an empty file", TArray<uint8>(), "not a save file"},
 	};
 	for (const FCase& Case : Cases)
