@@ -1,4 +1,5 @@
 #include "Core/Logging/LogCapture.h"
+#include "Core/Math/RandomStream.h"
 #include "Net/NetLog.h"
 #include "Net/Replication/NetTestTypes.h"
 
@@ -204,4 +205,58 @@ TEST(HostileInput, ClientDropsAMalformedServerPacket)
 	Hostile.Mine->Health = 4;
 	Hostile.Session.Tick();
 	EXPECT_EQ(MyCopy->Health, 4);
+}
+
+TEST(HostileInput, RandomAndMutatedPacketsNeverCrashEitherSide)
+{
+	FHostileSession Hostile;
+	const uint32 MyId = Hostile.IdOf(Hostile.Mine);
+	UNetDriver* ClientDriver = Hostile.Session.Net().GetClientDriver(Hostile.Session.Client(0));
+	// A real server-to-client packet to mutate: a full initial update of a new actor.
+	ANetTestActor* Fresh = Hostile.Session.Server()->SpawnActor<ANetTestActor>();
+	Fresh->Names = {TEXT("x"), TEXT("y")};
+	Fresh->Component->List.Items.AddDefaulted_GetRef().Name = TEXT("item");
+	Hostile.Session.Net().GetServerDriver()->TickFlush(0.f);
+	TArray<TArray<uint8>> ServerPackets = ClientDriver->GetServerConnection()->TakeIncomingPackets();
+	ASSERT_EQ(ServerPackets.Num(), 1);
+	const TArray<uint8> ValidCall = ServerCallPacket(MyId, TEXT("ServerPickSlot"), IntArgument(1));
+
+	FRandomStream Random(1234);
+	FScopedLogCapture Capture(false);
+	for (int32 Round = 0; Round < 400; ++Round)
+	{
+		TArray<uint8> Packet = (Round % 2 == 0) ? ValidCall : ServerPackets[0];
+		const int32 Flips = Random.RandRange(1, 4);
+		for (int32 Flip = 0; Flip < Flips; ++Flip)
+		{
+			Packet[Random.RandRange(0, Packet.Num() - 1)] ^= uint8(1u << Random.RandRange(0, 7));
+		}
+		if (Round % 7 == 0)
+		{
+			Packet.SetNum(Random.RandRange(0, Packet.Num()));
+		}
+		if (Round % 2 == 0)
+		{
+			Hostile.SendFromClient0(Packet);
+		}
+		else
+		{
+			ClientDriver->ReceivePacket(ClientDriver->GetServerConnection(), Packet);
+		}
+	}
+	// The server only ever ran validated calls on the sender's own actor.
+	for (int32 Slot : Hostile.Mine->PickedSlots)
+	{
+		EXPECT_TRUE(Hostile.Mine->Slots.IsValidIndex(Slot));
+	}
+	EXPECT_TRUE(Hostile.Theirs->PickedSlots.IsEmpty());
+	EXPECT_EQ(FNetTestSession::CountActors<ANetTestActor>(Hostile.Session.Server()), 3);
+
+	// Both sides still work.
+	Hostile.Mine->PickedSlots.Reset();
+	Hostile.SendFromClient0(ValidCall);
+	EXPECT_EQ(Hostile.Mine->PickedSlots, TArray<int32>({1}));
+	Hostile.Mine->Health = 77;
+	Hostile.Session.Tick(2);
+	EXPECT_EQ(Hostile.Session.ReplicaOf<ANetTestActor>(Hostile.Mine, 0)->Health, 77);
 }
