@@ -8,6 +8,8 @@
 #include "Engine/Engine/GameInstance.h"
 #include "Engine/Engine/TickableGameObject.h"
 #include "Engine/GameFramework/GameFrameworkClasses.h"
+#include "Engine/GameFramework/GameUserSettings.h"
+#include "Engine/GameFramework/GameViewportClient.h"
 #include "Engine/Timer/TimerManager.h"
 #include "Engine/World/World.h"
 
@@ -112,6 +114,11 @@ void UEngine::Init()
 	if (GameInstance)
 	{
 		GameInstance->Init();
+		if (StartNetMode != NM_DedicatedServer)
+		{
+			GameViewport = NewObject<UGameViewportClient>(this);
+			GameViewport->Init(GameInstance);
+		}
 	}
 	bInitialized = true;
 	UE_LOG(LogEngine, Log, TEXT("Engine initialised (%s, game instance %s)."),
@@ -172,6 +179,16 @@ void UEngine::PreExit()
 	{
 		AssetManager->MarkAsGarbage();
 		AssetManager = nullptr;
+	}
+	if (GameViewport)
+	{
+		GameViewport->MarkAsGarbage();
+		GameViewport = nullptr;
+	}
+	if (GameUserSettings)
+	{
+		GameUserSettings->MarkAsGarbage();
+		GameUserSettings = nullptr;
 	}
 	bInitialized = false;
 }

@@ -24,6 +24,8 @@
 #include "Engine/Subsystems/SubsystemCollection.h"
 
 class UAssetManager;
+class UGameUserSettings;
+class UGameViewportClient;
 class UGameInstance;
 class UWorld;
 
@@ -46,6 +48,10 @@ public:
 	// The asset manager (AssetManagerClassName in [/Script/Engine.Engine]), made by Init before the
 	// game instance; see Engine/Assets/AssetManager.h.
 	UAssetManager* AssetManager = nullptr;
+	// Made on first use by UGameUserSettings::GetGameUserSettings.
+	UGameUserSettings* GameUserSettings = nullptr;
+	// The headless viewport of a game that is not a dedicated server (made by Init).
+	UGameViewportClient* GameViewport = nullptr;
 
 	// Reads the config, creates the engine subsystems and the game instance (and runs its Init).
 	virtual void Init();

@@ -88,6 +88,8 @@ void AModularPlayerState::CopyProperties(APlayerState* PlayerState)
 #include "Engine/GameFramework/CheatManager.h"
 #include "Engine/GameFramework/GameFrameworkClasses.h"
 #include "Engine/GameFramework/GameSession.h"
+#include "Engine/GameFramework/GameUserSettings.h"
+#include "Engine/GameFramework/GameViewportClient.h"
 #include "Engine/GameFramework/HUD.h"
 #include "Engine/GameFramework/LocalPlayer.h"
 #include "Engine/GameFramework/PlayerStart.h"
@@ -128,6 +130,8 @@ void RegisterGameFrameworkClasses()
 		UControllerComponent::StaticClass();
 		UGameFrameworkComponentManager::StaticClass();
 		UCharacterMovementComponent::StaticClass();
+		UGameUserSettings::StaticClass();
+		UGameViewportClient::StaticClass();
 		return true;
 	}();
 	(void)bRegistered;

@@ -19,4 +19,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ModularActors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldGameFramework.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameMapLoader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameUserSettings.cpp
 )

@@ -383,5 +383,6 @@ TEST(AssetManagerEngineTest, TheEngineCreatesTheConfiguredAssetManagerAndTicksIt
 	Loop.Tick();
 	EXPECT_TRUE(bDone);
 	Loop.Exit();
+	CollectGarbage();
 	EXPECT_EQ(UAssetManager::GetIfInitialized(), nullptr);
 }
