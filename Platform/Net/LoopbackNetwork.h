@@ -36,8 +36,9 @@ public:
 	[[nodiscard]] UNetConnection* GetServerConnectionFor(const UWorld* ClientWorld) const;
 	[[nodiscard]] int32 NumClients() const { return Clients.Num(); }
 
-	// Ticks the server world, replicates to the clients, ticks the client worlds and sends their calls
-	// back, which the server reads at once.
+	// Ticks the server world (which replicates to the clients as it ends), then the client worlds (which
+	// read that and send their calls), and has the server read those calls at once. Worlds ticked by the
+	// engine loop replicate the same way without this.
 	void Tick(float DeltaSeconds);
 	// Moves traffic without ticking the worlds: server to clients, then clients to server.
 	void Pump();

@@ -110,16 +110,20 @@ void FLoopbackNetwork::ClientsToServer(float DeltaSeconds)
 
 void FLoopbackNetwork::Tick(float DeltaSeconds)
 {
+	// Each driver reads at its world's tick start and flushes after its actors ticked.
 	if (ServerWorld)
 	{
 		ServerWorld->Tick(LEVELTICK_All, DeltaSeconds);
 	}
-	ServerToClients(DeltaSeconds);
 	for (FClient& Client : Clients)
 	{
 		Client.World->Tick(LEVELTICK_All, DeltaSeconds);
 	}
-	ClientsToServer(DeltaSeconds);
+	// The clients' calls are read now rather than at the next server tick.
+	if (UNetDriver* Driver = ServerDriver.Get())
+	{
+		Driver->TickDispatch();
+	}
 }
 
 void FLoopbackNetwork::Pump()

@@ -1,6 +1,13 @@
 #include "Net/Driver/NetConnection.h"
 
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/PlayerController.h"
+
+void UNetConnection::SwitchController(APlayerController* PC)
+{
+	Super::SwitchController(PC);
+	OwningActor = PC;
+}
 
 bool UNetConnection::IsOwnerOf(const AActor* Actor) const
 {

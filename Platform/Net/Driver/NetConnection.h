@@ -1,7 +1,8 @@
 // UNetConnection: one end of the link between the server and one client.
 //
-// On the server there is one connection per client; its owning actor (the client's player controller)
-// decides which actors the client owns: an actor is owned by a connection when the connection's owning
+// On the server there is one connection per client, and it is the UPlayer that the client's player
+// controller plays through (the game mode's Login hands it over; SetPlayer makes that controller the
+// connection's owning actor). The owning actor decides which actors the client owns: an actor is owned by a connection when the connection's owning
 // actor is the actor itself or stands in its chain of owners. On a client the single connection leads
 // to the server. Packets are byte arrays; over the loopback link SendPacket copies them into the peer's
 // incoming queue, so the two sides share no memory.
@@ -14,6 +15,7 @@
 #include "Core/Containers/Set.h"
 #include "Core/CoreTypes.h"
 #include "Engine/Engine/EngineTypes.h"
+#include "Engine/GameFramework/Player.h"
 #include "Net/Serialization/FastArraySerializer.h"
 #include "Object/UObject/Object.h"
 #include "Object/UObject/WeakObjectPtr.h"
@@ -47,11 +49,14 @@ struct FActorChannel
 	TArray<uint32> SubObjectIds;
 };
 
-class UNetConnection : public UObject
+class UNetConnection : public UPlayer
 {
-	KCLASS(UNetConnection, UObject)
+	KCLASS(UNetConnection, UPlayer)
 
 public:
+	// The controller now playing through this connection also becomes its owning actor.
+	void SwitchController(APlayerController* PC) override;
+
 	UNetDriver* GetDriver() const { return Driver; }
 	// The server's connection to a client: its player controller (or whatever actor owns its things).
 	AActor* GetOwningActor() const { return OwningActor.Get(); }

@@ -3,6 +3,7 @@
 #include "Engine/Components/ActorComponent.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/World/World.h"
+#include "Engine/World/WorldDelegates.h"
 #include "Net/Driver/NetConnection.h"
 #include "Net/Driver/RepLayout.h"
 #include "Net/NetLog.h"
@@ -83,6 +84,10 @@ UNetDriver::~UNetDriver()
 
 void UNetDriver::UnregisterWorld()
 {
+	FWorldDelegates::OnWorldTickStart.Remove(TickStartHandle);
+	FWorldDelegates::OnWorldPostActorTick.Remove(PostActorTickHandle);
+	TickStartHandle.Reset();
+	PostActorTickHandle.Reset();
 	if (RegisteredWorld)
 	{
 		UNetDriver** Found = DriversByWorld().Find(RegisteredWorld);
@@ -106,6 +111,8 @@ bool UNetDriver::InitListen(UWorld* InWorld, ENetMode InNetMode)
 	InWorld->SetNetMode(InNetMode);
 	DriversByWorld().Add(InWorld, this);
 	RegisteredWorld = InWorld;
+	TickStartHandle = FWorldDelegates::OnWorldTickStart.AddUObject(this, &UNetDriver::OnWorldTickStart);
+	PostActorTickHandle = FWorldDelegates::OnWorldPostActorTick.AddUObject(this, &UNetDriver::OnWorldPostActorTick);
 	LossStream.Initialize(PacketSimulationSettings.RandomSeed);
 	return true;
 }
@@ -123,8 +130,26 @@ bool UNetDriver::InitConnect(UWorld* InWorld, UNetConnection* InServerConnection
 	InWorld->SetNetMode(NM_Client);
 	DriversByWorld().Add(InWorld, this);
 	RegisteredWorld = InWorld;
+	TickStartHandle = FWorldDelegates::OnWorldTickStart.AddUObject(this, &UNetDriver::OnWorldTickStart);
+	PostActorTickHandle = FWorldDelegates::OnWorldPostActorTick.AddUObject(this, &UNetDriver::OnWorldPostActorTick);
 	LossStream.Initialize(PacketSimulationSettings.RandomSeed);
 	return true;
+}
+
+void UNetDriver::OnWorldTickStart(UWorld* TickedWorld, ELevelTick TickType, float DeltaSeconds)
+{
+	if (TickedWorld && TickedWorld == World.Get())
+	{
+		TickDispatch();
+	}
+}
+
+void UNetDriver::OnWorldPostActorTick(UWorld* TickedWorld, ELevelTick TickType, float DeltaSeconds)
+{
+	if (TickedWorld && TickedWorld == World.Get())
+	{
+		TickFlush(DeltaSeconds);
+	}
 }
 
 void UNetDriver::Shutdown()

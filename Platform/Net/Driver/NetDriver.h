@@ -9,6 +9,9 @@
 // server calls. Packets are only bytes; see UNetConnection for the loopback link and FLoopbackNetwork
 // for a server with in-process clients.
 //
+// A driver follows its world's ticks: packets that arrived are read as the world's tick starts, and the
+// flush runs after its actors have ticked. TickDispatch and TickFlush may also be called directly.
+//
 // Relevancy: without viewers every replicated actor is relevant to every connection, except that an
 // actor with bOnlyRelevantToOwner is relevant only to the connection that owns it. Dormant actors
 // (DORM_DormantAll, DORM_Initial) send nothing after their last update until FlushNetDormancy; an actor
@@ -26,6 +29,7 @@
 #include "Core/Containers/Array.h"
 #include "Core/Containers/Map.h"
 #include "Core/CoreTypes.h"
+#include "Core/Delegates/Delegate.h"
 #include "Core/Math/RandomStream.h"
 #include "Core/Math/Transform.h"
 #include "Engine/Engine/EngineTypes.h"
@@ -117,6 +121,8 @@ private:
 	};
 
 	void UnregisterWorld();
+	void OnWorldTickStart(UWorld* TickedWorld, ELevelTick TickType, float DeltaSeconds);
+	void OnWorldPostActorTick(UWorld* TickedWorld, ELevelTick TickType, float DeltaSeconds);
 
 	// Server side.
 	uint32 AssignNetId(UObject* Object);
@@ -149,6 +155,8 @@ private:
 	// The key this driver is registered under, kept apart from World so that it can be removed even
 	// after the world is gone.
 	const UWorld* RegisteredWorld = nullptr;
+	FDelegateHandle TickStartHandle;
+	FDelegateHandle PostActorTickHandle;
 	bool bIsServer = false;
 	UNetConnection* ServerConnection = nullptr;
 	TArray<UNetConnection*> ClientConnections;

@@ -1,3 +1,4 @@
+#include "Engine/GameFramework/PlayerController.h"
 #include "Net/Replication/NetTestTypes.h"
 
 #include <gtest/gtest.h>
@@ -334,4 +335,24 @@ TEST(PropertyReplication, ReferenceToAnActorTheClientLacksResolvesOnceItArrives)
 	ANetTestActor* PrivateCopy = Session.ReplicaOf<ANetTestActor>(Private, 0);
 	ASSERT_NE(PrivateCopy, nullptr);
 	EXPECT_EQ(PointerCopy->Target, PrivateCopy);
+}
+
+TEST(PropertyReplication, ConnectionIsThePlayerOfItsControllerAndWorldsTickedAloneReplicate)
+{
+	FNetTestSession Session(1);
+	APlayerController* Controller = Session.Server()->SpawnActor<APlayerController>();
+	ASSERT_NE(Controller, nullptr);
+	Controller->SetPlayer(Session.Connection(0));
+	EXPECT_EQ(Session.Connection(0)->PlayerController, Controller);
+	EXPECT_EQ(Session.Connection(0)->GetOwningActor(), Controller);
+	ANetTestActor* Owned = SpawnTestActor(Session.Server(), Controller);
+	Owned->Secret = TEXT("mine");
+
+	// Ticking each world on its own moves the traffic too.
+	Session.Server()->Tick(LEVELTICK_All, 0.05f);
+	Session.Client(0)->Tick(LEVELTICK_All, 0.05f);
+	ANetTestActor* Copy = Session.ReplicaOf<ANetTestActor>(Owned, 0);
+	ASSERT_NE(Copy, nullptr);
+	EXPECT_EQ(Copy->Secret, FString(TEXT("mine")));
+	EXPECT_EQ(Session.Net().GetClientDriver(Session.Client(0))->IsOwnedLocally(Copy), true);
 }
