@@ -604,6 +604,8 @@ void UNetDriver::ReplicateObjectProperties(UObject* Object, uint32 NetId, FObjec
 
 	FNetWriter Entries;
 	int32 NumEntries = 0;
+	// One scratch stream for every value, so that comparing does not allocate.
+	FNetWriter ValueWriter;
 	for (int32 Index = 0; Index < Properties.Num(); ++Index)
 	{
 		const FRepLayoutProperty& Rep = Properties[Index];
@@ -612,7 +614,7 @@ void UNetDriver::ReplicateObjectProperties(UObject* Object, uint32 NetId, FObjec
 			continue;
 		}
 		void* Value = Rep.Property->ContainerPtrToValuePtr(static_cast<void*>(Object));
-		FNetWriter ValueWriter;
+		ValueWriter.Reset();
 		if (Rep.bFastArray)
 		{
 			FNetDeltaSerializeInfo Info;

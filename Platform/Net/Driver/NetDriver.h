@@ -15,7 +15,8 @@
 // Relevancy: without viewers every replicated actor is relevant to every connection, except that an
 // actor with bOnlyRelevantToOwner is relevant only to the connection that owns it. Dormant actors
 // (DORM_DormantAll, DORM_Initial) send nothing after their last update until FlushNetDormancy; an actor
-// updates at most NetUpdateFrequency times a second unless ForceNetUpdate was called.
+// updates at most NetUpdateFrequency times a second (at every flush when it is 0) unless ForceNetUpdate
+// was called.
 //
 // Nothing a client sends is trusted: a client may only send server calls, on objects its connection
 // owns, with arguments that read cleanly and pass _Validate; a malformed packet is dropped from the
