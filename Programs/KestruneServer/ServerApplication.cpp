@@ -15,6 +15,7 @@
 #include "GameplayTags/Tags/GameplayTagContainer.h"
 #include "KestruneGame/KestruneGameModule.h"
 #include "KestruneGame/KestruneGameTypes.h"
+#include "ServerWorld.h"
 
 #include <cmath>
 #include <csignal>
@@ -104,10 +105,15 @@ namespace KestruneServer
 			return 1;
 		}
 		const UEngine* Engine = EngineLoop.GetEngine();
-		const UWorld* World = Engine->GetGameWorld();
+		UWorld* World = Engine->GetGameWorld();
 		if (!World || !World->HasBegunPlay())
 		{
 			UE_LOG(LogKestruneServer, Error, TEXT("The game world did not start."));
+			EngineLoop.Exit();
+			return 1;
+		}
+		if (!BuildVoxelWorld(World) || !StartNavigation(World))
+		{
 			EngineLoop.Exit();
 			return 1;
 		}

@@ -120,6 +120,12 @@ namespace
 		EXPECT_TRUE(Contains(Run.Out, "Server running: fixed tick at 30.00 Hz, unpaced, for 2.00 s of game time.")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "Server shut down cleanly after 60 frames and 2.00 s of game time.")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "Unloaded module KestruneGame.")) << Run.Out;
+		// The voxel world of the configured seed is built before the run, and the navigation test
+		// character stands on it.
+		EXPECT_TRUE(Contains(Run.Out, "Voxel world for seed 1337: 128 chunks")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, " triangles, built in ")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Navigation grid: test character registered at ")) << Run.Out;
+		EXPECT_LT(Run.Out.find("Voxel world for seed"), Run.Out.find("Server running"));
 		EXPECT_EQ(Run.Err, std::string());
 		// The default content and configuration load without a single error or warning.
 		EXPECT_FALSE(Contains(Run.Out, ": Error: ")) << Run.Out;

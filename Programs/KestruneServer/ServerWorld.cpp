@@ -1,0 +1,54 @@
+#include "ServerWorld.h"
+
+#include "Core/Config/ConfigCache.h"
+#include "Core/Logging/Log.h"
+#include "Core/Math/Transform.h"
+#include "Engine/World/World.h"
+#include "KestruneGame/AISystem/NavigationSystem/KestruneNavigationServerHost.h"
+#include "Voxel/World/VoxelWorld.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogKestruneServerWorld, Log, All)
+
+namespace KestruneServer
+{
+	int32 GetConfiguredWorldSeed()
+	{
+		int32 Seed = 1;
+		GConfig->GetInt(TEXT("/Script/KestruneServer.Server"), TEXT("WorldSeed"), Seed, GGameIni);
+		return Seed;
+	}
+
+	bool BuildVoxelWorld(UWorld* World)
+	{
+		if (!World)
+		{
+			return false;
+		}
+		AVoxelWorld* VoxelWorld = World->SpawnActorDeferred<AVoxelWorld>(AVoxelWorld::StaticClass(), FTransform::Identity);
+		if (!VoxelWorld)
+		{
+			UE_LOG(LogKestruneServerWorld, Error, TEXT("BuildVoxelWorld: the voxel world could not be spawned."));
+			return false;
+		}
+		// The server builds the terrain itself, before the first frame, so that everything that starts on
+		// it finds its collision in place.
+		VoxelWorld->Seed = GetConfiguredWorldSeed();
+		VoxelWorld->bCreateRuntimeOnBeginPlay = false;
+		VoxelWorld->FinishSpawning(FTransform::Identity);
+
+		const FVoxelWorldBuildStats Stats = VoxelWorld->CreateRuntimeAndWait();
+		if (!Stats.bSucceeded)
+		{
+			UE_LOG(LogKestruneServerWorld, Error, TEXT("BuildVoxelWorld: the voxel world for seed %d was not built."), Stats.Seed);
+			return false;
+		}
+		UE_LOG(LogKestruneServerWorld, Log, TEXT("Voxel world for seed %d: %d chunks (%d with surface), %lld triangles, built in %.3f s."),
+			Stats.Seed, Stats.NumChunks, Stats.NumChunksWithSurface, static_cast<long long>(Stats.NumTriangles), Stats.BuildSeconds);
+		return true;
+	}
+
+	bool StartNavigation(UWorld* World)
+	{
+		return KestruneNavigation::StartServerNavigation(World) != nullptr;
+	}
+}

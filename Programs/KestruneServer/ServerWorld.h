@@ -1,0 +1,22 @@
+// The server's world content: the voxel terrain built for the configured seed, then the navigation of a
+// test character standing on it. Game thread only; called once the game world plays.
+#pragma once
+
+#include "Core/CoreTypes.h"
+
+class UWorld;
+
+namespace KestruneServer
+{
+	// The seed of the server's voxel world: "WorldSeed" in the section "/Script/KestruneServer.Server" of the
+	// game config, 1 when unset.
+	int32 GetConfiguredWorldSeed();
+
+	// Spawns the world's voxel terrain for the configured seed, builds it before the first frame and logs
+	// its chunk count, triangle count and build time. False, with an error in the log, when it fails.
+	bool BuildVoxelWorld(UWorld* World);
+
+	// Registers the navigation test character on the terrain. False, with an error in the log, when the
+	// world cannot navigate.
+	bool StartNavigation(UWorld* World);
+}
