@@ -2,6 +2,7 @@
 
 #include "Core/Async/GameThreadQueue.h"
 #include "Core/Config/ConfigCache.h"
+#include "Core/Logging/Log.h"
 #include "Engine/Assets/AssetManager.h"
 #include "Engine/Assets/ContentLoader.h"
 #include "Engine/Engine/EngineLog.h"
@@ -153,6 +154,8 @@ void UEngine::Tick(float DeltaSeconds, bool bIdleMode)
 	}
 	FTickableGameObject::TickObjects(nullptr, false, DeltaSeconds);
 	++GFrameCounter;
+	// Log lines carry the frame they were written in.
+	FLogManager::SetFrameNumber(GFrameCounter);
 }
 
 void UEngine::PreExit()
