@@ -5,6 +5,12 @@
 #include "GXCallbackSystem/Callback/GX_CallbackSubsystemPayloadType.h"
 #include "GXCompendium/Lore/GX_LoreWidget.h"
 #include "KestruneGame/Callback/TriggerPayloads.h"
+#include "KestruneGame/Character/GX_CharacterFunctionLibrary.h"
+#include "KestruneGame/FunctionLibraries/GX_MathFunctionLibrary.h"
+#include "KestruneGame/FunctionLibraries/KestruneActorFunctionLibrary.h"
+#include "KestruneGame/FunctionLibraries/KestruneEngineBlueprintFunctionLibrary.h"
+#include "KestruneGame/FunctionLibraries/KestruneNetworkFunctionLibrary.h"
+#include "KestruneGame/FunctionLibraries/KestrunePlayerFunctionLibrary.h"
 #include "KestruneGame/DebugSystem/DebugDrawer/GX_DebugDrawer.h"
 #include "KestruneGame/Game/Building/GX_PlaceableStructureActor.h"
 #include "KestruneGame/Inventory/GX_InventoryItemDefinition.h"
@@ -14,7 +20,15 @@
 #include "KestruneGame/Lore/GX_DeveloperLoreSettings.h"
 #include "KestruneGame/Physics/GX_PhysTraceFunctionLibrary.h"
 #include "KestruneGame/Physics/GX_PhysTracer.h"
+#include "KestruneGame/Physics/KestrunePhysicalMaterial.h"
 #include "KestruneGame/Quest/GX_CharacterQuestBundle.h"
+#include "KestruneGame/ScriptMixinLibraries/GX_ActorComponentScriptMixinLibrary.h"
+#include "KestruneGame/ScriptMixinLibraries/GX_ActorScriptMixinLibrary.h"
+#include "KestruneGame/ScriptMixinLibraries/GX_GameplayTagMixinLibrary.h"
+#include "KestruneGame/ScriptMixinLibraries/GX_PawnScriptMixinLibrary.h"
+#include "KestruneGame/ScriptMixinLibraries/GX_TransformScriptMixinLibrary.h"
+#include "KestruneGame/ScriptMixinLibraries/GX_UObjectMixinLibrary.h"
+#include "KestruneGame/ScriptMixinLibraries/GX_VectorScriptMixinLibrary.h"
 #include "TidewritEditorRuntime/Quest/GX_QuestAsset.h"
 #include "TidewritEditorRuntime/Quest/GX_QuestReplicationActor.h"
 #include "TidewritEditorRuntime/Quest/GX_QuestStateSubsystem.h"
@@ -54,5 +68,19 @@ namespace KestruneFrameworkLibraryTypes
 		UGX_PhysTraceFunctionLibrary::StaticClass();
 		UKY_HitResultFunctionLibrary::StaticClass();
 		UYK_OverlapResultFunctionLibrary::StaticClass();
+		UKestrunePhysicalMaterial::StaticClass();
+		UGX_MathFunctionLibrary::StaticClass();
+		UKestruneEngineBlueprintFunctionLibrary::StaticClass();
+		UKestruneActorFunctionLibrary::StaticClass();
+		UKestrunePlayerFunctionLibrary::StaticClass();
+		UKestruneNetworkFunctionLibrary::StaticClass();
+		UGX_CharacterFunctionLibrary::StaticClass();
+		UGX_ActorComponentScriptMixinLibrary::StaticClass();
+		UGX_ActorScriptMixinLibrary::StaticClass();
+		UGX_PawnScriptMixinLibrary::StaticClass();
+		UGX_GameplayTagMixinLibrary::StaticClass();
+		UGX_UObjectMixinLibrary::StaticClass();
+		UGX_VectorScriptMixinLibrary::StaticClass();
+		UGX_TransformScriptMixinLibrary::StaticClass();
 	}
 }

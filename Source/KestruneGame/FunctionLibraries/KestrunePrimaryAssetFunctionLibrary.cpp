@@ -1,6 +1,9 @@
 #include "KestruneGame/FunctionLibraries/KestrunePrimaryAssetFunctionLibrary.h"
 
 #include "Core/Containers/Array.h"
+#include "Engine/Assets/AssetManager.h"
+#include "Engine/Assets/PrimaryDataAsset.h"
+#include "KestruneGame/Development/KestruneTags.h"
 
 bool UKestrunePrimaryAssetFunctionLibrary::ConvertGameplayTagToPrimaryAssetId(FPrimaryAssetId& OutId, const FGameplayTag& Tag, int32 TagIndents)
 {
@@ -29,4 +32,53 @@ bool UKestrunePrimaryAssetFunctionLibrary::ConvertGameplayTagToPrimaryAssetId(FP
 	const FString AssetNameString = Tag.ToString().RightChop(TypeString.Len() + 1);
 	OutId = FPrimaryAssetId(FPrimaryAssetType(FName(*TypeString)), FName(*AssetNameString));
 	return true;
+}
+
+FGameplayTag UKestrunePrimaryAssetFunctionLibrary::GetGameplayTagFromClassName(FName ClassName, const FGameplayTag& InCategoryTag)
+{
+	const FString ClassString = ClassName.ToString();
+	const int32 Underscore = ClassString.Find(TEXT("_"), ESearchCase::CaseSensitive);
+	const FName LeafName = Underscore == INDEX_NONE ? NAME_None : FName(*ClassString.RightChop(Underscore + 1));
+	return UKestruneTags::GetGameplayTagFromName(LeafName, InCategoryTag);
+}
+
+UPrimaryDataAsset* UKestrunePrimaryAssetFunctionLibrary::GetPrimaryDataAssetFromGameplayTag(const FGameplayTag& InAssetTag, int32 TagIndents)
+{
+	FPrimaryAssetId AssetId;
+	if (!ConvertGameplayTagToPrimaryAssetId(AssetId, InAssetTag, TagIndents) || !UAssetManager::IsInitialized())
+	{
+		return nullptr;
+	}
+	UPrimaryDataAsset* Asset = Cast<UPrimaryDataAsset>(UAssetManager::Get().GetPrimaryAssetObject(AssetId));
+	return IsValid(Asset) ? Asset : nullptr;
+}
+
+bool UKestrunePrimaryAssetFunctionLibrary::LoadSoftObjectPointerAsset(TSharedPtr<FStreamableHandle>& OutHandle,
+	const TSoftClassPtr<UObject>& SoftClassPointer, FStreamableDelegate Delegate)
+{
+	if (SoftClassPointer.IsNull() || !UAssetManager::IsInitialized())
+	{
+		return false;
+	}
+	OutHandle.Reset();
+	OutHandle = UAssetManager::GetStreamableManager().RequestAsyncLoad(SoftClassPointer.ToSoftObjectPath(), MoveTemp(Delegate),
+		FStreamableManager::DefaultAsyncLoadPriority, false, false);
+	return true;
+}
+
+bool UKestrunePrimaryAssetFunctionLibrary::LoadStreamableHandleFromGameplayTag(TSharedPtr<FStreamableHandle>& OutHandle,
+	const FGameplayTag& InAssetTag, FStreamableDelegate Delegate, int32 TagIndents)
+{
+	FPrimaryAssetId AssetId;
+	if (!ConvertGameplayTagToPrimaryAssetId(AssetId, InAssetTag, TagIndents) || !UAssetManager::IsInitialized())
+	{
+		return false;
+	}
+	UAssetManager& AssetManager = UAssetManager::Get();
+	OutHandle = AssetManager.LoadPrimaryAsset(AssetId, TArray<FName>(), MoveTemp(Delegate), FStreamableManager::DefaultAsyncLoadPriority);
+	if (!OutHandle.IsValid())
+	{
+		OutHandle = AssetManager.GetPrimaryAssetHandle(AssetId);
+	}
+	return OutHandle.IsValid();
 }

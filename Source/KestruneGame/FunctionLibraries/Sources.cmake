@@ -1,4 +1,8 @@
 list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/KestrunePrimaryAssetFunctionLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneFrameworkLibraryTypes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GX_MathFunctionLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneEngineBlueprintFunctionLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneActorFunctionLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestrunePlayerFunctionLibrary.cpp
 )

@@ -1,0 +1,27 @@
+#include "KestruneGame/FunctionLibraries/KestruneActorFunctionLibrary.h"
+
+#include "Core/Math/Quat.h"
+#include "Engine/Collision/ShapeComponent.h"
+#include "Engine/GameFramework/Actor.h"
+
+FBox UKestruneActorFunctionLibrary::GetCapsuleBoundingBox(const AActor* InActor)
+{
+	if (!IsValid(InActor))
+	{
+		return FBox(ForceInit);
+	}
+	const UCapsuleComponent* Capsule = InActor->FindComponentByClass<UCapsuleComponent>();
+	if (!IsValid(Capsule))
+	{
+		return FBox(ForceInit);
+	}
+	// The capsule's own box (radius, radius, half height), turned into the world and boxed again.
+	const FVector LocalExtent(Capsule->GetScaledCapsuleRadius(), Capsule->GetScaledCapsuleRadius(), Capsule->GetScaledCapsuleHalfHeight());
+	const FQuat Rotation = Capsule->GetComponentQuat();
+	const FVector AxisX = Rotation.GetAxisX().GetAbs() * LocalExtent.X;
+	const FVector AxisY = Rotation.GetAxisY().GetAbs() * LocalExtent.Y;
+	const FVector AxisZ = Rotation.GetAxisZ().GetAbs() * LocalExtent.Z;
+	const FVector Extent = AxisX + AxisY + AxisZ;
+	const FVector Origin = Capsule->GetComponentLocation();
+	return FBox(Origin - Extent, Origin + Extent);
+}

@@ -1,0 +1,48 @@
+// UKestruneEngineBlueprintFunctionLibrary: what scripts ask about the running build, and primary asset
+// types of objects.
+//
+// This program carries no engine version, branch or changelist of its own, so those queries are not
+// offered here.
+#pragma once
+
+#include "Core/CoreTypes.h"
+#include "Core/String/String.h"
+#include "Engine/Assets/PrimaryAssetId.h"
+#include "Engine/Kismet/BlueprintFunctionLibrary.h"
+
+// The engine's build configurations, in the same order.
+enum class EKestruneBuildConfiguration : uint8
+{
+	Unknown = 0,
+	Debug = 1,
+	DebugGame = 2,
+	Development = 3,
+	Shipping = 4,
+	Test = 5,
+};
+KENUM(EKestruneBuildConfiguration, EKestruneBuildConfiguration::Unknown, EKestruneBuildConfiguration::Debug, EKestruneBuildConfiguration::DebugGame,
+	EKestruneBuildConfiguration::Development, EKestruneBuildConfiguration::Shipping, EKestruneBuildConfiguration::Test)
+
+class UKestruneEngineBlueprintFunctionLibrary : public UBlueprintFunctionLibrary
+{
+	KCLASS(UKestruneEngineBlueprintFunctionLibrary, UBlueprintFunctionLibrary)
+
+public:
+	// Debug for builds without NDEBUG, Development for the optimised builds with assertions.
+	static EKestruneBuildConfiguration GetBuildConfiguration();
+	// The enumerator's name ("Development").
+	static FString ToString(EKestruneBuildConfiguration BuildConfiguration);
+	// True for test builds and anything above.
+	static bool IsShippingOrTest();
+	// This headless program is never the editor.
+	static bool IsRunningInEditor() { return false; }
+	// The compiler's date of this build ("Dec 27 2026").
+	static FString GetBuildDate();
+	// The build time, " - ", then the build date.
+	static FString GetBuildDateAndTime();
+	// The type of the object's primary asset id; the object's class name when that type is empty; the
+	// empty type for an invalid object.
+	static FPrimaryAssetType GetPrimaryAssetType(const UObject* Object);
+	// The classic hash-combine of the case-insensitive hashes of the type's text and the name's text.
+	static uint32 GetPrimaryAssetTypeHash(const FPrimaryAssetId& Key);
+};

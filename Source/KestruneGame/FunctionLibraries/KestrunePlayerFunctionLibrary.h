@@ -1,0 +1,31 @@
+// UKestrunePlayerFunctionLibrary: the players of a world, for scripts. Every function starts from a
+// world context object and answers empty or null without a valid world, game state or player.
+#pragma once
+
+#include "Core/Containers/Array.h"
+#include "Engine/Kismet/BlueprintFunctionLibrary.h"
+
+class AController;
+class APawn;
+class APlayerController;
+class APlayerState;
+class ULocalPlayer;
+
+class UKestrunePlayerFunctionLibrary : public UBlueprintFunctionLibrary
+{
+	KCLASS(UKestrunePlayerFunctionLibrary, UBlueprintFunctionLibrary)
+
+public:
+	// The valid entries of the game state's player array, in its order.
+	static TArray<APlayerState*> GetAllValidPlayerStates(const UObject* WorldContextObject);
+	// The valid player controllers of the valid player states, in order.
+	static TArray<APlayerController*> GetAllPlayerControllers(const UObject* WorldContextObject);
+	// The valid pawns of the valid player states, in order.
+	static TArray<APawn*> GetAllPlayerPawns(const UObject* WorldContextObject);
+	// The controller's player when it is a valid player controller of a local player.
+	static ULocalPlayer* GetLocalPlayer(const AController* Controller);
+	// The first local player controller of the context's game instance.
+	static APlayerController* GetLocalPlayerController(const UObject* WorldContextObject);
+	// The pawn of the first local player controller.
+	static APawn* GetLocalPlayerPawn(const UObject* WorldContextObject);
+};

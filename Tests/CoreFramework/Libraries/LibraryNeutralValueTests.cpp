@@ -1,0 +1,127 @@
+// Library functions test their object argument for null, for being destroyed and for the class they
+// need, and answer the neutral value (null, false, zero, identity, invalid box, empty list) otherwise.
+#include "KestruneGame/Character/GX_CharacterFunctionLibrary.h"
+#include "KestruneGame/FunctionLibraries/KestruneActorFunctionLibrary.h"
+#include "KestruneGame/FunctionLibraries/KestruneEngineBlueprintFunctionLibrary.h"
+#include "KestruneGame/FunctionLibraries/KestrunePlayerFunctionLibrary.h"
+#include "KestruneGame/Physics/GX_PhysTraceFunctionLibrary.h"
+#include "KestruneGame/ScriptMixinLibraries/GX_ActorComponentScriptMixinLibrary.h"
+#include "KestruneGame/ScriptMixinLibraries/GX_ActorScriptMixinLibrary.h"
+#include "KestruneGame/ScriptMixinLibraries/GX_PawnScriptMixinLibrary.h"
+
+#include "Core/Templates/Function.h"
+#include "Engine/Collision/ShapeComponent.h"
+#include "Engine/Components/ActorComponent.h"
+#include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/Controller.h"
+#include "Engine/GameFramework/Pawn.h"
+#include "Engine/World/World.h"
+#include "Physics/Queries/CollisionProfile.h"
+#include "TestSupport/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+	// One argument of each kind a library function refuses.
+	struct FBadArguments
+	{
+		const char* Label;
+		AActor* Actor;
+		UActorComponent* Component;
+		APawn* Pawn;
+		UObject* Object;
+	};
+
+	struct FNeutralCase
+	{
+		const char* Function;
+		// True when the function answered its neutral value for the argument.
+		TFunction<bool(const FBadArguments&)> IsNeutral;
+	};
+
+	TEST(LibraryNeutralValues, NullDestroyedAndWrongClassArgumentsGiveNeutralValues)
+	{
+		FTestWorld World;
+
+		// Destroyed: a pawn with a capsule, a player-less controller state, a registered box, then destroyed.
+		APawn* DeadPawn = World->SpawnActor<APawn>();
+		UCapsuleComponent* DeadCapsule = NewObject<UCapsuleComponent>(DeadPawn, UCapsuleComponent::StaticClass());
+		DeadPawn->SetRootComponent(DeadCapsule);
+		DeadCapsule->RegisterComponent();
+		ASSERT_TRUE(DeadPawn->Destroy());
+
+		// Wrong class: an actor without a capsule, a component that is no primitive and has no pawn
+		// owner, a pawn that is no character, an object that is no actor.
+		AActor* PlainActor = World->SpawnActor<AActor>();
+		UActorComponent* PlainComponent = NewObject<UActorComponent>(PlainActor, UActorComponent::StaticClass());
+		PlainComponent->RegisterComponent();
+		APawn* PlainPawn = World->SpawnActor<APawn>();
+		UObject* PlainObject = NewObject<UObject>(World.Get(), UObject::StaticClass());
+
+		const FBadArguments Arguments[] = {
+			{"null", nullptr, nullptr, nullptr, nullptr},
+			{"destroyed", DeadPawn, DeadCapsule, DeadPawn, DeadPawn},
+			{"wrong class", PlainActor, PlainComponent, PlainPawn, PlainObject},
+		};
+
+		const FCollisionResponseContainer DefaultResponses = UCollisionProfile::Get()->GetDefaultResponseContainer();
+		const FNeutralCase Cases[] = {
+			{"UKestruneActorFunctionLibrary::GetCapsuleBoundingBox",
+				[](const FBadArguments& A) { return !UKestruneActorFunctionLibrary::GetCapsuleBoundingBox(A.Actor).IsValid; }},
+			{"UGX_ActorScriptMixinLibrary::GetCapsuleBoundingBox",
+				[](const FBadArguments& A) { return !UGX_ActorScriptMixinLibrary::GetCapsuleBoundingBox(A.Actor).IsValid; }},
+			{"UGX_ActorComponentScriptMixinLibrary::GetController",
+				[](const FBadArguments& A) { return UGX_ActorComponentScriptMixinLibrary::GetController(A.Component) == nullptr; }},
+			{"UGX_ActorComponentScriptMixinLibrary::GetCollisionResponseToChannels",
+				[&DefaultResponses](const FBadArguments& A) {
+					return UGX_ActorComponentScriptMixinLibrary::GetCollisionResponseToChannels(A.Component) == DefaultResponses;
+				}},
+			{"UGX_ActorComponentScriptMixinLibrary::HasPhysicsBody",
+				[](const FBadArguments& A) { return !UGX_ActorComponentScriptMixinLibrary::HasPhysicsBody(A.Component, 0, NAME_None, false); }},
+			{"UGX_ActorComponentScriptMixinLibrary::IsLocalPlayerController",
+				[](const FBadArguments& A) { return !UGX_ActorComponentScriptMixinLibrary::IsLocalPlayerController(A.Component); }},
+			{"UGX_ActorComponentScriptMixinLibrary::IsPhysicsStateCreated",
+				[](const FBadArguments& A) { return !UGX_ActorComponentScriptMixinLibrary::IsPhysicsStateCreated(A.Component); }},
+			{"UGX_ActorComponentScriptMixinLibrary::IsPlayerControlled",
+				[](const FBadArguments& A) { return !UGX_ActorComponentScriptMixinLibrary::IsPlayerControlled(A.Component); }},
+			{"UGX_ActorComponentScriptMixinLibrary::SetCollisionResponseToChannels",
+				[](const FBadArguments& A) {
+					UGX_ActorComponentScriptMixinLibrary::SetCollisionResponseToChannels(A.Component, FCollisionResponseContainer(ECR_Ignore));
+					UGX_ActorComponentScriptMixinLibrary::ForceSetCollision(A.Component, 0, ECollisionEnabled::NoCollision);
+					UGX_ActorComponentScriptMixinLibrary::RecreatePhysicsState(A.Component);
+					return true;
+				}},
+			{"UGX_PawnScriptMixinLibrary::GetFeetTransform",
+				[](const FBadArguments& A) { return UGX_PawnScriptMixinLibrary::GetFeetTransform(A.Pawn).Equals(FTransform::Identity); }},
+			{"UGX_PawnScriptMixinLibrary::IsLocalPlayerController",
+				[](const FBadArguments& A) { return !UGX_PawnScriptMixinLibrary::IsLocalPlayerController(A.Pawn); }},
+			{"UKestrunePlayerFunctionLibrary::GetAllValidPlayerStates",
+				[](const FBadArguments& A) { return UKestrunePlayerFunctionLibrary::GetAllValidPlayerStates(A.Object).IsEmpty(); }},
+			{"UKestrunePlayerFunctionLibrary::GetLocalPlayer",
+				[](const FBadArguments& A) { return UKestrunePlayerFunctionLibrary::GetLocalPlayer(Cast<AController>(A.Actor)) == nullptr; }},
+			{"UKestrunePlayerFunctionLibrary::GetLocalPlayerPawn",
+				[](const FBadArguments& A) { return UKestrunePlayerFunctionLibrary::GetLocalPlayerPawn(A.Object) == nullptr; }},
+			{"UGX_PhysTraceFunctionLibrary::CreateTracerForPrimitive",
+				[](const FBadArguments& A) {
+					return !UGX_PhysTraceFunctionLibrary::CreateTracerForPrimitive(Cast<UPrimitiveComponent>(A.Component)).IsValid();
+				}},
+		};
+
+		for (const FBadArguments& Argument : Arguments)
+		{
+			for (const FNeutralCase& Case : Cases)
+			{
+				EXPECT_TRUE(Case.IsNeutral(Argument)) << Case.Function << " with a " << Argument.Label << " argument";
+			}
+		}
+		// The wrong-class component kept its own state through the calls above.
+		EXPECT_TRUE(PlainComponent->IsRegistered());
+
+		// Null and destroyed objects have no primary asset type; the feet of nothing are the identity.
+		EXPECT_FALSE(UKestruneEngineBlueprintFunctionLibrary::GetPrimaryAssetType(nullptr).IsValid());
+		EXPECT_FALSE(UKestruneEngineBlueprintFunctionLibrary::GetPrimaryAssetType(DeadPawn).IsValid());
+		EXPECT_TRUE(UGX_CharacterFunctionLibrary::GetFeetTransform(nullptr).Equals(FTransform::Identity));
+		EXPECT_FALSE(UGX_CharacterFunctionLibrary::IsLocallyControlled(PlainActor));
+	}
+}
