@@ -3,7 +3,7 @@
 #include "Core/Async/GameThreadQueue.h"
 #include "Core/HAL/PlatformProcess.h"
 #include "Engine/Collision/ShapeComponent.h"
-#include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/Character.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
 
 std::shared_ptr<FNavWorkerGates> FNavWorkerGates::Current;
@@ -73,15 +73,13 @@ FNavGenerationData MakeTestNavGenerationData(const FIntVector& Coverage)
 	return Data;
 }
 
-AActor* SpawnCharacterAt(UWorld* World, const FVector& FeetLocation, float CapsuleHalfHeight)
+ACharacter* SpawnCharacterAt(UWorld* World, const FVector& FeetLocation, float CapsuleHalfHeight)
 {
-	AActor* Actor = World->SpawnActor<AActor>();
-	UCapsuleComponent* Capsule = NewObject<UCapsuleComponent>(Actor, UCapsuleComponent::StaticClass());
-	Capsule->SetCapsuleSize(25.f, CapsuleHalfHeight);
-	Actor->SetRootComponent(Capsule);
-	Capsule->RegisterComponent();
-	Actor->SetActorLocation(FeetLocation + FVector(0.0, 0.0, double(CapsuleHalfHeight)));
-	return Actor;
+	ACharacter* Character = World->SpawnActor<ACharacter>();
+	Character->GetCharacterMovement()->SetComponentTickEnabled(false);
+	Character->GetCapsuleComponent()->SetCapsuleSize(25.f, CapsuleHalfHeight);
+	Character->SetActorLocation(FeetLocation + FVector(0.0, 0.0, double(CapsuleHalfHeight)));
+	return Character;
 }
 
 UGX_WorldGridController* CreateController(UWorld* World, const FNavGenerationData& Data)

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-class AActor;
+class ACharacter;
 class UGX_WorldGridController;
 
 // What the gated workers of the current test share with it.
@@ -81,8 +81,8 @@ protected:
 // Small partitions: 4 tiles of 100 units, an extent of 400.
 FNavGenerationData MakeTestNavGenerationData(const FIntVector& Coverage = FIntVector(1, 1, 1));
 
-// An actor whose root is a capsule standing with its feet at FeetLocation.
-AActor* SpawnCharacterAt(UWorld* World, const FVector& FeetLocation, float CapsuleHalfHeight = 50.f);
+// A character standing with its feet at FeetLocation; its movement does not tick, so it stays there.
+ACharacter* SpawnCharacterAt(UWorld* World, const FVector& FeetLocation, float CapsuleHalfHeight = 50.f);
 
 // A grid controller with the world as its outer.
 UGX_WorldGridController* CreateController(UWorld* World, const FNavGenerationData& Data);

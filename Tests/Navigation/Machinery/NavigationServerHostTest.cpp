@@ -2,6 +2,10 @@
 // and the progress lines of its partitions as the world runs.
 #include "Core/Logging/LogCapture.h"
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/Character.h"
+#include "Engine/GameFramework/GameModeBase.h"
+#include "Engine/GameFramework/URL.h"
+#include "KestruneGame/AISystem/NavigationSystem/KestruneSkarnNavigation.h"
 #include "Engine/World/EngineUtils.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
@@ -21,10 +25,10 @@ TEST(NavigationServerHostTest, RegistersACharacterOnTheTerrainAndLogsItsPartitio
 	ASSERT_NE(Controller, nullptr);
 	EXPECT_EQ(Capture.Count(FName(TEXT("LogSkarnNavigation")), ELogVerbosity::Display, TEXT("test character registered")), 1);
 
-	TSet<AActor*> Characters;
+	TSet<ACharacter*> Characters;
 	Controller->GetRegisteredCharacters(Characters);
 	ASSERT_EQ(Characters.Num(), 1);
-	AActor* Character = Characters.Array()[0];
+	ACharacter* Character = Characters.Array()[0];
 	EXPECT_NEAR(Character->GetActorLocation().Z, 250.0 + Controller->GetNavGenerationData().CharacterCapsuleHalfHeight, 0.1)
 		<< "the character stands on the floor";
 
@@ -39,6 +43,22 @@ TEST(NavigationServerHostTest, RegistersACharacterOnTheTerrainAndLogsItsPartitio
 				  TEXT("27 partitions created, 0 queued, 0 in analysis, 27 analysed, 27 handed back")),
 		1)
 		<< "each change of progress is logged once";
+}
+
+TEST(NavigationServerHostTest, PutsTheNavigationComponentOnTheGameMode)
+{
+	FTestWorld World(EWorldType::Game, false);
+	ASSERT_TRUE(World->SetGameMode(FURL()));
+	World->BeginPlay();
+	FScopedLogCapture Capture(false);
+	ASSERT_NE(KestruneNavigation::StartServerNavigation(World), nullptr);
+	UKestruneSkarnNavigation* Component = World->GetAuthGameMode()->FindComponentByClass<UKestruneSkarnNavigation>();
+	ASSERT_NE(Component, nullptr);
+	EXPECT_TRUE(Component->HasBegunPlay());
+	TActorIterator<AKestruneNavigationServerHost> Host(World);
+	ASSERT_TRUE(Host);
+	EXPECT_EQ((*Host)->GetSkarnNavigation(), Component);
+	EXPECT_EQ((*Host)->FindComponentByClass<UKestruneSkarnNavigation>(), nullptr) << "one navigation component per world";
 }
 
 TEST(NavigationServerHostTest, RefusesWorldsThatCannotNavigate)

@@ -1,10 +1,13 @@
-// The navigation game-mode component (carried here by a plain actor: the platform has no game mode
-// class yet), the grid system controller, the navigation debug page, and a registered character's
-// partition going the whole road: created, queued, analysed, handed back and linked.
+// The navigation game-mode component on the world's game mode, the grid system controller, the
+// navigation debug page, and a registered character's partitions going the whole road: created,
+// queued, analysed, handed back and linked.
 #include "Core/Async/GameThreadQueue.h"
 #include "Core/String/Text.h"
 #include "Engine/Assets/ContentLoader.h"
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/Character.h"
+#include "Engine/GameFramework/GameModeBase.h"
+#include "Engine/GameFramework/URL.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationDataAsset.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
@@ -41,10 +44,10 @@ namespace
 			SkarnNavigationDebug::bGenerate = true;
 		}
 
-		// A plain actor carrying the component, begun in the test world.
+		// The component on the world's game mode (on a plain actor where a client has no game mode).
 		UKestruneSkarnNavigation* SpawnNavigationHost(UWorld* World)
 		{
-			AActor* Host = World->SpawnActor<AActor>();
+			AActor* Host = World->SetGameMode(FURL()) ? static_cast<AActor*>(World->GetAuthGameMode()) : World->SpawnActor<AActor>();
 			UKestruneSkarnNavigation* Component = NewObject<UKestruneSkarnNavigation>(Host);
 			Component->RegisterComponent();
 			return Component;
@@ -74,6 +77,9 @@ TEST_F(SkarnNavigationComponentTest, BeginPlayCreatesControllerAndServerSubsyste
 	FTestWorld World(EWorldType::Game);
 	UKestruneSkarnNavigation* Component = SpawnNavigationHost(World);
 	ASSERT_TRUE(Component->HasBegunPlay());
+	EXPECT_EQ(Component->GetOwner(), World->GetAuthGameMode());
+	EXPECT_TRUE(UKestruneSkarnNavigation::StaticClass()->HasMetaData(FName(TEXT("BlueprintSpawnableComponent"))));
+	EXPECT_EQ(UKestruneSkarnNavigation::StaticClass()->GetMetaData(FName(TEXT("ClassGroupNames"))), FString(TEXT("Custom")));
 	UKestruneNavGridSystemController* Controller = Component->GetNavGridSystemController();
 	ASSERT_NE(Controller, nullptr);
 	EXPECT_EQ(Controller->GetOuter(), Component);
@@ -122,8 +128,8 @@ TEST_F(SkarnNavigationComponentTest, SystemControllerKeepsOneControllerPerAssetA
 	ASSERT_EQ(Instanced.Num(), 2);
 	EXPECT_EQ(Instanced.FindRef(First), FName(TEXT("Nav_SmallCharacter")));
 
-	AActor* Character = SpawnCharacterAt(World, FVector::ZeroVector);
-	AActor* Stranger = SpawnCharacterAt(World, FVector::ZeroVector);
+	ACharacter* Character = SpawnCharacterAt(World, FVector::ZeroVector);
+	ACharacter* Stranger = SpawnCharacterAt(World, FVector::ZeroVector);
 	System->RegisterToNavigationSystem(*Character, Small);
 	System->RegisterToNavigationSystem(*Character, Large);
 	EXPECT_EQ(System->GetNavGenerationByCharacter(Character), Large);
@@ -231,7 +237,7 @@ TEST_F(SkarnNavigationComponentTest, RegisteredCharacterGetsItsPartitionAnalysed
 		TEXT("/Game/AISystem/Navigation/DA_NavGeneration_SmallCharacter.DA_NavGeneration_SmallCharacter"), &Error);
 	ASSERT_NE(Asset, nullptr) << *Error;
 	UGX_WorldGridController* Controller = Component->GetNavGridSystemController()->GetOrCreateWorldGridController(*Asset);
-	AActor* Character = SpawnCharacterAt(World, FVector(10.0, 10.0, 10.0));
+	ACharacter* Character = SpawnCharacterAt(World, FVector(10.0, 10.0, 10.0));
 	Controller->RegisterCharacter(Character);
 	Component->GetNavGridSystemController()->RegisterToNavigationSystem(*Character, Asset);
 

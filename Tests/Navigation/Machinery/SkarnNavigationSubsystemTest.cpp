@@ -99,7 +99,7 @@ TEST_F(SkarnNavigationSubsystemTest, ClientWorldDoesNoWork)
 	EXPECT_FALSE(Subsystem->QueueWorldGridTask(Controller, Grid, TaskData));
 
 	// A registered character's partitions are created and queued, but none is analysed.
-	AActor* Character = SpawnCharacterAt(World, FVector(150.0, 150.0, 100.0));
+	ACharacter* Character = SpawnCharacterAt(World, FVector(150.0, 150.0, 100.0));
 	Controller->RegisterCharacter(Character);
 	Controller->Tick(0.f);
 	Subsystem->Tick(0.f);
@@ -315,7 +315,7 @@ TEST_F(SkarnNavigationSubsystemTest, NavigationSwitchedOffCreatesNoWorker)
 	EXPECT_FALSE(Subsystem->IsSkarnNavEnabled());
 
 	UGX_WorldGridController* Controller = CreateController(World, MakeTestNavGenerationData(FIntVector(0, 0, 0)));
-	AActor* Character = SpawnCharacterAt(World, FVector(150.0, 150.0, 100.0));
+	ACharacter* Character = SpawnCharacterAt(World, FVector(150.0, 150.0, 100.0));
 	Controller->RegisterCharacter(Character);
 	Controller->Tick(0.f);
 	EXPECT_EQ(Controller->GetNumActiveGrids(), 1);

@@ -2,6 +2,7 @@
 // queue, the analysis slots, the world grid task queue, resets, and the runtime performance flags.
 #include "Core/HAL/PlatformProcess.h"
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/Character.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
@@ -94,7 +95,7 @@ TEST_F(WorldGridControllerTest, LoneCharacterGetsTheBlockAroundItWithItsOwnParti
 {
 	Gates.bAnalysisOpen = false;
 	MakeController(FIntVector(1, 1, 1));
-	AActor* Character = SpawnCharacterAt(World, FVector(150.0, 150.0, 100.0));
+	ACharacter* Character = SpawnCharacterAt(World, FVector(150.0, 150.0, 100.0));
 	Controller->RegisterCharacter(Character);
 	Controller->Tick(0.f);
 
@@ -125,7 +126,7 @@ TEST_F(WorldGridControllerTest, LoneCharacterWithoutCoverageStartsItsOwnPartitio
 {
 	Gates.bAnalysisOpen = false;
 	MakeController(FIntVector(0, 0, 0));
-	AActor* Character = SpawnCharacterAt(World, FVector(-10.0, 10.0, 10.0));
+	ACharacter* Character = SpawnCharacterAt(World, FVector(-10.0, 10.0, 10.0));
 	Controller->RegisterCharacter(Character);
 	Controller->Tick(0.f);
 	EXPECT_EQ(Controller->GetNumActiveGrids(), 1);
@@ -226,7 +227,7 @@ TEST_F(WorldGridControllerTest, ResetWithAnalysesInFlightDoesNotStopGenerationFo
 {
 	Gates.bAnalysisOpen = false;
 	MakeController(FIntVector(1, 1, 1));
-	AActor* Character = SpawnCharacterAt(World, FVector(150.0, 150.0, 100.0));
+	ACharacter* Character = SpawnCharacterAt(World, FVector(150.0, 150.0, 100.0));
 	Controller->RegisterCharacter(Character);
 	Controller->Tick(0.f);
 	ASSERT_EQ(Controller->GetNumGridsInAnalysis(), 3);
@@ -255,7 +256,7 @@ TEST_F(WorldGridControllerTest, MovingCharacterRequestsItsNewPartitionAtPriority
 {
 	Gates.bAnalysisOpen = false;
 	MakeController(FIntVector(0, 0, 0));
-	AActor* Character = SpawnCharacterAt(World, FVector(150.0, 150.0, 100.0));
+	ACharacter* Character = SpawnCharacterAt(World, FVector(150.0, 150.0, 100.0));
 	Controller->RegisterCharacter(Character);
 	Controller->Tick(0.f);
 	// Fill the slots so that the next partitions queue.
@@ -272,7 +273,7 @@ TEST_F(WorldGridControllerTest, MovingCharacterRequestsItsNewPartitionAtPriority
 	Character->SetActorLocation(FVector(5000.0, 150.0, 150.0));
 	Controller->Tick(0.f);
 	EXPECT_FALSE(Controller->GetQueuedPriority(FKestruneTile(12, 0, 0)).IsSet());
-	TSet<AActor*> Registered;
+	TSet<ACharacter*> Registered;
 	Controller->GetRegisteredCharacters(Registered);
 	EXPECT_TRUE(Registered.IsEmpty());
 }

@@ -4,7 +4,7 @@
 #include "Core/Misc/AssertionMacros.h"
 #include "Core/Profiling/CpuProfiler.h"
 #include "Engine/Collision/ShapeComponent.h"
-#include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/Character.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/KestruneNavigationDeveloperSettings.h"
 #include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskWorker.h"
@@ -19,14 +19,16 @@ namespace
 	// N: read once per process, at the first Initialize of any controller.
 	int32 GMaxGridsInAnalysis = -1;
 
-	FVector GetFeetLocation(const AActor* Character)
+	// The translation of the character's feet transform: its location moved down to the bottom of its
+	// capsule.
+	FVector GetFeetLocation(const ACharacter* Character)
 	{
 		if (!IsValid(Character))
 		{
 			return FVector::ZeroVector;
 		}
 		FVector Location = Character->GetActorLocation();
-		if (const UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(Character->GetRootComponent()))
+		if (const UCapsuleComponent* Capsule = Character->GetCapsuleComponent())
 		{
 			Location.Z -= double(Capsule->GetScaledCapsuleHalfHeight());
 		}
@@ -75,7 +77,7 @@ FVector UGX_WorldGridController::GetGridTileCenter(const FKestruneTile& GridTile
 		double(float(GridTile.Z) * Extent + Half));
 }
 
-void UGX_WorldGridController::RegisterCharacter(AActor* Character)
+void UGX_WorldGridController::RegisterCharacter(ACharacter* Character)
 {
 	if (!IsValid(Character))
 	{
@@ -84,12 +86,12 @@ void UGX_WorldGridController::RegisterCharacter(AActor* Character)
 	RegisteredCharacters.Add(Character, GetGridTileOfLocation(GetFeetLocation(Character)));
 }
 
-void UGX_WorldGridController::UnregisterCharacter(const AActor* Character)
+void UGX_WorldGridController::UnregisterCharacter(const ACharacter* Character)
 {
-	RegisteredCharacters.Remove(const_cast<AActor*>(Character));
+	RegisteredCharacters.Remove(const_cast<ACharacter*>(Character));
 }
 
-void UGX_WorldGridController::GetRegisteredCharacters(TSet<AActor*>& OutCharacters) const
+void UGX_WorldGridController::GetRegisteredCharacters(TSet<ACharacter*>& OutCharacters) const
 {
 	OutCharacters.Empty();
 	for (const auto& Pair : RegisteredCharacters)
@@ -98,9 +100,9 @@ void UGX_WorldGridController::GetRegisteredCharacters(TSet<AActor*>& OutCharacte
 	}
 }
 
-bool UGX_WorldGridController::IsCharacterRegistered(const AActor* Character) const
+bool UGX_WorldGridController::IsCharacterRegistered(const ACharacter* Character) const
 {
-	return RegisteredCharacters.Contains(const_cast<AActor*>(Character));
+	return RegisteredCharacters.Contains(const_cast<ACharacter*>(Character));
 }
 
 void UGX_WorldGridController::Tick(float DeltaTime)
@@ -115,9 +117,9 @@ void UGX_WorldGridController::Tick(float DeltaTime)
 		TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnWorldGridController::Tick - Update Character Locations");
 		// Partitions created below may not add characters, so the map cannot change during the walk;
 		// walk a copy anyway, since a partition's completion runs controller code.
-		const TArray<AActor*> Characters = [this]()
+		const TArray<ACharacter*> Characters = [this]()
 		{
-			TArray<AActor*> Keys;
+			TArray<ACharacter*> Keys;
 			for (const auto& Pair : RegisteredCharacters)
 			{
 				Keys.Add(Pair.Key);
@@ -125,7 +127,7 @@ void UGX_WorldGridController::Tick(float DeltaTime)
 			return Keys;
 		}();
 		const FIntVector Coverage = NavGenerationData.CharacterGridCoverage;
-		for (AActor* Character : Characters)
+		for (ACharacter* Character : Characters)
 		{
 			FKestruneTile* LastGridTile = RegisteredCharacters.Find(Character);
 			if (LastGridTile == nullptr || !IsValid(Character))

@@ -6,8 +6,7 @@
 // Thread rules: game thread only, except the runtime performance flags and the map snapshots, which
 // ControllerLock guards (partition timers reach the flags from pool threads).
 //
-// Registered characters are actors: their feet are the bottom of the root capsule when the root is a
-// capsule, else the actor's location.
+// A registered character's feet are the bottom of its capsule.
 #pragma once
 
 #include "Core/Containers/Array.h"
@@ -27,7 +26,7 @@
 
 #include <deque>
 
-class AActor;
+class ACharacter;
 class FWorldGridTaskWorker;
 class UKestruneNavGrid;
 
@@ -52,10 +51,10 @@ public:
 	const FNavGenerationData& GetNavGenerationData() const { return NavGenerationData; }
 
 	// Characters.
-	void RegisterCharacter(AActor* Character);
-	void UnregisterCharacter(const AActor* Character);
-	void GetRegisteredCharacters(TSet<AActor*>& OutCharacters) const;
-	bool IsCharacterRegistered(const AActor* Character) const;
+	void RegisterCharacter(ACharacter* Character);
+	void UnregisterCharacter(const ACharacter* Character);
+	void GetRegisteredCharacters(TSet<ACharacter*>& OutCharacters) const;
+	bool IsCharacterRegistered(const ACharacter* Character) const;
 
 	// Partitions.
 	UKestruneNavGrid* GetOrCreateNavGridByTile(const FKestruneTile& GridTile, int32 Priority);
@@ -115,7 +114,7 @@ private:
 	int32 FindPriorityBucket(int32 Priority) const;
 
 	FNavGenerationData NavGenerationData;
-	TMap<AActor*, FKestruneTile> RegisteredCharacters;
+	TMap<ACharacter*, FKestruneTile> RegisteredCharacters;
 	TMap<FKestruneTile, UKestruneNavGrid*> Grids;
 	bool HasWorldGridTaskWorkerWorking = false;
 	int32 NumFinishedWorldGridTasks = 0;

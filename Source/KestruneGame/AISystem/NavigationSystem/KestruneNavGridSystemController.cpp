@@ -8,7 +8,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugWorld.h"
 #include "KestruneGame/DebugSystem/DebugData.h"
 #include "KestruneGame/DebugSystem/KestruneDebugMenuFunctionLibrary.h"
-#include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/Character.h"
 
 UKestruneNavGridSystemController::UKestruneNavGridSystemController() = default;
 UKestruneNavGridSystemController::~UKestruneNavGridSystemController() = default;
@@ -43,19 +43,19 @@ UGX_WorldGridController* UKestruneNavGridSystemController::GetOrCreateWorldGridC
 	return Controller;
 }
 
-void UKestruneNavGridSystemController::RegisterToNavigationSystem(AActor& Character, UNavGenerationDataAsset* NavGenerationDataAsset)
+void UKestruneNavGridSystemController::RegisterToNavigationSystem(ACharacter& Character, UNavGenerationDataAsset* NavGenerationDataAsset)
 {
 	CharacterToNavGenerationDataAsset.Add(&Character, NavGenerationDataAsset);
 }
 
-void UKestruneNavGridSystemController::UnregisterFromNavigationSystem(const AActor* Character)
+void UKestruneNavGridSystemController::UnregisterFromNavigationSystem(const ACharacter* Character)
 {
-	CharacterToNavGenerationDataAsset.Remove(const_cast<AActor*>(Character));
+	CharacterToNavGenerationDataAsset.Remove(const_cast<ACharacter*>(Character));
 }
 
-UNavGenerationDataAsset* UKestruneNavGridSystemController::GetNavGenerationByCharacter(const AActor* Character) const
+UNavGenerationDataAsset* UKestruneNavGridSystemController::GetNavGenerationByCharacter(const ACharacter* Character) const
 {
-	return CharacterToNavGenerationDataAsset.FindRef(const_cast<AActor*>(Character));
+	return CharacterToNavGenerationDataAsset.FindRef(const_cast<ACharacter*>(Character));
 }
 
 void UKestruneNavGridSystemController::GetInstancedWorldGridControllers(TMap<UGX_WorldGridController*, FName>& OutControllers) const

@@ -8,7 +8,7 @@
 #include "Core/String/Name.h"
 #include "Object/UObject/Object.h"
 
-class AActor;
+class ACharacter;
 class UGX_WorldGridController;
 class UNavGenerationDataAsset;
 struct FDebugData;
@@ -28,9 +28,9 @@ public:
 	// The controller of the asset, created and initialised on first request; never null.
 	UGX_WorldGridController* GetOrCreateWorldGridController(UNavGenerationDataAsset& NavGenerationDataAsset);
 
-	void RegisterToNavigationSystem(AActor& Character, UNavGenerationDataAsset* NavGenerationDataAsset);
-	void UnregisterFromNavigationSystem(const AActor* Character);
-	UNavGenerationDataAsset* GetNavGenerationByCharacter(const AActor* Character) const;
+	void RegisterToNavigationSystem(ACharacter& Character, UNavGenerationDataAsset* NavGenerationDataAsset);
+	void UnregisterFromNavigationSystem(const ACharacter* Character);
+	UNavGenerationDataAsset* GetNavGenerationByCharacter(const ACharacter* Character) const;
 
 	// Adds each valid controller with the collision profile name of its asset; earlier entries stay.
 	void GetInstancedWorldGridControllers(TMap<UGX_WorldGridController*, FName>& OutControllers) const;
@@ -42,5 +42,5 @@ public:
 
 private:
 	TMap<UNavGenerationDataAsset*, UGX_WorldGridController*> WorldGridControllers;
-	TMap<AActor*, UNavGenerationDataAsset*> CharacterToNavGenerationDataAsset;
+	TMap<ACharacter*, UNavGenerationDataAsset*> CharacterToNavGenerationDataAsset;
 };

@@ -4,6 +4,8 @@
 #include "Core/String/String.h"
 #include "Engine/Assets/ContentLoader.h"
 #include "Engine/Collision/ShapeComponent.h"
+#include "Engine/GameFramework/Character.h"
+#include "Engine/GameFramework/GameModeBase.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationDataAsset.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
@@ -16,13 +18,13 @@
 AKestruneNavigationServerHost::AKestruneNavigationServerHost()
 {
 	PrimaryActorTick.bCanEverTick = true;
-	SkarnNavigation = CreateDefaultSubobject<UKestruneSkarnNavigation>(TEXT("SkarnNavigation"));
 }
 
 void AKestruneNavigationServerHost::Tick(float DeltaSeconds)
 {
 	Super::Tick(DeltaSeconds);
-	const UKestruneNavGridSystemController* System = SkarnNavigation ? SkarnNavigation->GetNavGridSystemController() : nullptr;
+	const UKestruneSkarnNavigation* Component = SkarnNavigation.Get();
+	const UKestruneNavGridSystemController* System = Component ? Component->GetNavGridSystemController() : nullptr;
 	if (System == nullptr)
 	{
 		return;
@@ -66,14 +68,22 @@ namespace KestruneNavigation
 			return nullptr;
 		}
 
+		// The navigation component belongs on the game mode; a world without one carries it on the host.
 		AKestruneNavigationServerHost* Host = World->SpawnActor<AKestruneNavigationServerHost>();
-		UKestruneNavGridSystemController* System =
-			Host && Host->GetSkarnNavigation() ? Host->GetSkarnNavigation()->GetNavGridSystemController() : nullptr;
-		if (System == nullptr || Host->GetSkarnNavigation()->GetNavigationSubsystem() == nullptr)
+		AActor* Carrier = World->GetAuthGameMode() ? static_cast<AActor*>(World->GetAuthGameMode()) : Host;
+		UKestruneSkarnNavigation* Component = Carrier ? Carrier->FindComponentByClass<UKestruneSkarnNavigation>() : nullptr;
+		if (Carrier != nullptr && Component == nullptr)
 		{
-			UE_LOG(LogSkarnNavigation, Error, TEXT("StartServerNavigation: the navigation host did not start"));
+			Component = NewObject<UKestruneSkarnNavigation>(Carrier, UKestruneSkarnNavigation::StaticClass(), FName(TEXT("SkarnNavigation")));
+			Component->RegisterComponent();
+		}
+		UKestruneNavGridSystemController* System = Component ? Component->GetNavGridSystemController() : nullptr;
+		if (Host == nullptr || System == nullptr || Component->GetNavigationSubsystem() == nullptr)
+		{
+			UE_LOG(LogSkarnNavigation, Error, TEXT("StartServerNavigation: the navigation component did not start"));
 			return nullptr;
 		}
+		Host->SetSkarnNavigation(Component);
 
 		// The character stands on the terrain at the world's centre: the first surface a ray straight
 		// down meets.
@@ -88,11 +98,13 @@ namespace KestruneNavigation
 			UE_LOG(LogSkarnNavigation, Warning, TEXT("StartServerNavigation: no terrain under the world's centre; the test character stands at the origin"));
 		}
 		const float HalfHeight = Asset->NavGenerationData.CharacterCapsuleHalfHeight;
-		AActor* Character = World->SpawnActor<AActor>();
-		UCapsuleComponent* Capsule = NewObject<UCapsuleComponent>(Character, UCapsuleComponent::StaticClass(), FName(TEXT("CollisionCylinder")));
-		Capsule->SetCapsuleSize(Asset->NavGenerationData.CharacterCapsuleRadius, HalfHeight);
-		Character->SetRootComponent(Capsule);
-		Capsule->RegisterComponent();
+		ACharacter* Character = World->SpawnActor<ACharacter>();
+		if (Character == nullptr || Character->GetCapsuleComponent() == nullptr)
+		{
+			UE_LOG(LogSkarnNavigation, Error, TEXT("StartServerNavigation: the test character could not be spawned"));
+			return nullptr;
+		}
+		Character->GetCapsuleComponent()->SetCapsuleSize(Asset->NavGenerationData.CharacterCapsuleRadius, HalfHeight);
 		Character->SetActorLocation(Feet + FVector(0.0, 0.0, double(HalfHeight)));
 
 		UGX_WorldGridController* Controller = System->GetOrCreateWorldGridController(*Asset);

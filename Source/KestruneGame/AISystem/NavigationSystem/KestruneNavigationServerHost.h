@@ -11,6 +11,7 @@
 
 #include "Core/CoreTypes.h"
 #include "Engine/GameFramework/Actor.h"
+#include "Object/UObject/WeakObjectPtr.h"
 
 class UGX_WorldGridController;
 class UKestruneSkarnNavigation;
@@ -25,7 +26,9 @@ public:
 
 	void Tick(float DeltaSeconds) override;
 
-	UKestruneSkarnNavigation* GetSkarnNavigation() const { return SkarnNavigation; }
+	// The component whose controllers are logged.
+	void SetSkarnNavigation(UKestruneSkarnNavigation* InSkarnNavigation) { SkarnNavigation = InSkarnNavigation; }
+	UKestruneSkarnNavigation* GetSkarnNavigation() const { return SkarnNavigation.Get(); }
 
 private:
 	struct FProgress
@@ -38,7 +41,7 @@ private:
 		bool operator==(const FProgress&) const = default;
 	};
 
-	UKestruneSkarnNavigation* SkarnNavigation = nullptr;
+	TWeakObjectPtr<UKestruneSkarnNavigation> SkarnNavigation;
 	FProgress LastLogged;
 };
 
@@ -48,7 +51,7 @@ namespace KestruneNavigation
 	inline constexpr const TCHAR* DefaultNavGenerationAssetPath =
 		TEXT("/Game/AISystem/Navigation/DA_NavGeneration_SmallCharacter.DA_NavGeneration_SmallCharacter");
 
-	// Spawns the navigation host in a game world that plays, and registers a test character standing on
+	// Starts the navigation of a game world that plays (see above), and registers a test character standing on
 	// the terrain under the world's centre (at the origin when nothing is there) with the default
 	// navigation asset. Answers the character's world grid controller; null, with an error in the log,
 	// when the world cannot navigate (not a playing game world, a network client) or the asset does

@@ -35,6 +35,11 @@ UKestruneSkarnNavigation::UKestruneSkarnNavigation()
 
 UKestruneSkarnNavigation::~UKestruneSkarnNavigation() = default;
 
+UKestruneSkarnNavigationSubsystem* UKestruneSkarnNavigation::GetNavigationSubsystem() const
+{
+	return NavigationSubsystem.Get();
+}
+
 void UKestruneSkarnNavigation::BeginPlay()
 {
 	Super::BeginPlay();

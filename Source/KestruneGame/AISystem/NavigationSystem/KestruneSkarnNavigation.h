@@ -18,7 +18,7 @@ class UKestruneSkarnNavigationSubsystem;
 
 class UKestruneSkarnNavigation : public UActorComponent, public IKestruneDebugMenu
 {
-	KCLASS(UKestruneSkarnNavigation, UActorComponent)
+	KCLASS(UKestruneSkarnNavigation, UActorComponent, KCLASS_META("BlueprintSpawnableComponent", ""), KCLASS_META("ClassGroupNames", "Custom"))
 
 public:
 	UKestruneSkarnNavigation();
@@ -30,7 +30,7 @@ public:
 
 	// Null before BeginPlay and after EndPlay.
 	UKestruneNavGridSystemController* GetNavGridSystemController() const { return NavGridSystemController; }
-	UKestruneSkarnNavigationSubsystem* GetNavigationSubsystem() const { return NavigationSubsystem.Get(); }
+	UKestruneSkarnNavigationSubsystem* GetNavigationSubsystem() const;
 	void UpdateNavGridSystemController(float DeltaTime) const;
 
 	// IKestruneDebugMenu.

@@ -2,6 +2,7 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GX_WorldGridController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneNavGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneNavGridSystemController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneNavigationMachineryTypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneNavigationServerHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneSkarnNavigation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SkarnNavigationDebug.cpp)
