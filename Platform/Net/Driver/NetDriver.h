@@ -6,7 +6,8 @@
 // changed (by condition: initial-only, owner-only, ...), fast-array deltas, destroyed or no longer
 // relevant actors, then the queued client calls and multicasts. A client driver applies those packets
 // to its world (roles: simulated or autonomous proxy, the server as remote authority) and sends its
-// server calls. Packets are only bytes; see UNetConnection for the loopback link and FLoopbackNetwork
+// server calls; the player controller it owns becomes the controller of the first local player of its
+// game instance. Packets are only bytes; see UNetConnection for the loopback link and FLoopbackNetwork
 // for a server with in-process clients.
 //
 // A driver follows its world's ticks: packets that arrived are read as the world's tick starts, and the
@@ -151,6 +152,7 @@ private:
 	bool ReceiveRemoteCall(UNetConnection* Connection, FNetReader& Body);
 	void RegisterClientObject(uint32 NetId, UObject* Object);
 	void FinishPendingSpawns();
+	void HandleClientPlayer(AActor* Actor);
 
 	TWeakObjectPtr<UWorld> World;
 	// The key this driver is registered under, kept apart from World so that it can be removed even

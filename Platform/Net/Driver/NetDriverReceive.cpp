@@ -2,7 +2,10 @@
 #include "Net/Driver/NetDriver.h"
 
 #include "Engine/Components/ActorComponent.h"
+#include "Engine/Engine/GameInstance.h"
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/LocalPlayer.h"
+#include "Engine/GameFramework/PlayerController.h"
 #include "Engine/World/World.h"
 #include "Net/Driver/NetConnection.h"
 #include "Net/Driver/RepLayout.h"
@@ -425,6 +428,30 @@ void UNetDriver::FinishPendingSpawns()
 		if (AActor* Actor = Actors[Index].Get())
 		{
 			Actor->FinishSpawning(Transforms[Index]);
+			HandleClientPlayer(Actor);
 		}
 	}
+}
+
+void UNetDriver::HandleClientPlayer(AActor* Actor)
+{
+	// The controller this client plays through arrives like any actor; it becomes the local player's.
+	APlayerController* Controller = Cast<APlayerController>(Actor);
+	if (!Controller || !IsOwnedLocally(Controller) || Controller->Player)
+	{
+		return;
+	}
+	UWorld* BoundWorld = World.Get();
+	UGameInstance* GameInstance = BoundWorld ? BoundWorld->GetGameInstance() : nullptr;
+	ULocalPlayer* LocalPlayer = GameInstance ? GameInstance->GetFirstGamePlayer() : nullptr;
+	if (!LocalPlayer)
+	{
+		return;
+	}
+	APlayerController* Previous = LocalPlayer->GetPlayerController(BoundWorld);
+	if (IsValid(Previous) && Previous != Controller)
+	{
+		return;
+	}
+	Controller->SetPlayer(LocalPlayer);
 }

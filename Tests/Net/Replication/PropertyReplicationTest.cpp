@@ -1,3 +1,5 @@
+#include "Engine/Engine/GameInstance.h"
+#include "Engine/GameFramework/LocalPlayer.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Net/Replication/NetTestTypes.h"
 
@@ -355,4 +357,38 @@ TEST(PropertyReplication, ConnectionIsThePlayerOfItsControllerAndWorldsTickedAlo
 	ASSERT_NE(Copy, nullptr);
 	EXPECT_EQ(Copy->Secret, FString(TEXT("mine")));
 	EXPECT_EQ(Session.Net().GetClientDriver(Session.Client(0))->IsOwnedLocally(Copy), true);
+}
+
+TEST(PropertyReplication, OwnedPlayerControllerBecomesTheLocalPlayersOnTheClient)
+{
+	FNetTestSession Session(1);
+	UGameInstance* GameInstance = NewObject<UGameInstance>();
+	GameInstance->AddToRoot();
+	GameInstance->Init();
+	FString Error;
+	ULocalPlayer* LocalPlayer = GameInstance->CreateLocalPlayer(0, Error, false);
+	ASSERT_NE(LocalPlayer, nullptr) << *Error;
+	Session.Client(0)->SetGameInstance(GameInstance);
+
+	APlayerController* Controller = Session.Server()->SpawnActor<APlayerController>();
+	Controller->SetReplicates(true);
+	Controller->SetRemoteRoleForBackwardsCompat(ROLE_AutonomousProxy);
+	Controller->SetPlayer(Session.Connection(0));
+	APlayerController* Unowned = Session.Server()->SpawnActor<APlayerController>();
+	Unowned->SetReplicates(true);
+	Session.Tick();
+
+	APlayerController* Copy = Session.ReplicaOf<APlayerController>(Controller, 0);
+	ASSERT_NE(Copy, nullptr);
+	EXPECT_EQ(Copy->GetLocalRole(), ROLE_AutonomousProxy);
+	EXPECT_EQ(Copy->Player, LocalPlayer);
+	EXPECT_EQ(LocalPlayer->PlayerController, Copy);
+	EXPECT_TRUE(Copy->IsLocalController());
+	EXPECT_TRUE(Unowned->bOnlyRelevantToOwner);
+	EXPECT_EQ(Session.ReplicaOf<APlayerController>(Unowned, 0), nullptr) << "other players' controllers stay on the server";
+
+	Session.Client(0)->SetGameInstance(nullptr);
+	GameInstance->Shutdown();
+	GameInstance->RemoveFromRoot();
+	GameInstance->MarkAsGarbage();
 }
