@@ -83,8 +83,16 @@ public:
 	void SetNetDormancy(ENetDormancy NewDormancy) { NetDormancy = NewDormancy; }
 	// Sends the current state once to clients even while dormant.
 	void FlushNetDormancy() { ++NetDormancyFlushCount; }
-	// Sends the current state at the next replication, whatever NetUpdateFrequency says.
-	void ForceNetUpdate() { bPendingNetUpdate = true; }
+	// Sends the current state at the next replication, whatever NetUpdateFrequency says; a dormant
+	// actor is flushed.
+	void ForceNetUpdate()
+	{
+		bPendingNetUpdate = true;
+		if (NetDormancy > DORM_Awake)
+		{
+			FlushNetDormancy();
+		}
+	}
 	uint32 GetNetDormancyFlushCount() const { return NetDormancyFlushCount; }
 	bool IsNetUpdatePending() const { return bPendingNetUpdate; }
 	void ClearPendingNetUpdate() { bPendingNetUpdate = false; }

@@ -248,10 +248,17 @@ TEST(PropertyReplication, DormancyHoldsUpdatesUntilFlushed)
 	Actor->Health = 3;
 	Session.Tick(2);
 	EXPECT_EQ(Replica->Health, 2) << "still dormant after a flush";
+	Actor->ForceNetUpdate();
+	Session.Tick();
+	EXPECT_EQ(Replica->Health, 3) << "a forced update flushes a dormant actor";
+
+	Actor->Health = 4;
+	Session.Tick(2);
+	EXPECT_EQ(Replica->Health, 3);
 
 	Actor->SetNetDormancy(DORM_Awake);
 	Session.Tick();
-	EXPECT_EQ(Replica->Health, 3);
+	EXPECT_EQ(Replica->Health, 4);
 }
 
 TEST(PropertyReplication, UpdateFrequencyAndForcedUpdates)
