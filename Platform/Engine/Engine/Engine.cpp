@@ -24,6 +24,8 @@ DEFINE_LOG_CATEGORY(LogAssets);
 DEFINE_LOG_CATEGORY(LogDeveloperSettings);
 
 uint64 GFrameCounter = 0;
+float GAverageFPS = 0.f;
+float GAverageMS = 0.f;
 UEngine* GEngine = nullptr;
 
 namespace
@@ -107,6 +109,9 @@ void UEngine::Init()
 	// Soft references resolve through the content loader from now on.
 	ContentLoader::InstallLoaderHooks();
 	RegisterGameFrameworkClasses();
+	// A new engine starts a new frame-rate average.
+	GAverageFPS = 0.f;
+	GAverageMS = 0.f;
 	SubsystemCollection.Initialize(this);
 	UAssetManager::CreateConfiguredAssetManager(this);
 
@@ -153,6 +158,12 @@ void UEngine::Tick(float DeltaSeconds, bool bIdleMode)
 		GameInstance->GetTimerManager().Tick(DeltaSeconds);
 	}
 	FTickableGameObject::TickObjects(nullptr, false, DeltaSeconds);
+	if (DeltaSeconds > 0.f)
+	{
+		const float FrameMS = DeltaSeconds * 1000.f;
+		GAverageMS = GAverageMS > 0.f ? 0.9f * GAverageMS + 0.1f * FrameMS : FrameMS;
+		GAverageFPS = 1000.f / GAverageMS;
+	}
 	++GFrameCounter;
 	// Log lines carry the frame they were written in.
 	FLogManager::SetFrameNumber(GFrameCounter);

@@ -8,6 +8,11 @@ class UEngine;
 // Frames the engine has ticked since start-up. Game thread only.
 extern uint64 GFrameCounter;
 
+// Running averages of the engine's frame rate and frame time (over roughly the last ten frames);
+// 0 before the first frame. Game thread.
+extern float GAverageFPS;
+extern float GAverageMS;
+
 // The running engine, or null before FEngineLoop::Init and after shutdown.
 extern UEngine* GEngine;
 

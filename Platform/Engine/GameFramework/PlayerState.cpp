@@ -47,6 +47,11 @@ void APlayerState::ClientInitialize(AController* C)
 	SetOwner(C);
 }
 
+bool APlayerState::ShouldBroadCastWelcomeMessage(bool bExiting) const
+{
+	return !bIsInactive && GetNetMode() != NM_Standalone;
+}
+
 void APlayerState::CopyProperties(APlayerState* PlayerState)
 {
 	if (!PlayerState)

@@ -72,6 +72,8 @@ public:
 	virtual void ClientInitialize(AController* C);
 	// The game mode announces a new player (the engine's welcome message).
 	virtual void HandleWelcomeMessage() {}
+	// Whether joining (or leaving) is announced: never for an inactive player or a standalone game.
+	virtual bool ShouldBroadCastWelcomeMessage(bool bExiting = false) const;
 	// Copies what a player keeps across a seamless travel.
 	virtual void CopyProperties(APlayerState* PlayerState);
 

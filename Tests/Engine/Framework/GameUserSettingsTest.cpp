@@ -6,6 +6,7 @@
 #include "Engine/Engine/EngineLoop.h"
 #include "Engine/GameFramework/GameUserSettings.h"
 #include "Engine/GameFramework/GameViewportClient.h"
+#include "Engine/GameFramework/PlayerState.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +115,49 @@ TEST(GameUserSettingsTest, DedicatedServersHaveNoViewport)
 	EXPECT_EQ(GEngine->GameViewport, nullptr);
 	Loop.Exit();
 	CollectGarbage();
+}
+
+TEST(EngineFrameRateTest, TheAverageFrameRateFollowsTheEngineTick)
+{
+	EngineTest::FTempProject Project;
+	FEngineLoop Loop;
+	FEngineLoopInitParams Params;
+	Params.bPaceToWallClock = false;
+	Params.bStartGameInstance = false;
+	Params.bUseFixedFrameRate = true;
+	Params.FixedFrameRate = 30.f;
+	ASSERT_TRUE(Loop.Init(Params));
+	for (int32 Frame = 0; Frame < 5; ++Frame)
+	{
+		Loop.Tick();
+	}
+	EXPECT_NEAR(GAverageFPS, 30.f, 0.01f);
+	EXPECT_NEAR(GAverageMS, 1000.f / 30.f, 0.01f);
+	Loop.Exit();
+	CollectGarbage();
+}
+
+TEST(PlayerStateTest, WelcomeMessagesOnlyForActivePlayersOfNetworkedGames)
+{
+	struct FCase
+	{
+		const char* Label;
+		ENetMode NetMode;
+		bool bInactive;
+		bool bExpected;
+	};
+	const FCase Cases[] = {
+		{"standalone", NM_Standalone, false, false},
+		{"listen server", NM_ListenServer, false, true},
+		{"inactive player", NM_ListenServer, true, false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Label);
+		EngineTest::FTestWorld World(true, EWorldType::Game, Case.NetMode);
+		APlayerState* State = World->SpawnActor<APlayerState>();
+		ASSERT_NE(State, nullptr);
+		State->bIsInactive = Case.bInactive;
+		EXPECT_EQ(State->ShouldBroadCastWelcomeMessage(), Case.bExpected);
+	}
 }
