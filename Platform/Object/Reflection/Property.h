@@ -217,7 +217,23 @@ public:
 
 	// Set up by the descriptor builders.
 	void SetAccessor(void* (*InAccessor)(void*)) { Accessor = InAccessor; }
-	void AddPropertyFlags(EPropertyFlags Flags) { PropertyFlags |= Flags; }
+	void AddPropertyFlags(EPropertyFlags Flags)
+	{
+		PropertyFlags |= Flags;
+		// An instanced array or map owns its elements: the element property is instanced too, so the
+		// codecs write each element inline.
+		if ((Flags & CPF_InstancedReference) != CPF_None)
+		{
+			if (Inner)
+			{
+				Inner->AddPropertyFlags(CPF_InstancedReference);
+			}
+			if (ValueProp)
+			{
+				ValueProp->AddPropertyFlags(CPF_InstancedReference);
+			}
+		}
+	}
 	void SetRepCondition(ELifetimeCondition Condition) { RepCondition = Condition; }
 	void SetRepNotifyCondition(ELifetimeRepNotifyCondition Condition) { RepNotifyCondition = Condition; }
 	void SetRepNotify(FName FuncName, void (*InRepNotify)(UObject*, const void*));

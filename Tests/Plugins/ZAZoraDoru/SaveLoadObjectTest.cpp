@@ -163,7 +163,7 @@ TEST_F(SaveLoadObjectTest, EverySavedPropertyKindRoundTrips)
 
 // Arrays of instanced objects need the descriptor JSON codec to write their elements inline; it
 // writes them as object paths so far, which do not survive a restart. Enable once it does.
-TEST_F(SaveLoadObjectTest, DISABLED_ArraysOfInstancedObjectsRoundTripAsNewObjects)
+TEST_F(SaveLoadObjectTest, ArraysOfInstancedObjectsRoundTripAsNewObjects)
 {
 	USaveTestObject* Saved = MakeSave<USaveTestObject>(TEXT("Parts"));
 	for (int32 Index = 0; Index < 2; ++Index)
