@@ -106,15 +106,20 @@ bool UNetDriver::InitListen(UWorld* InWorld, ENetMode InNetMode)
 		UE_LOG(LogNet, Error, TEXT("InitListen: needs a world without a driver and a server net mode"));
 		return false;
 	}
-	World = InWorld;
 	bIsServer = true;
+	BindWorld(InWorld, InNetMode);
+	return true;
+}
+
+void UNetDriver::BindWorld(UWorld* InWorld, ENetMode InNetMode)
+{
+	World = InWorld;
 	InWorld->SetNetMode(InNetMode);
 	DriversByWorld().Add(InWorld, this);
 	RegisteredWorld = InWorld;
 	TickStartHandle = FWorldDelegates::OnWorldTickStart.AddUObject(this, &UNetDriver::OnWorldTickStart);
 	PostActorTickHandle = FWorldDelegates::OnWorldPostActorTick.AddUObject(this, &UNetDriver::OnWorldPostActorTick);
 	LossStream.Initialize(PacketSimulationSettings.RandomSeed);
-	return true;
 }
 
 bool UNetDriver::InitConnect(UWorld* InWorld, UNetConnection* InServerConnection)
@@ -124,15 +129,9 @@ bool UNetDriver::InitConnect(UWorld* InWorld, UNetConnection* InServerConnection
 		UE_LOG(LogNet, Error, TEXT("InitConnect: needs a world without a driver and a connection"));
 		return false;
 	}
-	World = InWorld;
 	bIsServer = false;
 	ServerConnection = InServerConnection;
-	InWorld->SetNetMode(NM_Client);
-	DriversByWorld().Add(InWorld, this);
-	RegisteredWorld = InWorld;
-	TickStartHandle = FWorldDelegates::OnWorldTickStart.AddUObject(this, &UNetDriver::OnWorldTickStart);
-	PostActorTickHandle = FWorldDelegates::OnWorldPostActorTick.AddUObject(this, &UNetDriver::OnWorldPostActorTick);
-	LossStream.Initialize(PacketSimulationSettings.RandomSeed);
+	BindWorld(InWorld, NM_Client);
 	return true;
 }
 

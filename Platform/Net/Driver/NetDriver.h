@@ -122,6 +122,7 @@ private:
 		TArray<uint8> Arguments;
 	};
 
+	void BindWorld(UWorld* InWorld, ENetMode InNetMode);
 	void UnregisterWorld();
 	void OnWorldTickStart(UWorld* TickedWorld, ELevelTick TickType, float DeltaSeconds);
 	void OnWorldPostActorTick(UWorld* TickedWorld, ELevelTick TickType, float DeltaSeconds);
