@@ -296,15 +296,7 @@ void AGameModeBase::RestartPlayerAtPlayerStart(AController* NewPlayer, AActor* S
 	{
 		PawnToPossess = SpawnDefaultPawnFor(NewPlayer, StartSpot);
 	}
-	if (!PawnToPossess)
-	{
-		return;
-	}
-	if (PawnToPossess != NewPlayer->GetPawn())
-	{
-		NewPlayer->Possess(PawnToPossess);
-	}
-	FinishRestartPlayer(NewPlayer, StartSpot->GetActorRotation());
+	PossessAndFinishRestart(NewPlayer, PawnToPossess, StartSpot->GetActorRotation());
 }
 
 void AGameModeBase::RestartPlayerAtTransform(AController* NewPlayer, const FTransform& SpawnTransform)
@@ -318,6 +310,11 @@ void AGameModeBase::RestartPlayerAtTransform(AController* NewPlayer, const FTran
 	{
 		PawnToPossess = SpawnDefaultPawnAtTransform(NewPlayer, SpawnTransform);
 	}
+	PossessAndFinishRestart(NewPlayer, PawnToPossess, SpawnTransform.Rotator());
+}
+
+void AGameModeBase::PossessAndFinishRestart(AController* NewPlayer, APawn* PawnToPossess, const FRotator& StartRotation)
+{
 	if (!PawnToPossess)
 	{
 		return;
@@ -326,7 +323,7 @@ void AGameModeBase::RestartPlayerAtTransform(AController* NewPlayer, const FTran
 	{
 		NewPlayer->Possess(PawnToPossess);
 	}
-	FinishRestartPlayer(NewPlayer, SpawnTransform.Rotator());
+	FinishRestartPlayer(NewPlayer, StartRotation);
 }
 
 void AGameModeBase::FinishRestartPlayer(AController* NewPlayer, const FRotator& StartRotation)

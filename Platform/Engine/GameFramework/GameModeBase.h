@@ -112,5 +112,6 @@ public:
 
 protected:
 	virtual void InitSeamlessTravelPlayer(AController* NewController) {}
+	void PossessAndFinishRestart(AController* NewPlayer, APawn* PawnToPossess, const FRotator& StartRotation);
 	int32 NextPlayerId = 256;
 };

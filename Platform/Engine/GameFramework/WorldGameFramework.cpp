@@ -114,8 +114,15 @@ bool UWorld::SetGameMode(const FURL& InURL)
 	{
 		UE_LOG(LogGameMode, Error, TEXT("InitGame of %s failed: %s"), *GameModeClass->GetName(), *Error);
 	}
-	// The game mode starts play once every actor of the world has begun play.
-	OnWorldBeginPlay.AddUObject(AuthorityGameMode, &AGameModeBase::StartPlay);
+	// The game mode starts play once every actor of the world has begun play (at once when it already has).
+	if (bBegunPlay)
+	{
+		AuthorityGameMode->StartPlay();
+	}
+	else
+	{
+		OnWorldBeginPlay.AddUObject(AuthorityGameMode, &AGameModeBase::StartPlay);
+	}
 	return true;
 }
 

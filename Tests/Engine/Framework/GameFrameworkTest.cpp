@@ -287,6 +287,17 @@ TEST(GameFrameworkTest, WorldSettingsGiveTheDefaultGameModeAndGravity)
 	EXPECT_NE(World->GetAuthGameMode<AFrameworkTestMatchMode>(), nullptr);
 }
 
+TEST(GameFrameworkTest, AGameModeSetOnAPlayingWorldStartsPlayAtOnce)
+{
+	FrameworkTest::RegisterClasses();
+	EngineTest::ClearLog();
+	EngineTest::FTestWorld World;
+	ASSERT_TRUE(World->SetGameMode(FURL(TEXT("Map?game=/Script/KestruneGame.FrameworkTestGameMode"))));
+	EXPECT_EQ(EngineTest::CountOf("StartPlay"), 1);
+	ASSERT_NE(World->GetGameState(), nullptr);
+	EXPECT_TRUE(World->GetGameState()->HasBegunPlay());
+}
+
 TEST(GameFrameworkTest, ClientWorldsHaveNoGameMode)
 {
 	FrameworkTest::RegisterClasses();
