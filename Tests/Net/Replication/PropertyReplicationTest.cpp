@@ -1,5 +1,7 @@
 #include "Engine/Engine/GameInstance.h"
+#include "Engine/GameFramework/GameStateBase.h"
 #include "Engine/GameFramework/LocalPlayer.h"
+#include "Engine/GameFramework/PlayerState.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Net/Replication/NetTestTypes.h"
 
@@ -398,4 +400,31 @@ TEST(PropertyReplication, OwnedPlayerControllerBecomesTheLocalPlayersOnTheClient
 	GameInstance->Shutdown();
 	GameInstance->RemoveFromRoot();
 	GameInstance->MarkAsGarbage();
+}
+
+TEST(PropertyReplication, GameStateAndPlayerStatesReachAClientThatJoinsLate)
+{
+	FNetTestSession Session(0);
+	AGameStateBase* GameState = Session.Server()->SpawnActor<AGameStateBase>();
+	APlayerState* First = Session.Server()->SpawnActor<APlayerState>();
+	APlayerState* Second = Session.Server()->SpawnActor<APlayerState>();
+	First->SetPlayerName(TEXT("Ada"));
+	Second->SetScore(12.f);
+	ASSERT_EQ(GameState->PlayerArray.Num(), 2);
+	Session.Tick();
+
+	const int32 Late = Session.AddClient();
+	Session.Tick();
+	UWorld* Client = Session.Client(Late);
+	AGameStateBase* ClientGameState = Client->GetGameState();
+	ASSERT_NE(ClientGameState, nullptr);
+	EXPECT_EQ(ClientGameState, Session.ReplicaOf<AGameStateBase>(GameState, Late));
+	EXPECT_FALSE(ClientGameState->HasAuthority());
+	ASSERT_EQ(ClientGameState->PlayerArray.Num(), 2);
+	EXPECT_EQ(Session.ReplicaOf<APlayerState>(First, Late)->GetPlayerName(), FString(TEXT("Ada")));
+	EXPECT_EQ(Session.ReplicaOf<APlayerState>(Second, Late)->GetScore(), 12.f);
+
+	Second->Destroy();
+	Session.Tick();
+	EXPECT_EQ(ClientGameState->PlayerArray.Num(), 1);
 }
