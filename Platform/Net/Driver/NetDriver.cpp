@@ -517,17 +517,37 @@ void UNetDriver::ReplicateActor(UNetConnection* Connection, AActor* Actor, FActo
 	TArray<uint32> CurrentIds;
 	for (UObject* SubObject : SubObjects)
 	{
-		const uint32 SubId = AssignNetId(SubObject);
-		CurrentIds.Add(SubId);
-		if (!Channel.SubObjectIds.Contains(SubId))
+		CurrentIds.Add(AssignNetId(SubObject));
+	}
+	// A client creates a subobject inside its outer, so outers go first, whatever the list order.
+	for (bool bProgress = true; bProgress;)
+	{
+		bProgress = false;
+		for (int32 Index = 0; Index < SubObjects.Num(); ++Index)
 		{
+			const uint32 SubId = CurrentIds[Index];
+			const uint32 OuterId = GetNetIdForObject(SubObjects[Index]->GetOuter());
+			if (Channel.SubObjectIds.Contains(SubId) || (OuterId != Channel.NetId && !Channel.SubObjectIds.Contains(OuterId)))
+			{
+				continue;
+			}
 			FNetWriter Body;
 			Body.WriteUInt32(SubId);
-			Body.WriteUInt32(GetNetIdForObject(SubObject->GetOuter()));
-			Body.WriteString(SubObject->GetClass()->GetPathName());
-			Body.WriteString(SubObject->GetName());
+			Body.WriteUInt32(OuterId);
+			Body.WriteString(SubObjects[Index]->GetClass()->GetPathName());
+			Body.WriteString(SubObjects[Index]->GetName());
 			WriteMessage(Writer, ENetMessageType::CreateSubObject, Body);
 			Channel.SubObjectIds.Add(SubId);
+			bProgress = true;
+		}
+	}
+	for (int32 Index = 0; Index < SubObjects.Num(); ++Index)
+	{
+		if (!Channel.SubObjectIds.Contains(CurrentIds[Index]) && !UnreachableSubObjectsWarned.Contains(CurrentIds[Index]))
+		{
+			UnreachableSubObjectsWarned.Add(CurrentIds[Index]);
+			UE_LOG(LogNet, Warning, TEXT("%s cannot replicate: its outer %s is neither the actor %s nor one of its replicated subobjects"),
+				*SubObjects[Index]->GetName(), *SubObjects[Index]->GetOuter()->GetName(), *Actor->GetName());
 		}
 	}
 	for (int32 Index = Channel.SubObjectIds.Num() - 1; Index >= 0; --Index)
@@ -548,6 +568,10 @@ void UNetDriver::ReplicateActor(UNetConnection* Connection, AActor* Actor, FActo
 	for (UObject* SubObject : SubObjects)
 	{
 		const uint32 SubId = GetNetIdForObject(SubObject);
+		if (!Channel.SubObjectIds.Contains(SubId))
+		{
+			continue;
+		}
 		FObjectReplicationState& State = Channel.Objects.FindOrAdd(SubId);
 		const bool bSubInitial = !State.Object.IsValid();
 		State.Object = SubObject;

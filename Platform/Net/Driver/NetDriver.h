@@ -30,6 +30,7 @@
 
 #include "Core/Containers/Array.h"
 #include "Core/Containers/Map.h"
+#include "Core/Containers/Set.h"
 #include "Core/CoreTypes.h"
 #include "Core/Delegates/Delegate.h"
 #include "Core/Math/RandomStream.h"
@@ -176,5 +177,7 @@ private:
 	TArray<FTransform> PendingFinishTransforms;
 
 	TArray<FQueuedCall> QueuedCalls;
+	// Subobjects already reported as impossible to create on clients.
+	TSet<uint32> UnreachableSubObjectsWarned;
 	FRandomStream LossStream;
 };

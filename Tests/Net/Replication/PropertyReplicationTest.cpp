@@ -3,6 +3,7 @@
 #include "Engine/GameFramework/LocalPlayer.h"
 #include "Engine/GameFramework/PlayerState.h"
 #include "Engine/GameFramework/PlayerController.h"
+#include "Core/Logging/LogCapture.h"
 #include "Net/Replication/NetTestTypes.h"
 
 #include <gtest/gtest.h>
@@ -427,4 +428,26 @@ TEST(PropertyReplication, GameStateAndPlayerStatesReachAClientThatJoinsLate)
 	Second->Destroy();
 	Session.Tick();
 	EXPECT_EQ(ClientGameState->PlayerArray.Num(), 1);
+}
+
+TEST(PropertyReplication, SubObjectsArriveInsideTheirOutersWhateverTheListOrder)
+{
+	FNetTestSession Session(1);
+	ANetTestActor* Actor = SpawnTestActor(Session.Server());
+	UNetTestSubObject* Holder = NewObject<UNetTestSubObject>(Actor, FName(TEXT("Holder")));
+	UNetTestSubObject* Inner = NewObject<UNetTestSubObject>(Holder, FName(TEXT("Inner")));
+	UNetTestSubObject* Orphan = NewObject<UNetTestSubObject>(NewObject<UNetTestSubObject>(Actor), FName(TEXT("Orphan")));
+	Inner->Value = 5;
+	Actor->AddReplicatedSubObject(Inner);
+	Actor->AddReplicatedSubObject(Holder);
+	Actor->AddReplicatedSubObject(Orphan);
+	FScopedLogCapture Capture(false);
+	Session.Tick(2);
+
+	UNetTestSubObject* InnerCopy = Session.ReplicaOf<UNetTestSubObject>(Inner, 0);
+	ASSERT_NE(InnerCopy, nullptr);
+	EXPECT_EQ(InnerCopy->GetOuter(), Session.ReplicaOf<UNetTestSubObject>(Holder, 0));
+	EXPECT_EQ(InnerCopy->Value, 5);
+	EXPECT_EQ(Session.ReplicaOf<UNetTestSubObject>(Orphan, 0), nullptr) << "its outer does not replicate";
+	EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::Warning, TEXT("Orphan cannot replicate")), 1) << "reported once";
 }
