@@ -11,6 +11,9 @@
 //     // MyActor.cpp
 //     KNET_RPC(AMyActor, ServerSetValue, Server, Reliable, (int32 Value), (Value))
 //
+// KNET_RPC registers the call from a static initialiser: put it in the .cpp that defines the class's
+// other members (its constructor at least), so that it is linked whenever the class is.
+//
 // A call runs where it must: a server call made on the server, a client call made for an actor whose
 // owner is local, and every call in standalone play run at once; a multicast made on the server runs
 // there and is sent. A call that cannot reach its destination is dropped with a warning (a server call
