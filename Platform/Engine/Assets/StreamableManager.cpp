@@ -7,6 +7,7 @@
 
 FStreamableHandle::FStreamableHandle(FStreamableManager* InOwner, FString InDebugName, TAsyncLoadPriority InPriority)
 	: Owner(InOwner)
+	, OwnerAlive(InOwner ? TWeakPtr<int32>(InOwner->AliveToken) : TWeakPtr<int32>())
 	, DebugName(std::move(InDebugName))
 	, Priority(InPriority)
 {
@@ -21,9 +22,9 @@ void FStreamableHandle::StartStalledHandle()
 		return;
 	}
 	bStalled = false;
-	if (Owner)
+	if (FStreamableManager* Manager = GetOwner())
 	{
-		Owner->StartHandle(AsShared());
+		Manager->StartHandle(AsShared());
 	}
 }
 
@@ -54,9 +55,9 @@ void FStreamableHandle::LoadNow()
 	{
 		return;
 	}
-	if (Owner)
+	if (FStreamableManager* Manager = GetOwner())
 	{
-		Owner->RemovePending(this);
+		Manager->RemovePending(this);
 	}
 	if (bIsCombinedHandle)
 	{
@@ -112,9 +113,9 @@ void FStreamableHandle::CompleteLoad()
 	}
 	bLoadCompleted = true;
 	const TSharedRef<FStreamableHandle> Self = AsShared();
-	if (Owner)
+	if (FStreamableManager* Manager = GetOwner())
 	{
-		Owner->RemovePending(this);
+		Manager->RemovePending(this);
 	}
 	FStreamableDelegate Delegate = MoveTemp(CompleteDelegate);
 	CompleteDelegate.Unbind();
@@ -150,10 +151,10 @@ void FStreamableHandle::CancelHandle()
 	const TSharedRef<FStreamableHandle> Self = AsShared();
 	bCanceled = true;
 	CompleteDelegate.Unbind();
-	if (Owner)
+	if (FStreamableManager* Manager = GetOwner())
 	{
-		Owner->RemovePending(this);
-		Owner->RemoveManaged(this);
+		Manager->RemovePending(this);
+		Manager->RemoveManaged(this);
 	}
 	for (const TSharedPtr<FStreamableHandle>& Child : ChildHandles)
 	{
@@ -178,9 +179,9 @@ void FStreamableHandle::ReleaseHandle()
 		return;
 	}
 	bReleased = true;
-	if (Owner)
+	if (FStreamableManager* Manager = GetOwner())
 	{
-		Owner->RemoveManaged(this);
+		Manager->RemoveManaged(this);
 	}
 	for (const TSharedPtr<FStreamableHandle>& Child : ChildHandles)
 	{
@@ -294,15 +295,8 @@ void FStreamableHandle::GetLoadedCount(int32& OutLoadedCount, int32& OutRequeste
 
 FStreamableManager::~FStreamableManager()
 {
-	// Handles may outlive the manager: they must not call back into it.
-	for (const TSharedPtr<FStreamableHandle>& Handle : Pending)
-	{
-		Handle->Owner = nullptr;
-	}
-	for (const TSharedPtr<FStreamableHandle>& Handle : Managed)
-	{
-		Handle->Owner = nullptr;
-	}
+	// Handles may outlive the manager: dropping the token stops them calling back into it.
+	AliveToken.Reset();
 }
 
 void FStreamableManager::CleanTargets(TArray<FSoftObjectPath>& Targets)

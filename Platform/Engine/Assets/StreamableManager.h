@@ -100,7 +100,11 @@ private:
 	void CompleteLoad();
 	void OnChildCompleted();
 
+	// The manager, while it lives (handles may outlive it).
+	FStreamableManager* GetOwner() const { return OwnerAlive.IsValid() ? Owner : nullptr; }
+
 	FStreamableManager* Owner = nullptr;
+	TWeakPtr<int32> OwnerAlive;
 	FString DebugName;
 	TAsyncLoadPriority Priority = 0;
 	TArray<FSoftObjectPath> RequestedAssets;
@@ -177,4 +181,6 @@ private:
 
 	TArray<TSharedPtr<FStreamableHandle>> Pending;
 	TArray<TSharedPtr<FStreamableHandle>> Managed;
+	// Handles check it before they call back into the manager.
+	TSharedPtr<int32> AliveToken = MakeShared<int32>(0);
 };

@@ -102,6 +102,11 @@ bool FGameMapLoader::TickPendingTravel(UWorld* World)
 	const FString URL = World->NextURL;
 	World->NextURL.Empty();
 	UGameInstance* GameInstance = World->GetGameInstance();
+	if (!GameInstance)
+	{
+		// Without a game instance nobody else owns the old world.
+		World->DestroyWorld(GEngine != nullptr);
+	}
 	FString Error;
 	const ENetMode NetMode = World->GetNetMode() == NM_DedicatedServer ? NM_DedicatedServer : NM_MAX;
 	if (!LoadMap(GameInstance, URL, Error, NetMode))

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 class UAssetManagerTestItem : public UPrimaryDataAsset
@@ -350,6 +351,20 @@ TEST_F(AssetManagerTest, StalledCanceledAndCombinedHandles)
 	Frame();
 	EXPECT_TRUE(Combined->HasLoadCompleted());
 	EXPECT_EQ(Completions, 2);
+}
+
+TEST_F(AssetManagerTest, HandlesOutliveTheirManager)
+{
+	auto Streamable = std::make_unique<FStreamableManager>();
+	TSharedPtr<FStreamableHandle> Pending = Streamable->RequestAsyncLoad(FSoftObjectPath(Path("Items/Sword")), FStreamableDelegate(), 0, true);
+	TSharedPtr<FStreamableHandle> Done = Streamable->RequestSyncLoad({FSoftObjectPath(Path("Items/Sub/Shield"))}, true);
+	ASSERT_TRUE(Pending && Done);
+	Streamable.reset();
+	// Neither handle reaches back into the freed manager.
+	Done->ReleaseHandle();
+	EXPECT_EQ(Pending->WaitUntilComplete(), EAsyncPackageState::Complete);
+	EXPECT_NE(Pending->GetLoadedAsset(), nullptr);
+	Pending->ReleaseHandle();
 }
 
 TEST(AssetManagerEngineTest, TheEngineCreatesTheConfiguredAssetManagerAndTicksItsLoads)
