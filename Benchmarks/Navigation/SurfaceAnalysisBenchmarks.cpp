@@ -271,7 +271,6 @@ namespace
 		{
 			UKestruneNavGrid* Grid = NewObject<UKestruneNavGrid>(Terrain.World->Get());
 			Grid->Initialize(nullptr, FIntVector(0, 0, 0), Terrain.Data, FString());
-			const int64 Empty = LiveBytes.load();
 			for (int32 Run = 0; Run < 1000; ++Run)
 			{
 				TSharedPtr<FNavGridSurfaceAnalyzerWorker> Worker = MakeShared<FNavGridSurfaceAnalyzerWorker>();
@@ -279,17 +278,26 @@ namespace
 				Worker->DoThreadedWork();
 				Grid->SurfaceAnalyzeWorkerIsFinished(Worker);
 				Worker.Reset();
-				if (Run == 0)
-				{
-					const SkarnSurfaceAnalysis::FSurfaceAnalysisSummary Summary = SkarnSurfaceAnalysis::Summarize(*Grid);
-					KeptPerTile = double(LiveBytes.load() - Empty) / double(FMath::Max(Summary.WalkableTiles, 1));
-				}
 				if (Run == 9)
 				{
 					AfterFew = LiveBytes.load();
 				}
 			}
 			AfterAll = LiveBytes.load();
+
+			// A second partition merged after the first thousand runs: what it keeps, without the
+			// process's one-time allocations.
+			const int64 Before = LiveBytes.load();
+			UKestruneNavGrid* Second = NewObject<UKestruneNavGrid>(Terrain.World->Get());
+			Second->Initialize(nullptr, FIntVector(0, 0, 0), Terrain.Data, FString());
+			TSharedPtr<FNavGridSurfaceAnalyzerWorker> Worker = MakeShared<FNavGridSurfaceAnalyzerWorker>();
+			Worker->Analyze(Second, Terrain.Data);
+			Worker->DoThreadedWork();
+			Second->SurfaceAnalyzeWorkerIsFinished(Worker);
+			Worker.Reset();
+			const SkarnSurfaceAnalysis::FSurfaceAnalysisSummary Summary = SkarnSurfaceAnalysis::Summarize(*Second);
+			KeptPerTile = double(LiveBytes.load() - Before) / double(FMath::Max(Summary.WalkableTiles, 1));
+			State.counters["walkable_tiles"] = Summary.WalkableTiles;
 		}
 		State.counters["kept_bytes_per_walkable_tile"] = KeptPerTile;
 		State.counters["growth_bytes_10_to_1000"] = double(AfterAll - AfterFew);
