@@ -340,6 +340,11 @@ void UCharacterMovementComponent::TickComponent(float DeltaTime, ELevelTick Tick
 	{
 		return;
 	}
+	// A simulated proxy follows what the server replicates; only the server and the owning client move it.
+	if (const AActor* Owner = GetOwner(); Owner && Owner->GetLocalRole() == ROLE_SimulatedProxy)
+	{
+		return;
+	}
 	FVector Input = ConsumeInputVector();
 	if (Input.SizeSquared() > 1.0)
 	{

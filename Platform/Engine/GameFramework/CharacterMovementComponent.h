@@ -10,6 +10,8 @@
 // A surface is walkable when its normal's Z is at least WalkableFloorZ (cos WalkableFloorAngle).
 // Every move is a sweep of the capsule against blocking geometry (the capsule's object channel and
 // responses); a move never ends inside geometry it started outside of.
+// Movement runs where the character is simulated: on the server and on the owning client, never on
+// a simulated proxy (its location comes from replication).
 // Custom modes (flying, swimming, climbing) belong to subclasses: PhysCustom is called for
 // MOVE_Custom and the other modes stand still here.
 // Leaves out: network prediction and correction, root motion, based movement on moving platforms,

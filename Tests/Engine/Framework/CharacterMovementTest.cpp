@@ -196,3 +196,14 @@ TEST_F(CharacterMovementTest, JumpsFromTheGroundOnly)
 	EXPECT_EQ(Movement->MovementMode, MOVE_Walking);
 	EXPECT_EQ(Landings(), 1);
 }
+
+TEST_F(CharacterMovementTest, SimulatedProxiesDoNotMoveThemselves)
+{
+	ACharacter* Proxy = SpawnCharacter(FVector(0.0, 0.0, 400.0));
+	Proxy->SetRole(ROLE_SimulatedProxy);
+	ACharacter* Owned = SpawnCharacter(FVector(200.0, 0.0, 400.0));
+	Owned->SetRole(ROLE_AutonomousProxy);
+	World.Tick(30);
+	EXPECT_DOUBLE_EQ(Proxy->GetActorLocation().Z, 400.0) << "replication places a simulated proxy";
+	EXPECT_LT(Owned->GetActorLocation().Z, 400.0) << "the owning client moves its own character";
+}
