@@ -11,6 +11,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskWorker.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
 #include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/NavGridSurfaceAnalyzerWorker.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
 #include "Navigation/Machinery/NavMachineryTestTypes.h"
 #include "TestSupport/TestWorld.h"
@@ -34,6 +35,8 @@ namespace
 		TArray<int32> Scripts[5];
 		TArray<int32> Runs;
 		TMap<FKestruneTile, FKestrunePathTileData> TilesToFind;
+		TMap<FKestruneTile, FKestruneBorderTile> BorderTilesToFind;
+		TArray<TSharedPtr<FKestruneGridTilePart>> PartsToMake;
 		std::atomic<int32> Steps{0};
 
 	protected:
@@ -53,11 +56,15 @@ namespace
 		int32 AnalyzeOverlappingOctreeGrid(UKestruneNavGrid* InGrid, const FNavGenerationData& InData) override
 		{
 			PathTiles = TilesToFind;
+			BorderTiles = BorderTilesToFind;
+			SharedGridTileParts = PartsToMake;
 			return Answer(0);
 		}
 		int32 AnalyzeNeighboringTiles(UKestruneNavGrid*, const FNavGenerationData&) override { return Answer(1); }
 		int32 TraceToSurfaces(UKestruneNavGrid*, const FNavGenerationData&) override { return Answer(2); }
 		int32 FindAndConnectNeighbors(UKestruneNavGrid*, const FNavGenerationData&) override { return Answer(3); }
+		int32 FloodFillNavigableIslands(UKestruneNavGrid*, const FNavGenerationData&) override { return int32(EStep::NextTask); }
+		int32 DetermineOutsideGridConnections(UKestruneNavGrid*, const FNavGenerationData&) override { return int32(EStep::NextTask); }
 		int32 CreateGridTileParts(UKestruneNavGrid* InGrid, const FNavGenerationData& InData) override
 		{
 			const int32 Result = Answer(4);
@@ -197,6 +204,64 @@ TEST_F(NavWorkerShellTest, MergeSharesTheWorkersTileMapsWithThePartition)
 	FDebug::ResetEnsures();
 	EXPECT_FALSE(bTold);
 	EXPECT_TRUE(Grid->HasPathTiles());
+}
+
+TEST_F(NavWorkerShellTest, MergeReplacesThePartsAndAnswersPartAndBorderQueries)
+{
+	const int32 TileSize = Controller->GetNavGenerationData().TileSize;
+	auto MakePart = [&](const FKestruneTile& PathTile)
+	{
+		TSharedPtr<FKestruneGridTilePart> Part = MakeShared<FKestruneGridTilePart>(Grid->GetGridTile(), TileSize, 0);
+		TMap<FKestruneTile, FKestrunePathTileData> Tiles;
+		Tiles.Add(PathTile, FKestrunePathTileData());
+		Part->SetPathTiles(Tiles);
+		return Part;
+	};
+	const FKestruneTile First(1, 1, 1);
+	const FKestruneTile Second(2, 1, 1);
+	auto Merge = [&](const TArray<TSharedPtr<FKestruneGridTilePart>>& Parts, const TArray<FKestruneTile>& Borders)
+	{
+		TSharedPtr<FScriptedAnalyzerWorker> Worker = MakeShared<FScriptedAnalyzerWorker>();
+		Worker->PartsToMake = Parts;
+		Worker->TilesToFind.Add(First, FKestrunePathTileData());
+		for (const FKestruneTile& Border : Borders)
+		{
+			Worker->BorderTilesToFind.Add(Border, FKestruneBorderTile());
+		}
+		Worker->Analyze(Grid, Controller->GetNavGenerationData());
+		Worker->DoThreadedWork();
+		Grid->SurfaceAnalyzeWorkerIsFinished(Worker);
+	};
+
+	TSharedPtr<FKestruneGridTilePart> OldA = MakePart(First);
+	TSharedPtr<FKestruneGridTilePart> OldB = MakePart(Second);
+	// The partition of grid tile (0, 0, 0) spans tiles 0 to 3: tile 3 lies on its forward face.
+	Merge({OldA, OldB}, {FKestruneTile(3, 1, 1), FKestruneTile(1, 1, 1), FKestruneTile(0, 2, 2)});
+
+	EXPECT_EQ(Grid->GetGridTilePartAtLocation(UTileFunctionLibrary::GetWorldByTile(Second, TileSize), -1), OldB);
+	EXPECT_EQ(Grid->GetGridTilePartAtLocation(UTileFunctionLibrary::GetWorldByTile(First, TileSize), -1), OldA);
+	EXPECT_FALSE(Grid->GetGridTilePartAtLocation(UTileFunctionLibrary::GetWorldByTile(First, TileSize), 5).IsValid())
+		<< "parts of other islands are skipped";
+	EXPECT_FALSE(Grid->GetGridTilePartAtLocation(UTileFunctionLibrary::GetWorldByTile(FKestruneTile(3, 3, 3), TileSize), -1).IsValid());
+
+	TSet<FKestruneTile> Forward;
+	Grid->IdentifyBorderTiles(Forward, ETileDirection::Forward);
+	EXPECT_EQ(Forward.Array(), TArray<FKestruneTile>({FKestruneTile(3, 1, 1)}));
+	TSet<FKestruneTile> Backward;
+	Backward.Add(FKestruneTile(9, 9, 9));
+	Grid->IdentifyBorderTiles(Backward, ETileDirection::Backward);
+	EXPECT_EQ(Backward.Num(), 2) << "the output keeps what it held and gains the backward-face tile";
+	EXPECT_TRUE(Backward.Contains(FKestruneTile(0, 2, 2)));
+
+	TSharedPtr<FKestruneGridTilePart> New = MakePart(First);
+	Merge({New}, {});
+	EXPECT_TRUE(OldA->IsDirty());
+	EXPECT_TRUE(OldB->IsDirty());
+	EXPECT_FALSE(New->IsDirty());
+	TArray<TSharedPtr<FKestruneGridTilePart>> Current;
+	Grid->GetAllGridTileParts(Current);
+	EXPECT_EQ(Current, TArray<TSharedPtr<FKestruneGridTilePart>>({New})) << "only the new parts remain";
+	EXPECT_EQ(Grid->GetGridTilePartAtLocation(UTileFunctionLibrary::GetWorldByTile(First, TileSize), -1), New);
 }
 
 TEST_F(NavWorkerShellTest, GridTimersReportEachMeasurementOnce)

@@ -7,6 +7,8 @@
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
 #include "KestruneGame/AISystem/NavigationSystem/Subsystems/KestruneSkarnNavigationSubsystem.h"
 #include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/NavGridSurfaceAnalyzerWorker.h"
+#include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/Passes/SkarnNavGridOctree.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
 
 #include <utility>
@@ -92,8 +94,15 @@ void UKestruneNavGrid::SurfaceAnalyzeWorkerIsFinished(const TSharedPtr<FNavGridS
 		AirTiles = InSurfaceAnalyzerWorker->GetSharedAirTiles();
 		{
 			FScopeLock ScopeLock(&GridLock);
-			// The parts of the previous analysis leave with the replacement; their other holders keep them
-			// until they notice that the partition was analysed again.
+			// The parts of the previous analysis leave with the replacement; their other holders (plans,
+			// neighbouring parts) see them dirty.
+			for (const TSharedPtr<FKestruneGridTilePart>& OldPart : GridTileParts)
+			{
+				if (OldPart.IsValid())
+				{
+					OldPart->SetDirty();
+				}
+			}
 			GridTileParts = InSurfaceAnalyzerWorker->MoveSharedGridTileParts();
 		}
 		OutsideGridConnections = InSurfaceAnalyzerWorker->MoveOutsideGridConnections();
@@ -169,6 +178,50 @@ TOptional<FKestruneTile> UKestruneNavGrid::GetPathingTile(const FVector& Locatio
 		return Tile;
 	}
 	return {};
+}
+
+TSharedPtr<FKestruneGridTilePart> UKestruneNavGrid::GetGridTilePartAtLocation(const FVector& Location, int32 IslandId) const
+{
+	const FKestruneTile Tile = UTileFunctionLibrary::GetTileByWorld(Location, NavGenerationData.TileSize);
+	FScopeLock ScopeLock(&GridLock);
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : GridTileParts)
+	{
+		if (!Part.IsValid() || (IslandId != -1 && Part->GetIslandId() != IslandId))
+		{
+			continue;
+		}
+		if (Part->IsPathTile(Tile))
+		{
+			return Part;
+		}
+		for (const auto& AirTile : Part->GetAirTiles())
+		{
+			if (AirTile.Key.IsLocationInside(Location))
+			{
+				return Part;
+			}
+		}
+	}
+	return {};
+}
+
+void UKestruneNavGrid::FilterBorderTiles(TSet<FKestruneTile>& OutTiles, const TSet<FKestruneTile>& InTiles, ETileDirection Direction) const
+{
+	SkarnNavGrid::GetBorderTilesInSet(OutTiles, Direction, GetGridTile(), InTiles, NavGenerationData.TileSize, NavGenerationData.GridSize);
+}
+
+void UKestruneNavGrid::IdentifyBorderTiles(TSet<FKestruneTile>& OutTiles, ETileDirection Direction) const
+{
+	if (!BorderTiles.IsValid())
+	{
+		return;
+	}
+	TSet<FKestruneTile> Keys;
+	for (const auto& Pair : *BorderTiles)
+	{
+		Keys.Add(Pair.Key);
+	}
+	FilterBorderTiles(OutTiles, Keys, Direction);
 }
 
 void UKestruneNavGrid::GetNonNavigatableTiles(TSet<FKestruneTile>& OutTiles) const

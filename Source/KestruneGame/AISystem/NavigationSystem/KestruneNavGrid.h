@@ -25,6 +25,7 @@
 #include "Object/UObject/WeakObjectPtr.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationData.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneTile.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/TileDirection.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneOctreeTile.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneAirTileData.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneBorderTile.h"
@@ -85,6 +86,11 @@ public:
 	TOptional<FKestruneTile> GetClosestValidTile(const FVector& Location) const;
 	TOptional<FKestruneTile> GetClosestValidTile(const FKestruneTile& Tile) const;
 	void GetNonNavigatableTiles(TSet<FKestruneTile>& OutTiles) const;
+	// The first part, in list order, that holds the location as a path tile or in one of its air cells;
+	// with an island id other than -1 only parts of that island count. Takes GridLock.
+	TSharedPtr<FKestruneGridTilePart> GetGridTilePartAtLocation(const FVector& Location, int32 IslandId) const;
+	// Adds the border tiles of the last analysis that lie on the partition's face in Direction.
+	void IdentifyBorderTiles(TSet<FKestruneTile>& OutTiles, ETileDirection Direction) const;
 	UGX_WorldGridController* GetWorldGridController() const;
 
 	// Timers, callable from pool threads: nothing happens for a null or dead partition.
@@ -104,6 +110,7 @@ private:
 	}
 	TWeakPtr<FAirTileMap> GetArTiles() const { return SharedWeak(AirTiles); }
 
+	void FilterBorderTiles(TSet<FKestruneTile>& OutTiles, const TSet<FKestruneTile>& InTiles, ETileDirection Direction) const;
 	void OnGenerateGridComplete();
 	void ResetGridTileParts();
 	void StartTimer(FName TimerName);
