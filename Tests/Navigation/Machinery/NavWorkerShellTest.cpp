@@ -264,6 +264,48 @@ TEST_F(NavWorkerShellTest, MergeReplacesThePartsAndAnswersPartAndBorderQueries)
 	EXPECT_EQ(Grid->GetGridTilePartAtLocation(UTileFunctionLibrary::GetWorldByTile(First, TileSize), -1), New);
 }
 
+TEST_F(NavWorkerShellTest, DebugCaptureTakesThePassViewsOnlyWhenSwitchedOn)
+{
+	struct FTracingWorker : public FScriptedAnalyzerWorker
+	{
+		int32 Marker = 0;
+		int32 AnalyzeOverlappingOctreeGrid(UKestruneNavGrid* InGrid, const FNavGenerationData& InData) override
+		{
+			PassData.OctreeLevels.FindOrAdd(-1);
+			PassData.OctreeLevels.FindOrAdd(0);
+			PassData.OctreeLevels.FindOrAdd(1);
+			PassData.NoSurfaceTiles.Add(FKestruneTile(Marker, 0, 0));
+			PassData.StandingSurfaces.Add(FKestruneTile(Marker, 1, 0), FKestruneTileData());
+			return FScriptedAnalyzerWorker::AnalyzeOverlappingOctreeGrid(InGrid, InData);
+		}
+	};
+	auto Merge = [&](int32 Marker)
+	{
+		TSharedPtr<FTracingWorker> Worker = MakeShared<FTracingWorker>();
+		Worker->Marker = Marker;
+		Worker->Analyze(Grid, Controller->GetNavGenerationData());
+		Worker->DoThreadedWork();
+		Grid->SurfaceAnalyzeWorkerIsFinished(Worker);
+		return Worker;
+	};
+
+	Merge(1);
+	EXPECT_TRUE(Grid->DebugNoImpactPointTiles.IsEmpty()) << "nothing is captured while the switch is off";
+	EXPECT_EQ(Grid->DebugDeepestOctreeDepth, -1);
+
+	Grid->bUseDebugValues = true;
+	TSharedPtr<FTracingWorker> Captured = Merge(2);
+	EXPECT_EQ(Grid->DebugDeepestOctreeDepth, 1) << "three levels keyed -1, 0 and 1";
+	EXPECT_EQ(Grid->DebugOctreeLevels.Num(), 3);
+	EXPECT_EQ(Grid->DebugNoImpactPointTiles, TArray<FKestruneTile>({FKestruneTile(2, 0, 0)}));
+	EXPECT_TRUE(Grid->DebugStandingByTraceTiles.Contains(FKestruneTile(2, 1, 0)));
+	EXPECT_TRUE(Captured->GetPassData().NoSurfaceTiles.IsEmpty()) << "the views are moved, not copied";
+
+	Grid->bUseDebugValues = false;
+	Merge(3);
+	EXPECT_EQ(Grid->DebugNoImpactPointTiles, TArray<FKestruneTile>({FKestruneTile(2, 0, 0)})) << "an earlier capture stays";
+}
+
 TEST_F(NavWorkerShellTest, GridTimersReportEachMeasurementOnce)
 {
 	const FName Timer(TEXT("FloodFillPerformance"));

@@ -3,6 +3,7 @@
 #include "Core/HAL/PlatformTime.h"
 #include "Core/Misc/AssertionMacros.h"
 #include "Core/Profiling/CpuProfiler.h"
+#include "Core/Templates/Utility.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
 #include "KestruneGame/AISystem/NavigationSystem/Subsystems/KestruneSkarnNavigationSubsystem.h"
@@ -111,6 +112,30 @@ void UKestruneNavGrid::SurfaceAnalyzeWorkerIsFinished(const TSharedPtr<FNavGridS
 		{
 			StopTimer(CopyAllValuesTimer);
 		}
+	}
+
+	if (bUseDebugValues)
+	{
+		TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnNavGrid::OnThreadWorkerFinished - GameThread - Copy Debug Data");
+		FSurfaceAnalysisPassData Pass = InSurfaceAnalyzerWorker->MovePassData();
+		// The levels are keyed from -1 upward: the deepest level's key is the count minus 2.
+		DebugDeepestOctreeDepth = Pass.OctreeLevels.Num() - 2;
+		DebugOctreeLevels = MoveTemp(Pass.OctreeLevels);
+		DebugConnectivityTiles = MoveTemp(Pass.BlockedTileTraces);
+		DebugNeighborTraceTiles = MoveTemp(Pass.NeighborTraces);
+		DebugSurfaceTraceTiles = MoveTemp(Pass.SurfaceTraces);
+		DebugOverlappingFromTiles = MoveTemp(Pass.OverlappingTiles);
+		DebugNoImpactPointTiles = MoveTemp(Pass.NoSurfaceTiles);
+		DebugOppositeNormalTiles = MoveTemp(Pass.OppositeNormalTiles);
+		DebugStandingByOverlapTiles = MoveTemp(Pass.StandingByOverlap);
+		DebugStandingByTraceTiles = MoveTemp(Pass.StandingSurfaces);
+		DebugCombinedSurfaceTiles = MoveTemp(Pass.CombinedSurfaces);
+		DebugSecondNeighborTraceTiles = MoveTemp(Pass.OverlappingNeighborTraces);
+		DebugSecondSurfaceTraceTiles = MoveTemp(Pass.NeighborGridSurfaceTraces);
+		DebugSecondFilteredSurfaceTiles = MoveTemp(Pass.ValidNeighborGridSurfaceTraces);
+		DebugSecondCombinedSurfaceTiles = MoveTemp(Pass.NeighborGridCombinedSurfaces);
+		DebugSecondStandingByOverlapTiles = MoveTemp(Pass.NeighborGridStandingByOverlap);
+		DebugSecondStandingByTraceTiles = MoveTemp(Pass.NeighborGridStandingSurfaces);
 	}
 
 	bLastGenerationAnalysed = true;

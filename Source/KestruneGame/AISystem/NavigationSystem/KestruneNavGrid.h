@@ -30,6 +30,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneAirTileData.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneBorderTile.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathTileData.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneTileData.h"
 #include "KestruneGame/Performance/KestrunePerformanceTimerRecord.h"
 
 class FNavGridSurfaceAnalyzerWorker;
@@ -101,6 +102,27 @@ public:
 
 	// Debug capture switch of the merge; written by the navigation debug view only.
 	bool bUseDebugValues = false;
+
+	// Debug capture: the per-pass views of the last analysis merged while bUseDebugValues was set (they
+	// keep what an earlier capture left otherwise). Game thread only.
+	using FDebugTileDataMap = TMap<FKestruneTile, FKestruneTileData>;
+	int32 DebugDeepestOctreeDepth = -1;
+	TMap<int32, TSet<FKestruneOctreeGrid>> DebugOctreeLevels;
+	FDebugTileDataMap DebugConnectivityTiles;
+	FDebugTileDataMap DebugNeighborTraceTiles;
+	FDebugTileDataMap DebugSurfaceTraceTiles;
+	TSet<FKestruneTile> DebugOverlappingFromTiles;
+	TArray<FKestruneTile> DebugNoImpactPointTiles;
+	TArray<FKestruneTile> DebugOppositeNormalTiles;
+	FDebugTileDataMap DebugStandingByOverlapTiles;
+	FDebugTileDataMap DebugStandingByTraceTiles;
+	FDebugTileDataMap DebugCombinedSurfaceTiles;
+	FDebugTileDataMap DebugSecondNeighborTraceTiles;
+	FDebugTileDataMap DebugSecondSurfaceTraceTiles;
+	FDebugTileDataMap DebugSecondFilteredSurfaceTiles;
+	FDebugTileDataMap DebugSecondCombinedSurfaceTiles;
+	FDebugTileDataMap DebugSecondStandingByOverlapTiles;
+	FDebugTileDataMap DebugSecondStandingByTraceTiles;
 
 private:
 	template <typename MapType>

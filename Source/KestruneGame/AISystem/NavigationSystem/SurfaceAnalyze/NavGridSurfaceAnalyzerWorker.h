@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <deque>
+#include <utility>
 
 class UKestruneNavGrid;
 struct FKestruneGridTilePart;
@@ -92,6 +93,8 @@ public:
 	TArray<FKestruneOctreeTile> MoveAirOctreeTiles();
 	// The per-pass containers, for debug views (only once IsWorking() is false).
 	const FSurfaceAnalysisPassData& GetPassData() const { return PassData; }
+	// Moved out for the partition's debug capture; the worker's pass data is left empty.
+	FSurfaceAnalysisPassData MovePassData() { return std::exchange(PassData, {}); }
 
 	// Process-wide counters: workers alive, and workers inside DoThreadedWork.
 	static uint32 GetWorkerAliveCount() { return WorkerAliveCount.load(std::memory_order_relaxed); }
