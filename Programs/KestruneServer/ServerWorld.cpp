@@ -5,6 +5,7 @@
 #include "Core/Math/Transform.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavigationServerHost.h"
+#include "KestruneGame/AISystem/NavigationSystem/KestruneSkarnNavigation.h"
 #include "Voxel/World/VoxelWorld.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogKestruneServerWorld, Log, All)
