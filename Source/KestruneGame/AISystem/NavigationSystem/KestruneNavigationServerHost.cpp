@@ -20,6 +20,16 @@ AKestruneNavigationServerHost::AKestruneNavigationServerHost()
 	PrimaryActorTick.bCanEverTick = true;
 }
 
+void AKestruneNavigationServerHost::SetSkarnNavigation(UKestruneSkarnNavigation* InSkarnNavigation)
+{
+	SkarnNavigation = InSkarnNavigation;
+}
+
+UKestruneSkarnNavigation* AKestruneNavigationServerHost::GetSkarnNavigation() const
+{
+	return SkarnNavigation.Get();
+}
+
 void AKestruneNavigationServerHost::Tick(float DeltaSeconds)
 {
 	Super::Tick(DeltaSeconds);

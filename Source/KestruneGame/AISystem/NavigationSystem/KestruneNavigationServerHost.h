@@ -27,8 +27,8 @@ public:
 	void Tick(float DeltaSeconds) override;
 
 	// The component whose controllers are logged.
-	void SetSkarnNavigation(UKestruneSkarnNavigation* InSkarnNavigation) { SkarnNavigation = InSkarnNavigation; }
-	UKestruneSkarnNavigation* GetSkarnNavigation() const { return SkarnNavigation.Get(); }
+	void SetSkarnNavigation(UKestruneSkarnNavigation* InSkarnNavigation);
+	UKestruneSkarnNavigation* GetSkarnNavigation() const;
 
 private:
 	struct FProgress
