@@ -95,13 +95,15 @@ void UKestruneNavGrid::SurfaceAnalyzeWorkerIsFinished(const TSharedPtr<FNavGridS
 		AirTiles = InSurfaceAnalyzerWorker->GetSharedAirTiles();
 		{
 			FScopeLock ScopeLock(&GridLock);
-			// The parts of the previous analysis leave with the replacement; their other holders (plans,
-			// neighbouring parts) see them dirty.
+			// The parts of the previous analysis leave with the replacement: they are marked dirty, so no
+			// link is made to them any more, and they drop their own connections, so that they and their
+			// connected neighbours do not keep each other alive. Their other holders see them dirty.
 			for (const TSharedPtr<FKestruneGridTilePart>& OldPart : GridTileParts)
 			{
 				if (OldPart.IsValid())
 				{
 					OldPart->SetDirty();
+					OldPart->ClearConnections();
 				}
 			}
 			GridTileParts = InSurfaceAnalyzerWorker->MoveSharedGridTileParts();
@@ -160,7 +162,55 @@ void UKestruneNavGrid::Deinitialize()
 void UKestruneNavGrid::ResetGridTileParts()
 {
 	FScopeLock ScopeLock(&GridLock);
+	// Connected parts hold each other: the links go with the partition.
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : GridTileParts)
+	{
+		if (Part.IsValid())
+		{
+			Part->ClearConnections();
+		}
+	}
 	GridTileParts.Empty();
+}
+
+void UKestruneNavGrid::ResetConnectionsToGridTile(const UKestruneNavGrid* OtherGrid, TArray<TSharedPtr<FKestruneGridTilePart>>& OutChangedParts) const
+{
+	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnNavGrid::ResetConnectionsToGridTile INCLUSIVE SCOPE");
+	if (OtherGrid == nullptr || !IsValid(OtherGrid))
+	{
+		return;
+	}
+	TArray<TSharedPtr<FKestruneGridTilePart>> Parts;
+	GetAllGridTileParts(Parts);
+	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnNavGrid::ResetConnectionsToGridTile EXCLUSIVE SCOPE");
+	const FKestruneTile OtherGridTile = OtherGrid->GetGridTile();
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : Parts)
+	{
+		if (!Part.IsValid())
+		{
+			continue;
+		}
+		TArray<TSharedPtr<FKestruneGridTilePart>> ToRemove;
+		for (const auto& Pair : Part->GetWorkerGridTilePartConnections())
+		{
+			if (Pair.Key.IsValid() && Pair.Key->GetGridTile() == OtherGridTile)
+			{
+				ToRemove.Add(Pair.Key);
+			}
+		}
+		for (const auto& Pair : Part->GetWorkerAirGridTilePartConnections())
+		{
+			if (Pair.Key.IsValid() && Pair.Key->GetGridTile() == OtherGridTile)
+			{
+				ToRemove.Add(Pair.Key);
+			}
+		}
+		for (const TSharedPtr<FKestruneGridTilePart>& Other : ToRemove)
+		{
+			Part->RemoveGridTilePartConnection(Other);
+		}
+		OutChangedParts.Add(Part);
+	}
 }
 
 void UKestruneNavGrid::GetAllGridTileParts(TArray<TSharedPtr<FKestruneGridTilePart>>& OutGridTileParts) const

@@ -66,6 +66,9 @@ public:
 	// Used by the world grid task worker on its pool thread.
 	void GetAllGridTileParts(TArray<TSharedPtr<FKestruneGridTilePart>>& OutGridTileParts) const;
 	FKestruneTile GetGridTile() const;
+	// Drops the worker-side connections of this partition's parts toward the parts of OtherGrid, which
+	// is being linked again; appends every part of this partition to OutChangedParts.
+	void ResetConnectionsToGridTile(const UKestruneNavGrid* OtherGrid, TArray<TSharedPtr<FKestruneGridTilePart>>& OutChangedParts) const;
 
 	// Queries.
 	const FVector& GetOrigin() const { return Origin; }

@@ -31,4 +31,9 @@ struct FWorldGridTaskData : public TSharedFromThis<FWorldGridTaskData, ESPMode::
 	// Island ids released by merges, reused last in first out.
 	TArray<int32> FreeIslandIds;
 	int32 NextIslandId = 0;
+
+	// The copies published by the last run of a world grid task worker.
+	TSharedPtr<FGridTilePartToIslandIdMap> GetSharedGridTilePartToIslandId() const { return SharedGridTilePartToIslandId; }
+	TSharedPtr<FIslandIdToGridTilePartsMap> GetSharedIslandIdToGridTileParts() const { return SharedIslandIdToGridTileParts; }
+	TSharedPtr<FGridTilesToGridTilePartsMap> GetSharedGridTilesToGridTileParts() const { return SharedGridTilesToGridTileParts; }
 };

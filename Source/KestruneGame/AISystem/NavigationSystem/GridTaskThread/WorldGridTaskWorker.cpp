@@ -4,6 +4,12 @@
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
 #include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskData.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
+#include "KestruneGame/Performance/KestrunePerformanceFunctionLibrary.h"
+#include "Core/Math/MathUtility.h"
+#include "Core/Misc/AssertionMacros.h"
+
+#include <limits>
 
 std::atomic<int32> FWorldGridTaskWorker::NumWorkers{0};
 std::atomic<int32> FWorldGridTaskWorker::NumWorkingWorkers{0};
@@ -61,6 +67,13 @@ void FWorldGridTaskWorker::Initialize(UGX_WorldGridController* InController, con
 	WorldGridController = InController;
 	NavGrid.Reset(InGrid);
 	const bool bValid = InGrid != nullptr && WorldGridController.IsValid();
+	if (bValid)
+	{
+		// The controller's partition map and settings are the game thread's: the pool thread works on
+		// what they were when the worker was queued.
+		InitialNeighborNavGrids = GetNeighbors(InGrid);
+		GridSize = WorldGridController.Get()->GetNavGenerationData().GridSize;
+	}
 	bIsValid.store(bValid, std::memory_order_release);
 	bIsWorking.store(bValid, std::memory_order_release);
 }
@@ -149,31 +162,478 @@ void FWorldGridTaskWorker::ExecuteCurrentTask()
 	}
 }
 
+TArray<TWeakObjectPtr<UKestruneNavGrid>> FWorldGridTaskWorker::GetNeighbors(const UKestruneNavGrid* Grid) const
+{
+	TArray<TWeakObjectPtr<UKestruneNavGrid>> Neighbors;
+	Neighbors.Reserve(27);
+	const UGX_WorldGridController* Controller = WorldGridController.Get();
+	if (Controller == nullptr || !IsValid(Grid))
+	{
+		return Neighbors;
+	}
+	TArray<FKestruneTile> AroundTiles;
+	Grid->GetGridTile().GetAllNeighbours(AroundTiles);
+	for (const FKestruneTile& Around : AroundTiles)
+	{
+		UKestruneNavGrid* Neighbor = Controller->FindNavGrid(Around);
+		if (Neighbor != nullptr && Neighbor != Grid)
+		{
+			Neighbors.Add(Neighbor);
+		}
+	}
+	return Neighbors;
+}
+
 void FWorldGridTaskWorker::GetNeighbors()
 {
 	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnWorldGridTaskWorker::GetNeighbors");
+	NeighborNavGrids.Reset();
+	NeighborNavGrids.Reserve(27);
+	if (!WorldGridController.IsValid() || NavGrid.Get() == nullptr || !IsValid(NavGrid.Get()))
+	{
+		return;
+	}
+	for (const TWeakObjectPtr<UKestruneNavGrid>& Neighbor : InitialNeighborNavGrids)
+	{
+		if (Neighbor.IsValid())
+		{
+			NeighborNavGrids.Add(Neighbor);
+		}
+	}
 }
 
 void FWorldGridTaskWorker::ResetNeighborConnections()
 {
+	const UKestruneNavGrid* Grid = NavGrid.Get();
+	for (const TWeakObjectPtr<UKestruneNavGrid>& Neighbor : NeighborNavGrids)
+	{
+		if (UKestruneNavGrid* NeighborGrid = Neighbor.Get())
+		{
+			NeighborGrid->ResetConnectionsToGridTile(Grid, GridTilePartsToMerge);
+		}
+	}
 }
 
 void FWorldGridTaskWorker::RemoveOldGridTileParts()
 {
 	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnWorldGridTaskWorker::RemoveOldGridTileParts");
+	const UKestruneNavGrid* Grid = NavGrid.Get();
+	if (Grid == nullptr || !TaskData.IsValid())
+	{
+		return;
+	}
+	const TArray<TSharedPtr<FKestruneGridTilePart>>* OldParts = TaskData->GridTilesToGridTileParts.Find(Grid->GetGridTile());
+	if (OldParts == nullptr)
+	{
+		return;
+	}
+	for (const TSharedPtr<FKestruneGridTilePart>& OldPart : *OldParts)
+	{
+		if (!ensureMsgf(OldPart != nullptr, TEXT("OldPart != nullptr")))
+		{
+			continue;
+		}
+		const TWeakPtr<FKestruneGridTilePart> Key(OldPart);
+		const int32* IslandId = TaskData->GridTilePartToIslandId.Find(Key);
+		if (IslandId == nullptr)
+		{
+			continue;
+		}
+		const int32 OldIslandId = *IslandId;
+		TaskData->GridTilePartToIslandId.Remove(Key);
+		if (TSet<TWeakPtr<FKestruneGridTilePart>>* IslandParts = TaskData->IslandIdToGridTileParts.Find(OldIslandId))
+		{
+			IslandParts->Remove(Key);
+		}
+	}
+}
+
+TArray<TArray<TSharedPtr<FKestruneGridTilePart>>> FWorldGridTaskWorker::GetLiveNeighborParts() const
+{
+	TArray<TArray<TSharedPtr<FKestruneGridTilePart>>> NeighborParts;
+	for (const TWeakObjectPtr<UKestruneNavGrid>& Neighbor : NeighborNavGrids)
+	{
+		if (const UKestruneNavGrid* NeighborGrid = Neighbor.Get())
+		{
+			NeighborGrid->GetAllGridTileParts(NeighborParts.AddDefaulted_GetRef());
+		}
+	}
+	return NeighborParts;
 }
 
 void FWorldGridTaskWorker::EstablishConnections()
 {
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : GridTileParts)
+	{
+		EstablishConnectionsForGridTilePart(Part);
+	}
+}
+
+void FWorldGridTaskWorker::EstablishConnectionsForGridTilePart(const TSharedPtr<FKestruneGridTilePart>& Part)
+{
+	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnWorldGridTaskWorker::EstablishConnectionsForGridTilePart");
+	for (const TArray<TSharedPtr<FKestruneGridTilePart>>& NeighborParts : GetLiveNeighborParts())
+	{
+		TryConnect(GridTilePartsToMerge, NeighborParts, Part);
+		TryConnectAir(GridTilePartsToMerge, NeighborParts, Part);
+	}
 }
 
 void FWorldGridTaskWorker::UpdateNeighboringGridTileConnections()
 {
 	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnWorldGridTaskWorker::UpdateNeighboringGridTileConnections");
+	for (const TArray<TSharedPtr<FKestruneGridTilePart>>& NeighborParts : GetLiveNeighborParts())
+	{
+		for (const TSharedPtr<FKestruneGridTilePart>& NeighborPart : NeighborParts)
+		{
+			TryConnect(GridTilePartsToMerge, GridTileParts, NeighborPart);
+			TryConnectAir(GridTilePartsToMerge, GridTileParts, NeighborPart);
+		}
+	}
+}
+
+bool FWorldGridTaskWorker::ShouldConnectGround(TArray<FKestruneTile>& OutTiles, const TSharedPtr<FKestruneGridTilePart>& Part,
+	const TSharedPtr<FKestruneGridTilePart>& Candidate)
+{
+	if (!Part.IsValid() || !Candidate.IsValid())
+	{
+		return false;
+	}
+	TArray<FKestruneTile> BorderTiles = Part->GetOuterBorderTilesToGridTile(Candidate->GetGridTile());
+	if (!Candidate->IsAnyPathTile(BorderTiles))
+	{
+		return false;
+	}
+	OutTiles = std::move(BorderTiles);
+	return true;
+}
+
+void FWorldGridTaskWorker::TryConnect(TArray<TSharedPtr<FKestruneGridTilePart>>& MergeList, const TArray<TSharedPtr<FKestruneGridTilePart>>& Candidates,
+	const TSharedPtr<FKestruneGridTilePart>& Part)
+{
+	if (!Part.IsValid() || Part->IsDirty())
+	{
+		return;
+	}
+	for (const TSharedPtr<FKestruneGridTilePart>& Candidate : Candidates)
+	{
+		if (!Candidate.IsValid() || Candidate->IsDirty())
+		{
+			continue;
+		}
+		TArray<FKestruneTile> BorderTiles;
+		if (!ShouldConnectGround(BorderTiles, Part, Candidate))
+		{
+			continue;
+		}
+		// The candidate's lock is taken and released before the part's: never two part locks at once.
+		for (const FKestruneTile& Tile : Candidate->FilterPathTiles(BorderTiles))
+		{
+			Part->AddGridTilePartConnection(Candidate, Tile);
+			MergeList.AddUnique(Part);
+		}
+	}
+}
+
+bool FWorldGridTaskWorker::ShouldConnectAir(TArray<FKestruneOctreeTile>& OutOwnTiles, TArray<FKestruneOctreeTile>& OutOtherTiles,
+	const TSharedPtr<FKestruneGridTilePart>& Part, const TSharedPtr<FKestruneGridTilePart>& Candidate)
+{
+	if (!Part.IsValid() || !Candidate.IsValid())
+	{
+		return false;
+	}
+	OutOtherTiles = Candidate->GetAirBorderTilesToGridTile(Part->GetGridTile());
+	OutOwnTiles = Part->GetAirBorderTilesToGridTile(Candidate->GetGridTile());
+	return !OutOwnTiles.IsEmpty();
+}
+
+bool FWorldGridTaskWorker::AreAirTilesTouching(const FKestruneOctreeTile& A, const FKestruneOctreeTile& B)
+{
+	const FVector CenterA = A.GetLocation();
+	const FVector CenterB = B.GetLocation();
+	const double Reach = double((float(A.GetOctreeSize()) + float(B.GetOctreeSize())) * 0.5f);
+	return FMath::Abs(CenterA.X - CenterB.X) <= Reach && FMath::Abs(CenterA.Y - CenterB.Y) <= Reach && FMath::Abs(CenterA.Z - CenterB.Z) <= Reach;
+}
+
+void FWorldGridTaskWorker::TryConnectAir(TArray<TSharedPtr<FKestruneGridTilePart>>& MergeList, const TArray<TSharedPtr<FKestruneGridTilePart>>& Candidates,
+	const TSharedPtr<FKestruneGridTilePart>& Part)
+{
+	if (!Part.IsValid() || Part->IsDirty())
+	{
+		return;
+	}
+	for (const TSharedPtr<FKestruneGridTilePart>& Candidate : Candidates)
+	{
+		if (!Candidate.IsValid() || Candidate->IsDirty())
+		{
+			continue;
+		}
+		TArray<FKestruneOctreeTile> OwnTiles;
+		TArray<FKestruneOctreeTile> OtherTiles;
+		if (!ShouldConnectAir(OwnTiles, OtherTiles, Part, Candidate))
+		{
+			continue;
+		}
+		for (const FKestruneOctreeTile& OwnTile : OwnTiles)
+		{
+			const TArray<FKestruneOctreeTile> Touching =
+				OtherTiles.FilterByPredicate([&OwnTile](const FKestruneOctreeTile& Other) { return AreAirTilesTouching(OwnTile, Other); });
+			Part->AddAirGridTilePartConnection(Candidate, OwnTile);
+			Part->AddValidAirBorderTileConnections(OwnTile, Touching);
+			MergeList.AddUnique(Part);
+		}
+	}
 }
 
 void FWorldGridTaskWorker::FloodFillConnections()
 {
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : GridTileParts)
+	{
+		FloodFillConnections(TaskData, Part);
+	}
+	UKestrunePerformanceFunctionLibrary::StartTimer(TEXT("ComputeFlowFieldForIsland"));
+	TSet<TSharedPtr<FKestruneGridTilePart>> Parts;
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : GridTileParts)
+	{
+		Parts.Add(Part);
+	}
+	ComputeFlowFieldForIsland(Parts, GridSize);
+	UKestrunePerformanceFunctionLibrary::StopTimer(TEXT("ComputeFlowFieldForIsland"));
+}
+
+void FWorldGridTaskWorker::FloodFillConnections(const TSharedPtr<FWorldGridTaskData>& InTaskData, const TWeakPtr<FKestruneGridTilePart>& StartGridTilePart)
+{
+	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnWorldGridTaskWorker::FloodFillConnections");
+	if (!InTaskData.IsValid())
+	{
+		return;
+	}
+	const TSharedPtr<FKestruneGridTilePart> Part = StartGridTilePart.Pin();
+	if (!ensureMsgf(Part.IsValid(), TEXT("StartGridTilePart is invalid, which should be impossible")))
+	{
+		return;
+	}
+	TArray<int32> IslandIds;
+	FindConnectedIslands(IslandIds, Part, InTaskData->GridTilePartToIslandId);
+	if (IslandIds.IsEmpty())
+	{
+		CreateNewIsland(*InTaskData, Part);
+	}
+	else
+	{
+		MergeIslands(*InTaskData, IslandIds, Part);
+	}
+}
+
+void FWorldGridTaskWorker::FindConnectedIslands(TArray<int32>& OutIslandIds, const TSharedPtr<FKestruneGridTilePart>& Part,
+	const TMap<TWeakPtr<FKestruneGridTilePart>, int32>& GridTilePartToIslandId)
+{
+	const FKestruneGridTilePart::FPartConnectionMap Connections = Part->GetWorkerGridTilePartConnections();
+	OutIslandIds.Reserve(Connections.Num());
+	for (const auto& Pair : Connections)
+	{
+		if (!ensureMsgf(Pair.Key.IsValid(), TEXT("%s Neighbor GridTilePart is invalid during flood fill"), TEXT("SkarnWorldGridTaskWorker::FindConnectedIslands")))
+		{
+			continue;
+		}
+		if (const int32* IslandId = GridTilePartToIslandId.Find(TWeakPtr<FKestruneGridTilePart>(Pair.Key)))
+		{
+			OutIslandIds.AddUnique(*IslandId);
+		}
+	}
+}
+
+void FWorldGridTaskWorker::CreateNewIsland(FWorldGridTaskData& InTaskData, const TSharedPtr<FKestruneGridTilePart>& Part)
+{
+	int32 IslandId;
+	if (!InTaskData.FreeIslandIds.IsEmpty())
+	{
+		IslandId = InTaskData.FreeIslandIds.Pop();
+	}
+	else
+	{
+		IslandId = InTaskData.NextIslandId++;
+	}
+	const TWeakPtr<FKestruneGridTilePart> Key(Part);
+	InTaskData.GridTilePartToIslandId.Add(Key, IslandId);
+	InTaskData.IslandIdToGridTileParts.FindOrAdd(IslandId).Add(Key);
+	if (Part.IsValid())
+	{
+		Part->SetIslandId(IslandId);
+	}
+}
+
+void FWorldGridTaskWorker::MergeIslands(FWorldGridTaskData& InTaskData, const TArray<int32>& IslandIds, const TSharedPtr<FKestruneGridTilePart>& Part)
+{
+	if (IslandIds.IsEmpty())
+	{
+		return;
+	}
+	int32 Target = IslandIds[0];
+	for (const int32 IslandId : IslandIds)
+	{
+		Target = FMath::Min(Target, IslandId);
+	}
+	TArray<TSet<TWeakPtr<FKestruneGridTilePart>>> Absorbed;
+	for (const int32 IslandId : IslandIds)
+	{
+		if (IslandId == Target)
+		{
+			continue;
+		}
+		TSet<TWeakPtr<FKestruneGridTilePart>>* Parts = InTaskData.IslandIdToGridTileParts.Find(IslandId);
+		if (!ensureMsgf(Parts != nullptr, TEXT("%s island %d has no parts entry"), TEXT("SkarnWorldGridTaskWorker::MergeIslands"), IslandId))
+		{
+			continue;
+		}
+		Absorbed.Add(*Parts);
+		InTaskData.IslandIdToGridTileParts.Remove(IslandId);
+		InTaskData.FreeIslandIds.AddUnique(IslandId);
+	}
+	TSet<TWeakPtr<FKestruneGridTilePart>>& TargetParts = InTaskData.IslandIdToGridTileParts.FindOrAdd(Target);
+	for (const TSet<TWeakPtr<FKestruneGridTilePart>>& Parts : Absorbed)
+	{
+		for (const TWeakPtr<FKestruneGridTilePart>& Moved : Parts)
+		{
+			InTaskData.GridTilePartToIslandId.Add(Moved, Target);
+			if (const TSharedPtr<FKestruneGridTilePart> Pinned = Moved.Pin())
+			{
+				Pinned->SetIslandId(Target);
+			}
+			TargetParts.Add(Moved);
+		}
+	}
+	const TWeakPtr<FKestruneGridTilePart> Key(Part);
+	TargetParts.Add(Key);
+	InTaskData.GridTilePartToIslandId.Add(Key, Target);
+	if (Part.IsValid())
+	{
+		Part->SetIslandId(Target);
+	}
+}
+
+void FWorldGridTaskWorker::ComputeFlowFieldForIsland(const TSet<TSharedPtr<FKestruneGridTilePart>>& Parts, int32 InGridSize)
+{
+	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnWorldGridTaskWorker::ComputeFlowFieldForIsland");
+	std::deque<FKestruneOctreeTile> Queue;
+	TSet<FKestruneOctreeTile> Visited;
+	Visited.Reserve(350);
+	const FVector Down(0.0, 0.0, -1.0);
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : Parts)
+	{
+		if (!Part.IsValid())
+		{
+			continue;
+		}
+		Queue.clear();
+		Visited.Reset();
+		SeedFlowField(Queue, Visited, Part, InGridSize);
+		const FKestruneGridTilePart::FAirTileMap& AirTiles = Part->GetAirTiles();
+		while (!Queue.empty())
+		{
+			const FKestruneOctreeTile Current = Queue.front();
+			Queue.pop_front();
+			const FKestruneAirTileData* CurrentData = AirTiles.Find(Current);
+			if (CurrentData == nullptr)
+			{
+				continue;
+			}
+			// This thread is the only writer of the records, so its own reads need no lock.
+			const float CurrentCost = CurrentData->FlowField.Cost;
+			const FVector CurrentCenter = Current.GetLocation();
+			for (const auto& Connection : CurrentData->AirConnections)
+			{
+				const FKestruneOctreeTile& Next = Connection.Key;
+				const FKestruneAirTileData* NextData = AirTiles.Find(Next);
+				if (NextData == nullptr)
+				{
+					continue;
+				}
+				const FVector NextCenter = Next.GetLocation();
+				const FVector Delta = NextCenter - CurrentCenter;
+				const FVector Direction = Delta.GetSafeNormal(1e-8);
+				const float Dot = float(Direction | Down);
+				float StepCost;
+				if (Dot < -0.9f)
+				{
+					StepCost = 0.5f;
+				}
+				else if (Dot < 0.0f)
+				{
+					StepCost = 4.0f;
+				}
+				else if (Dot == 0.0f)
+				{
+					StepCost = 8.0f;
+				}
+				else
+				{
+					StepCost = 16.0f;
+				}
+				const float NewCost = StepCost + float(Delta.Size()) / float(Current.TileSize) + CurrentCost;
+				if (NewCost < NextData->FlowField.Cost)
+				{
+					FFlowFieldRecord Record;
+					Record.Direction = (CurrentCenter - NextCenter).GetSafeNormal(1e-8);
+					Record.Location = CurrentCenter;
+					Record.NextOctreeTile = Current;
+					Record.Cost = NewCost;
+					Part->SetAirTileFlowField(Next, Record);
+					if (!Visited.Contains(Next))
+					{
+						Visited.Add(Next);
+						Queue.push_back(Next);
+					}
+				}
+			}
+		}
+	}
+}
+
+void FWorldGridTaskWorker::SeedFlowField(std::deque<FKestruneOctreeTile>& Queue, TSet<FKestruneOctreeTile>& Visited,
+	const TSharedPtr<FKestruneGridTilePart>& Part, int32 InGridSize)
+{
+	bool bSeeded = false;
+	for (const auto& Pair : Part->GetGroundAirTiles())
+	{
+		const FKestruneOctreeTile& GroundAirTile = Pair.Key;
+		const TOptional<FKestruneTile> Ground = Part->FindGroundTileBelowAirTile(GroundAirTile);
+		if (!Ground.IsSet())
+		{
+			continue;
+		}
+		Queue.push_back(GroundAirTile);
+		bSeeded = true;
+		const float TileSize = float(GroundAirTile.TileSize);
+		const FKestruneTile& GroundTile = Ground.GetValue();
+		const FVector GroundCenter(double(float(GroundTile.X) * TileSize + TileSize * 0.5f), double(float(GroundTile.Y) * TileSize + TileSize * 0.5f),
+			double(float(GroundTile.Z) * TileSize + TileSize * 0.5f));
+		FFlowFieldRecord Record;
+		Record.Direction = (GroundCenter - GroundAirTile.GetLocation()).GetSafeNormal(1e-8);
+		Record.Location = GroundCenter;
+		Record.GroundTile = GroundTile;
+		Record.NextOctreeTile = GroundAirTile;
+		Record.Cost = 0.0f;
+		Part->SetAirTileFlowField(GroundAirTile, Record);
+		Visited.Add(GroundAirTile);
+	}
+	if (bSeeded)
+	{
+		return;
+	}
+	for (const auto& Pair : Part->GetAirTiles())
+	{
+		const FKestruneOctreeTile& AirTile = Pair.Key;
+		const FVector Center = AirTile.GetLocation();
+		const FKestruneOctreeTile Vertical = SkarnNavGrid::FindClosestVerticalAirTile(Pair.Value, Center, InGridSize);
+		const FVector VerticalCenter = Vertical.GetLocation();
+		FFlowFieldRecord Record;
+		Record.Direction = (Center - VerticalCenter).GetSafeNormal(1e-8);
+		Record.Location = VerticalCenter;
+		Record.NextOctreeTile = Vertical;
+		Record.Cost = 1.0f;
+		Part->SetAirTileFlowField(AirTile, Record);
+	}
 }
 
 void FWorldGridTaskWorker::CollectGridTileParts()
@@ -202,4 +662,11 @@ void FWorldGridTaskWorker::MakeShareablePointers()
 void FWorldGridTaskWorker::NotifyMerge()
 {
 	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnWorldGridTaskWorker::NotifyMerge");
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : GridTilePartsToMerge)
+	{
+		if (Part.IsValid())
+		{
+			Part->MergeWorkerThreadIntoMainThread();
+		}
+	}
 }

@@ -2,19 +2,26 @@
 // pool. The navigation world subsystem creates it, calls Initialize on the game thread, queues it, and
 // hands it back to its world grid controller once IsWorking() turns false.
 //
-// This file holds the worker itself: its task sequence and loop, the stop flag, the counters and the
-// hand-back. The linking tasks that need the grid tile parts' connection maps are virtual steps that
-// live with the part and island algorithms.
+// The tasks: find the neighbouring partitions, make them drop their connections toward this one, take
+// the partition's previous parts out of the island maps, collect its current parts, connect them with
+// the neighbours' parts on the ground and in the air (both ways), number the world islands, compute the
+// air flow fields and publish copies of the shared maps.
 //
 // Thread rules: construction, Initialize, MarkDone and NotifyMerge on the game thread; DoThreadedWork
-// and the tasks on one pool thread; Stop, IsWorking and the counter getters from any thread.
+// and the tasks on one pool thread; Stop, IsWorking and the counter getters from any thread. The
+// controller's partition map and settings belong to the game thread, so Initialize takes what the
+// tasks need of them (the neighbouring partitions, the grid size); the pool thread only checks that
+// those partitions are still alive.
 #pragma once
 
 #include "Core/Containers/Array.h"
+#include "Core/Containers/Set.h"
 #include "Core/Async/QueuedWork.h"
 #include "Core/CoreTypes.h"
 #include "Core/HAL/CriticalSection.h"
 #include "Core/Templates/SharedPointer.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneOctreeTile.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneTile.h"
 #include "Object/UObject/StrongObjectPtr.h"
 #include "Object/UObject/WeakObjectPtr.h"
 
@@ -69,6 +76,36 @@ public:
 
 	UKestruneNavGrid* GetNavGrid() const { return NavGrid.Get(); }
 	const TArray<TSharedPtr<FKestruneGridTilePart>>& GetGridTileParts() const { return GridTileParts; }
+	const TArray<TSharedPtr<FKestruneGridTilePart>>& GetGridTilePartsToMerge() const { return GridTilePartsToMerge; }
+	const TArray<TWeakObjectPtr<UKestruneNavGrid>>& GetNeighborNavGrids() const { return NeighborNavGrids; }
+
+	// The existing partitions around Grid (26 grid tiles), without Grid itself. Game thread.
+	TArray<TWeakObjectPtr<UKestruneNavGrid>> GetNeighbors(const UKestruneNavGrid* Grid) const;
+
+	// Connections between parts; a connection is written into the maps of Part. A part is added to
+	// MergeList once when its worker-side maps changed.
+	static bool ShouldConnectGround(TArray<FKestruneTile>& OutTiles, const TSharedPtr<FKestruneGridTilePart>& Part,
+		const TSharedPtr<FKestruneGridTilePart>& Candidate);
+	static bool ShouldConnectAir(TArray<FKestruneOctreeTile>& OutOwnTiles, TArray<FKestruneOctreeTile>& OutOtherTiles,
+		const TSharedPtr<FKestruneGridTilePart>& Part, const TSharedPtr<FKestruneGridTilePart>& Candidate);
+	static void TryConnect(TArray<TSharedPtr<FKestruneGridTilePart>>& MergeList, const TArray<TSharedPtr<FKestruneGridTilePart>>& Candidates,
+		const TSharedPtr<FKestruneGridTilePart>& Part);
+	static void TryConnectAir(TArray<TSharedPtr<FKestruneGridTilePart>>& MergeList, const TArray<TSharedPtr<FKestruneGridTilePart>>& Candidates,
+		const TSharedPtr<FKestruneGridTilePart>& Part);
+	// Whether two octree cubes touch or overlap (faces, edges and corners count).
+	static bool AreAirTilesTouching(const FKestruneOctreeTile& A, const FKestruneOctreeTile& B);
+
+	// World islands, numbered by ground connections.
+	static void FloodFillConnections(const TSharedPtr<FWorldGridTaskData>& InTaskData, const TWeakPtr<FKestruneGridTilePart>& StartGridTilePart);
+	static void FindConnectedIslands(TArray<int32>& OutIslandIds, const TSharedPtr<FKestruneGridTilePart>& Part,
+		const TMap<TWeakPtr<FKestruneGridTilePart>, int32>& GridTilePartToIslandId);
+	static void CreateNewIsland(FWorldGridTaskData& InTaskData, const TSharedPtr<FKestruneGridTilePart>& Part);
+	static void MergeIslands(FWorldGridTaskData& InTaskData, const TArray<int32>& IslandIds, const TSharedPtr<FKestruneGridTilePart>& Part);
+
+	// Flow fields: every air cell of each part gets its next step toward the ground.
+	static void ComputeFlowFieldForIsland(const TSet<TSharedPtr<FKestruneGridTilePart>>& Parts, int32 GridSize);
+	static void SeedFlowField(std::deque<FKestruneOctreeTile>& Queue, TSet<FKestruneOctreeTile>& Visited,
+		const TSharedPtr<FKestruneGridTilePart>& Part, int32 GridSize);
 
 	static int32 GetNumWorkers() { return NumWorkers.load(std::memory_order_relaxed); }
 	static int32 GetNumWorkingWorkers() { return NumWorkingWorkers.load(std::memory_order_relaxed); }
@@ -87,6 +124,10 @@ protected:
 	virtual void EstablishConnections();
 	virtual void UpdateNeighboringGridTileConnections();
 	virtual void FloodFillConnections();
+	// Task 4 for one own part.
+	void EstablishConnectionsForGridTilePart(const TSharedPtr<FKestruneGridTilePart>& Part);
+	// The current parts of every neighbouring partition still alive, in order.
+	TArray<TArray<TSharedPtr<FKestruneGridTilePart>>> GetLiveNeighborParts() const;
 	// Task 3: the partition's current parts, stored for its grid tile in the task data.
 	void CollectGridTileParts();
 	// Task 7: publishes copies of the three maps of the task data.
@@ -96,6 +137,9 @@ protected:
 	TStrongObjectPtr<UKestruneNavGrid> NavGrid;
 	TSharedPtr<FWorldGridTaskData> TaskData;
 	TArray<TWeakObjectPtr<UKestruneNavGrid>> NeighborNavGrids;
+	// Taken in Initialize: the neighbouring partitions and the controller's grid size at that time.
+	TArray<TWeakObjectPtr<UKestruneNavGrid>> InitialNeighborNavGrids;
+	int32 GridSize = 0;
 	TArray<TSharedPtr<FKestruneGridTilePart>> GridTileParts;
 	TArray<TSharedPtr<FKestruneGridTilePart>> GridTilePartsToMerge;
 	FCriticalSection WorkerLock{4000};

@@ -2,17 +2,27 @@
 // of the partition (its tiles just outside the partition included) with the air cells above them, or a
 // region of air cells without ground. Always held by thread-safe shared pointer.
 //
-// This record holds what the surface analysis fills while it cuts a partition into parts: the tiles,
-// the ground-air and air cells, the border tiles and the border lists toward the neighbouring
-// partitions. The connections between parts, the world island numbering and the searches are added by
-// the world grid task worker and the queries that use them.
+// The surface analysis fills the tiles, the ground-air and air cells, the border tiles and the border
+// lists toward the neighbouring partitions while it cuts a partition into parts. The world grid task
+// worker then links the part with the parts of the neighbouring partitions, gives it its world island
+// and writes the flow field of its air cells.
 //
-// Thread rules: built on one analyser thread before anyone else can see it; PartLock guards the
-// ground-air additions and ValidAirBorderTiles. Read-only accessors take no lock.
+// Connections come in two copies: the worker-side maps, which the world grid task worker fills, and
+// the game-thread maps, which the game thread reads and which the merge replaces once the worker has
+// finished. The connection maps hold the connected parts strongly; ClearConnections breaks those links
+// when a partition lets its parts go.
+//
+// Thread rules: built on one analyser thread before anyone else can see it. PartLock guards the
+// worker-side maps, ValidAirBorderTiles, the ground-air additions, the flow-field records and the
+// changes RemoveTileFromSet makes to PathTiles (the world grid task worker reads another part's path
+// tiles only through IsAnyPathTile / FilterPathTiles, which take the lock). The island id and the dirty
+// flag are atomic. The game-thread maps, BorderTiles and the searches belong to the game thread. No
+// operation holds two part locks at once.
 #pragma once
 
 #include "Core/Containers/Array.h"
 #include "Core/Containers/Map.h"
+#include "Core/Containers/Optional.h"
 #include "Core/CoreTypes.h"
 #include "Core/HAL/CriticalSection.h"
 #include "Core/Templates/SharedPointer.h"
@@ -21,6 +31,32 @@
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneOctreeTile.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathTileData.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneTile.h"
+
+#include <atomic>
+#include <functional>
+
+struct FKestruneGridTilePart;
+
+namespace SkarnNavGrid
+{
+	// The closest of Tiles to Location, for tiles of edge SizeInTiles * TileSize. The tile holding
+	// Location wins at once when it is in Tiles; otherwise the tiles within Range tiles on every axis are
+	// compared (all of them when none is that close, unless bNoFallback), skipping those Reject refuses.
+	// Distances are squared distances between whole-number positions; ties keep the earlier tile.
+	TOptional<FKestruneTile> GetClosestValidTile(const FVector& Location, int32 Range, int32 TileSize, const TArray<FKestruneTile>& Tiles,
+		const std::function<bool(const FKestruneTile&)>& Reject, int32 SizeInTiles, bool bNoFallback);
+
+	// The border tile of Part closest to Tile through which it reaches Other; none when Other is gone.
+	TOptional<FKestruneTile> GetClosestValidGridTilePartBorderTile(
+		const TSharedPtr<FKestruneGridTilePart>& Part, const TWeakPtr<FKestruneGridTilePart>& Other, const FKestruneTile& Tile);
+
+	// The ground tile under an air cell, searched straight down from Location within the cell and one
+	// tile below it; none when the cell names no ground.
+	TOptional<FKestruneTile> FindGroundTile(const FKestruneAirTileData& AirTileData, const FVector& Location);
+	// The connected air cell straight below Location (largest cube first); failing that the unit cell
+	// below the air cell, or the all-zero octree tile when ground lies directly below it.
+	FKestruneOctreeTile FindClosestVerticalAirTile(const FKestruneAirTileData& AirTileData, const FVector& Location, int32 GridSize);
+}
 
 namespace KestruneGridTilePartDetail
 {
@@ -37,12 +73,15 @@ struct FKestruneGridTilePart : public TSharedFromThis<FKestruneGridTilePart>
 {
 	using FPathTileMap = TMap<FKestruneTile, FKestrunePathTileData>;
 	using FAirTileMap = TMap<FKestruneOctreeTile, FKestruneAirTileData>;
+	using FPartConnectionMap = TMap<TSharedPtr<FKestruneGridTilePart>, TArray<FKestruneTile>>;
+	using FAirPartConnectionMap = TMap<TSharedPtr<FKestruneGridTilePart>, TArray<FKestruneOctreeTile>>;
 
 	// Local island id of a part made of air cells alone.
 	static constexpr int32 AirOnlyLocalIslandId = -417;
 
 	FKestruneGridTilePart(const FKestruneTile& InGridTile, int32 InTileSize, int32 InLocalIslandId);
-	// Copies everything but the shared-from-this link; a fresh lock, not dirty.
+	// Copies everything but the shared-from-this link and the worker-side connections; a fresh lock, not
+	// dirty.
 	FKestruneGridTilePart(const FKestruneGridTilePart& Other);
 	FKestruneGridTilePart(FKestruneGridTilePart&& Other) noexcept;
 	FKestruneGridTilePart& operator=(const FKestruneGridTilePart&) = delete;
@@ -60,14 +99,41 @@ struct FKestruneGridTilePart : public TSharedFromThis<FKestruneGridTilePart>
 	void SetOuterBorderTilesToGridTile(const FKestruneTile& NeighborGridTile, TArray<FKestruneTile>&& Tiles);
 	// Lists the air cells on the partition's faces and the neighbouring partitions they border.
 	void IdentifyAirBorderTiles(int32 GridSize);
-	void SetDirty() { bIsDirty = true; }
+	void SetDirty() { bIsDirty.store(true, std::memory_order_release); }
+
+	// Linking (world grid task worker). Each takes PartLock for its own access; a dirty part takes no
+	// new connection.
+	void RemoveGridTilePartConnection(const TSharedPtr<FKestruneGridTilePart>& Other);
+	void AddGridTilePartConnection(const TSharedPtr<FKestruneGridTilePart>& Other, const FKestruneTile& Tile);
+	void AddAirGridTilePartConnection(const TSharedPtr<FKestruneGridTilePart>& Other, const FKestruneOctreeTile& AirTile);
+	// Adds the touching air cells of a neighbouring part to the entry of one own air border cell (the
+	// entry is created when missing); cells already listed are not listed again.
+	void AddValidAirBorderTileConnections(const FKestruneOctreeTile& AirTile, const TArray<FKestruneOctreeTile>& TouchingTiles);
+	// Overwrites the flow-field record of one own air cell; nothing for other cells.
+	void SetAirTileFlowField(const FKestruneOctreeTile& AirTile, const FFlowFieldRecord& FlowField);
+	void SetIslandId(int32 InIslandId) { IslandId.store(InIslandId, std::memory_order_release); }
+	// Copies of the worker-side maps.
+	FPartConnectionMap GetWorkerGridTilePartConnections() const;
+	FAirPartConnectionMap GetWorkerAirGridTilePartConnections() const;
+	// Whether any of Tiles is a path tile / those of Tiles that are path tiles, in order.
+	bool IsAnyPathTile(const TArray<FKestruneTile>& Tiles) const;
+	TArray<FKestruneTile> FilterPathTiles(const TArray<FKestruneTile>& Tiles) const;
+
+	// Game thread.
+	// The game-thread maps become copies of the worker-side maps.
+	void MergeWorkerThreadIntoMainThread();
+	// Takes a tile that was marked non-navigable out of the path tiles, the border tiles and the
+	// game-thread ground connections.
+	void RemoveTileFromSet(const FKestruneTile& Tile);
+	// Drops every connection, both copies, so that connected parts no longer keep each other alive.
+	void ClearConnections();
 
 	// Accessors.
 	const FKestruneTile& GetGridTile() const { return GridTile; }
 	int32 GetTileSize() const { return TileSize; }
-	int32 GetIslandId() const { return IslandId; }
+	int32 GetIslandId() const { return IslandId.load(std::memory_order_acquire); }
 	int32 GetLocalIslandId() const { return LocalIslandId; }
-	bool IsDirty() const { return bIsDirty; }
+	bool IsDirty() const { return bIsDirty.load(std::memory_order_acquire); }
 	const FKestruneTile& GetCenterTile() const { return CenterTile; }
 	const FPathTileMap& GetPathTiles() const { return PathTiles; }
 	TArray<FKestruneTile> GetPathTileArray() const { return KestruneGridTilePartDetail::KeysOf(PathTiles); }
@@ -82,13 +148,50 @@ struct FKestruneGridTilePart : public TSharedFromThis<FKestruneGridTilePart>
 	TArray<FKestruneTile> GetOuterBorderGridTiles() const { return KestruneGridTilePartDetail::KeysOf(OuterBorderTilesToGridTiles); }
 	const TMap<FKestruneTile, TArray<FKestruneOctreeTile>>& GetTileConnections() const { return AirBorderTilesToGridTiles; }
 	TArray<FKestruneTile> GetAirBorderGridTiles() const { return KestruneGridTilePartDetail::KeysOf(AirBorderTilesToGridTiles); }
-	// Under PartLock.
+	TArray<FKestruneTile> GetOuterBorderTilesToGridTile(const FKestruneTile& NeighborGridTile) const;
+	TArray<FKestruneOctreeTile> GetAirBorderTilesToGridTile(const FKestruneTile& NeighborGridTile) const;
+	// Under PartLock: the own air border cells / with the touching cells of the neighbouring parts.
 	TArray<FKestruneOctreeTile> GetValidBorderTiles() const;
+	void GetValidBorderTiles(TMap<FKestruneOctreeTile, FKestruneBorderAirTile>& OutValidBorderTiles) const;
+	// Air cells. The copies are taken under PartLock, since the world grid task worker writes the
+	// flow-field records while the game thread reads them. A cell that is not in the part gives a
+	// default record with an invalid octree tile.
+	FKestruneAirTileData GetAirTileData(const FKestruneOctreeTile& AirTile) const;
+	TArray<FKestruneOctreeTile> GetAirTileConnections(const FKestruneOctreeTile& AirTile) const;
+	// The cell must be an air cell of the part (checked).
+	FFlowFieldRecord GetAirTileFlowField(const FKestruneOctreeTile& AirTile) const;
 
-	// World island of the part; written by the world island numbering.
-	int32 IslandId = -1;
+	// Game-thread connections.
+	FPartConnectionMap GetGridTilePartConnections() const { return GridTilePartConnections; }
+	int32 GetGridTilePartNeighbors(TArray<TSharedPtr<FKestruneGridTilePart>>& OutNeighbors) const;
+	FAirPartConnectionMap GetAirBorderTiles() const { return AirGridTilePartConnections; }
+	// The own border tiles toward Other; when Other is not connected, those toward the first connected
+	// part of the same partition (a part that replaced it); empty when Other is gone.
+	TArray<FKestruneTile> GetGridTilePartConnection(const TWeakPtr<FKestruneGridTilePart>& Other) const;
+	TArray<FKestruneOctreeTile> GetAirBorderTileConnections(const TWeakPtr<FKestruneGridTilePart>& Other) const;
+	// Connected parts (air first, then ground) of one world island, without duplicates.
+	TArray<TSharedPtr<FKestruneGridTilePart>> GetGridTilePartNeighborsOnIsland(int32 InIslandId) const;
+
+	// Searches (game thread).
+	TOptional<FKestruneTile> GetClosestValidTile(const FVector& Location) const;
+	TOptional<FKestruneTile> GetClosestValidTile(const FKestruneTile& Tile) const;
+	TOptional<FKestruneTile> GetClosestValidBorderTile(const FVector& Location) const;
+	TOptional<FKestruneTile> GetClosestValidBorderTile(const FKestruneTile& Tile) const;
+	TOptional<FKestruneTile> GetClosestValidGridTilePartBorderTile(const TWeakPtr<FKestruneGridTilePart>& Other, const FVector& Location) const;
+	TOptional<FKestruneTile> GetClosestValidGridTilePartBorderTile(const TWeakPtr<FKestruneGridTilePart>& Other, const FKestruneTile& Tile) const;
+	TOptional<FKestruneTile> GetRandomTileFromPathTiles() const;
+	// The air cell of the part holding Location (largest cube first); the all-zero tile when none.
+	FKestruneOctreeTile GetAirTileAtLocation(const FVector& Location, int32 GridSize) const;
+	FKestruneAirTileData GetAirTileFromLocation(const FVector& Location, int32 GridSize) const;
+	TOptional<FKestruneTile> FindGroundTileBelowAirTile(const FKestruneOctreeTile& AirTile) const;
+	bool IsAirTileOnGridBorder(const FKestruneOctreeTile& AirTile, int32 GridSize) const;
 
 private:
+	void RemoveTileFromPathTiles(const FKestruneTile& Tile);
+	void RemoveTileFromNeighborGridTileParts(const FKestruneTile& Tile);
+	FVector GetTileCenter(const FKestruneTile& Tile) const;
+
+	std::atomic<int32> IslandId{-1};
 	FKestruneTile GridTile;
 	int32 TileSize = 0;
 	int32 LocalIslandId = -1;
@@ -100,7 +203,11 @@ private:
 	TMap<FKestruneTile, TArray<FKestruneTile>> OuterBorderTilesToGridTiles;
 	TMap<FKestruneOctreeTile, FKestruneBorderAirTile> ValidAirBorderTiles;
 	TMap<FKestruneTile, TArray<FKestruneOctreeTile>> AirBorderTilesToGridTiles;
+	FPartConnectionMap GridTilePartConnections;
+	FPartConnectionMap WorkerGridTilePartConnections;
+	FAirPartConnectionMap AirGridTilePartConnections;
+	FAirPartConnectionMap WorkerAirGridTilePartConnections;
 	FKestruneTile CenterTile;
 	mutable FCriticalSection PartLock{4000};
-	bool bIsDirty = false;
+	std::atomic<bool> bIsDirty{false};
 };
