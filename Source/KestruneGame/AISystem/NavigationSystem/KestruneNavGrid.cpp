@@ -36,6 +36,7 @@ void UKestruneNavGrid::Initialize(UGX_WorldGridController* InController, const F
 	Origin = FVector(double(InOrigin.X), double(InOrigin.Y), double(InOrigin.Z));
 	NavGenerationData = InNavGenerationData;
 	NavForCharacter = InNavForCharacter;
+	GridTile = UTileFunctionLibrary::GetGridTileByWorld(Origin, NavGenerationData.GridSize, NavGenerationData.TileSize);
 }
 
 void UKestruneNavGrid::GenerateGrid(const FNavGenerationData& InNavGenerationData)
@@ -221,7 +222,7 @@ void UKestruneNavGrid::GetAllGridTileParts(TArray<TSharedPtr<FKestruneGridTilePa
 
 FKestruneTile UKestruneNavGrid::GetGridTile() const
 {
-	return UTileFunctionLibrary::GetGridTileByWorld(Origin, NavGenerationData.GridSize, NavGenerationData.TileSize);
+	return GridTile;
 }
 
 bool UKestruneNavGrid::HasPathTiles() const

@@ -144,6 +144,9 @@ private:
 	mutable FCriticalSection GridLock{4000};
 	TWeakObjectPtr<UGX_WorldGridController> WorldGridController;
 	FVector Origin = FVector::ZeroVector;
+	// The grid tile of Origin, fixed by Initialize: pool threads read it while the game thread may copy
+	// new settings into NavGenerationData.
+	FKestruneTile GridTile;
 	FNavGenerationData NavGenerationData;
 	FString NavForCharacter;
 	TSharedPtr<FPathTileMap> PathTiles;
