@@ -1,6 +1,7 @@
 #include "KestruneGame/KestruneGameTypes.h"
 
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneNavigationDataTypes.h"
+#include "KestruneGame/Core/KestruneCoreFrameworkTypes.h"
 #include "KestruneGame/DebugSystem/DebugData.h"
 #include "KestruneGame/DebugSystem/GX_DebugContext.h"
 #include "KestruneGame/DebugSystem/KestruneDebugMenu.h"
@@ -63,6 +64,9 @@ namespace KestruneGameTypes
 
 		// Data bundles, trigger payloads, the trace helper and the script libraries.
 		KestruneFrameworkLibraryTypes::RegisterTypes();
+
+		// Session, game framework classes, asset manager and save objects.
+		KestruneCoreFrameworkTypes::RegisterTypes();
 
 		// The static registrations and constants live in files nothing else may reference yet.
 		GetConsoleVariables();

@@ -1,1 +1,10 @@
 list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/KestruneWorldSettings.cpp)
+list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/GX_MutatorSubsystem.cpp)
+list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/GX_MutatorSyncActor.cpp)
+list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/KestruneCoreFrameworkTypes.cpp)
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneGameInstance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneGameMode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneGameState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameState/Components/KestruneGameFlowStateComponent.cpp
+)

@@ -4,3 +4,4 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/KestrunePrimaryDataAsset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneSharedConstants.cpp
 )
+list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/KestruneAssetManager.cpp)

@@ -1,0 +1,38 @@
+#include "GXPlayerStart/GX_PlayerStartSubsystem.h"
+
+#include "Engine/GameFramework/PlayerStart.h"
+#include "Engine/World/EngineUtils.h"
+#include "Engine/World/World.h"
+
+UGX_PlayerStartSubsystem* UGX_PlayerStartSubsystem::Get(const UObject* WorldContextObject)
+{
+	UWorld* World = WorldContextObject ? WorldContextObject->GetWorld() : nullptr;
+	return World ? World->GetSubsystem<UGX_PlayerStartSubsystem>() : nullptr;
+}
+
+bool UGX_PlayerStartSubsystem::HasAnyPlayerStarts() const
+{
+	return !GetPlayerStarts().IsEmpty();
+}
+
+TArray<APlayerStart*> UGX_PlayerStartSubsystem::GetPlayerStarts() const
+{
+	TArray<APlayerStart*> Starts;
+	if (UWorld* World = GetWorld())
+	{
+		for (TActorIterator<APlayerStart> It(World); It; ++It)
+		{
+			if (!It->IsActorBeingDestroyed())
+			{
+				Starts.Add(*It);
+			}
+		}
+	}
+	return Starts;
+}
+
+APlayerStart* UGX_PlayerStartSubsystem::GeneratePlayerStart(const FTransform& Transform)
+{
+	UWorld* World = GetWorld();
+	return World ? World->SpawnActor<APlayerStart>(APlayerStart::StaticClass(), Transform) : nullptr;
+}

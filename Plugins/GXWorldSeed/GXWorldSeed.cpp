@@ -1,0 +1,3 @@
+#include "GXWorldSeed/GXWorldSeed.h"
+
+int32 GGX_WorldSeed = 0;

@@ -1,0 +1,36 @@
+#include "KestruneGame/Core/KestruneCoreFrameworkTypes.h"
+
+#include "KestruneGame/Core/GX_GameSession.h"
+#include "KestruneGame/Core/GX_MutatorSubsystem.h"
+#include "KestruneGame/Core/GX_MutatorSyncActor.h"
+#include "KestruneGame/Core/GameState/Components/KestruneGameFlowStateComponent.h"
+#include "KestruneGame/Core/KestruneGameInstance.h"
+#include "KestruneGame/Core/KestruneGameMode.h"
+#include "KestruneGame/Core/KestruneGameState.h"
+#include "KestruneGame/Save/GX_GameLocalPlayerSaveLoadObject.h"
+#include "KestruneGame/Save/GX_GameSaveLoadObject.h"
+#include "KestruneGame/System/KestruneAssetManager.h"
+#include "GXFogOfWar/GX_FogOfWarSubsystem.h"
+#include "GXPlayerStart/GX_PlayerStartSubsystem.h"
+
+namespace KestruneCoreFrameworkTypes
+{
+	void RegisterTypes()
+	{
+		FGX_Mutators::StaticStruct();
+		UGX_MutatorSubsystem::StaticClass();
+		AGX_MutatorSyncActor::StaticClass();
+		AGX_GameSession::StaticClass();
+		FCommonGameplayEffects::StaticStruct();
+		FGX_StartupJob::StaticStruct();
+		UKestruneAssetManager::StaticClass();
+		UKestruneGameInstance::StaticClass();
+		UKestruneGameFlowStateComponent::StaticClass();
+		AKestruneGameState::StaticClass();
+		AKestruneGameMode::StaticClass();
+		UGX_GameSaveLoadObject::StaticClass();
+		UGX_GameLocalPlayerSaveLoadObject::StaticClass();
+		UGX_PlayerStartSubsystem::StaticClass();
+		UGX_FogOfWarSubsystem::StaticClass();
+	}
+}

@@ -1,0 +1,89 @@
+#include "KestruneGame/Core/KestruneGameMode.h"
+
+#include "Core/Logging/Log.h"
+#include "Engine/GameFramework/Controller.h"
+#include "Engine/GameFramework/PlayerState.h"
+#include "GXPlayerStart/GX_PlayerStartSubsystem.h"
+#include "KestruneGame/Core/GX_GameSession.h"
+#include "KestruneGame/Core/KestruneGameState.h"
+#include "KestruneGame/Save/GX_GameSaveLoadObject.h"
+#include "KestruneGame/System/KestruneLogChannels.h"
+#include "ZAZoraDoru/Components/GX_PlayerSaveComponent.h"
+#include "ZAZoraDoru/Save/GX_SaveSubsystem.h"
+
+#include <ctime>
+
+AKestruneGameMode::AKestruneGameMode()
+{
+	GameSessionClass = AGX_GameSession::StaticClass();
+	GameStateClass = AKestruneGameState::StaticClass();
+}
+
+bool AKestruneGameMode::ReadyToStartMatch_Implementation()
+{
+	const UGX_PlayerStartSubsystem* PlayerStarts = UGX_PlayerStartSubsystem::Get(this);
+	return PlayerStarts && PlayerStarts->HasAnyPlayerStarts();
+}
+
+void AKestruneGameMode::GenericPlayerInitialization(AController* C)
+{
+	Super::GenericPlayerInitialization(C);
+}
+
+FString AKestruneGameMode::MakeAutoSaveName()
+{
+	const std::time_t Now = std::time(nullptr);
+	std::tm Local = {};
+	localtime_r(&Now, &Local);
+	char Buffer[32] = {};
+	std::strftime(Buffer, sizeof(Buffer), "%Y%m%d-%H%M%S", &Local);
+	return FString::Printf(TEXT("AutoSave_%s"), Buffer);
+}
+
+void AKestruneGameMode::StartAutoSave()
+{
+	if (IsValid(AutoSaveSaveLoadObject))
+	{
+		return;
+	}
+	UGX_SaveSubsystem* SaveSubsystem = UGX_SaveSubsystem::Get(this);
+	if (!SaveSubsystem)
+	{
+		UE_LOG(LogKestrune, Error, TEXT("StartAutoSave: there is no save subsystem; the game is not autosaved."));
+		return;
+	}
+	UGX_GameSaveLoadObject* SaveObject = Cast<UGX_GameSaveLoadObject>(SaveSubsystem->GetOutermostSaveGameObject());
+	if (!IsValid(SaveObject))
+	{
+		SaveObject = NewObject<UGX_GameSaveLoadObject>(SaveSubsystem);
+		SaveObject->Initialize(MakeAutoSaveName(), nullptr, FString());
+		SaveSubsystem->SetOutermostSaveGameObject(SaveObject);
+	}
+	AutoSaveSaveLoadObject = SaveObject;
+	SaveObject->StartAutoSave(AutoSaveIntervalSeconds);
+	UE_LOG(LogKestrune, Log, TEXT("Autosave of %s every %.0f s."), *SaveObject->GetSaveName(), AutoSaveIntervalSeconds);
+}
+
+void AKestruneGameMode::ExecuteSave(const AController* Controller) const
+{
+	APlayerState* PlayerState = Controller ? Controller->GetPlayerState() : nullptr;
+	if (!IsValid(PlayerState))
+	{
+		UE_LOG(LogKestrune, Warning, TEXT("PlayerState is not valid."));
+		return;
+	}
+	UGX_SaveSubsystem* SaveSubsystem = UGX_SaveSubsystem::Get(this);
+	if (!IsValid(SaveSubsystem))
+	{
+		return;
+	}
+	UGX_SaveLoadObject* Outermost = SaveSubsystem->GetOutermostSaveGameObject();
+	if (!IsValid(Outermost))
+	{
+		return;
+	}
+	if (UGX_PlayerSaveComponent* SaveComponent = Cast<UGX_PlayerSaveComponent>(PlayerState->FindComponentByClass(UGX_PlayerSaveComponent::StaticClass())))
+	{
+		SaveComponent->SaveServerPlayerData(Outermost);
+	}
+}
