@@ -1,3 +1,5 @@
 list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GridTilePartTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WorldGridLinkingTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/WorldGridLinkingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinkingTestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinkingSceneTest.cpp)

@@ -1,0 +1,278 @@
+// Linking of analysed partitions on real scenes, through the navigation subsystem's pools as the game
+// runs it: partitions joined across their border share one island, a gap keeps two, a removed bridge
+// leaves the islands as they were until the partitions around it are analysed again, old parts are
+// released, the air around a tower flows to the ground, the game thread may read and edit parts while
+// the linking runs, and the results do not depend on the number of threads.
+#include "Core/Async/ThreadingTestSettings.h"
+#include "Engine/GameFramework/Actor.h"
+#include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
+#include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
+#include "Navigation/Linking/LinkingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+	// Partitions of 8 tiles of 100 units: (0, 0, 0), (1, 0, 0) and (2, 0, 0) along X.
+	const FVector West(400.0, 400.0, 400.0);
+	const FVector Middle(1200.0, 400.0, 400.0);
+	const FVector East(2000.0, 400.0, 400.0);
+	constexpr double FloorZ = 10.0;
+	// The floors reach well past the partitions on Y (and on X where no neighbour is asked for): an
+	// island gets a part only when it reaches out of its partition. Not square: the physics layer's box
+	// overlap misses a box placed exactly on another's diagonal.
+	constexpr double FloorHalfY = 560.0;
+
+	TSet<int32> IslandsOf(const TArray<TSharedPtr<FKestruneGridTilePart>>& Parts)
+	{
+		TSet<int32> Islands;
+		for (const TSharedPtr<FKestruneGridTilePart>& Part : Parts)
+		{
+			Islands.Add(Part->GetIslandId());
+		}
+		return Islands;
+	}
+
+	bool IsGroundConnected(const TSharedPtr<FKestruneGridTilePart>& From, const TArray<TSharedPtr<FKestruneGridTilePart>>& To)
+	{
+		for (const auto& Pair : From->GetGridTilePartConnections())
+		{
+			if (To.Contains(Pair.Key) && !Pair.Value.IsEmpty())
+			{
+				return true;
+			}
+		}
+		return false;
+	}
+
+	void DestroyPiece(const FTestScenePiece& Piece)
+	{
+		for (AActor* Actor : Piece.Actors)
+		{
+			Actor->Destroy();
+		}
+	}
+}
+
+TEST(LinkingScenes, PartitionsJoinedAcrossTheirBorderShareOneIsland)
+{
+	FLinkingScene Scene;
+	Scene.Scene().Floor(FVector(800.0, 400.0, FloorZ), FVector2D(950.0, FloorHalfY));
+	ASSERT_TRUE(Scene.Generate({West, Middle}));
+
+	const TArray<TSharedPtr<FKestruneGridTilePart>> WestGround = Scene.GroundParts(West);
+	const TArray<TSharedPtr<FKestruneGridTilePart>> MiddleGround = Scene.GroundParts(Middle);
+	ASSERT_EQ(WestGround.Num(), 1);
+	ASSERT_EQ(MiddleGround.Num(), 1);
+	EXPECT_TRUE(IsGroundConnected(WestGround[0], MiddleGround)) << "linked toward the neighbour (task 4 of one run, task 5 of the other)";
+	EXPECT_TRUE(IsGroundConnected(MiddleGround[0], WestGround));
+	EXPECT_EQ(WestGround[0]->GetIslandId(), MiddleGround[0]->GetIslandId());
+	EXPECT_GE(WestGround[0]->GetIslandId(), 0);
+
+	// The shared tiles are the west part's border tiles on its +X face that the middle part also holds.
+	for (const FKestruneTile& Tile : WestGround[0]->GetGridTilePartConnection(MiddleGround[0]))
+	{
+		EXPECT_TRUE(WestGround[0]->IsPathTile(Tile));
+		EXPECT_TRUE(MiddleGround[0]->IsPathTile(Tile));
+	}
+	// The border search finds a tile toward the neighbour from anywhere in the part.
+	const TOptional<FKestruneTile> Toward = WestGround[0]->GetClosestValidGridTilePartBorderTile(MiddleGround[0], FKestruneTile(1, 4, 0));
+	ASSERT_TRUE(Toward.IsSet());
+	EXPECT_TRUE(WestGround[0]->GetGridTilePartConnection(MiddleGround[0]).Contains(Toward.GetValue()));
+
+	// The air above the floor is linked too, and both partitions' parts are published.
+	EXPECT_FALSE(WestGround[0]->GetAirBorderTiles().IsEmpty());
+	const TSharedPtr<FWorldGridTaskData::FGridTilesToGridTilePartsMap> Published = Scene.Controller()->GetGridTilesToGridTileParts();
+	ASSERT_TRUE(Published.IsValid());
+	EXPECT_EQ(Published->Num(), 2);
+	const TSharedPtr<FWorldGridTaskData::FGridTilePartToIslandIdMap> Islands = Scene.Controller()->GetGridTilePartToIslandId();
+	ASSERT_TRUE(Islands.IsValid());
+	EXPECT_EQ(Islands->FindRef(TWeakPtr<FKestruneGridTilePart>(WestGround[0])), WestGround[0]->GetIslandId());
+}
+
+TEST(LinkingScenes, PartitionsSeparatedByAGapKeepTwoIslands)
+{
+	FLinkingScene Scene;
+	Scene.Scene().Floor(FVector(250.0, 400.0, FloorZ), FVector2D(400.0, FloorHalfY)).Floor(FVector(1350.0, 400.0, FloorZ), FVector2D(400.0, FloorHalfY));
+	ASSERT_TRUE(Scene.Generate({West, Middle}));
+
+	const TArray<TSharedPtr<FKestruneGridTilePart>> WestGround = Scene.GroundParts(West);
+	const TArray<TSharedPtr<FKestruneGridTilePart>> MiddleGround = Scene.GroundParts(Middle);
+	ASSERT_FALSE(WestGround.IsEmpty());
+	ASSERT_FALSE(MiddleGround.IsEmpty());
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : WestGround)
+	{
+		EXPECT_FALSE(IsGroundConnected(Part, MiddleGround));
+	}
+	EXPECT_TRUE(IslandsOf(WestGround).Intersect(IslandsOf(MiddleGround)).IsEmpty());
+	// The air over the gap still joins the two partitions.
+	EXPECT_FALSE(WestGround[0]->GetAirBorderTiles().IsEmpty());
+}
+
+TEST(LinkingScenes, ARemovedBridgeKeepsTheIslandUntilThePartitionsAroundItAreAnalysedAgain)
+{
+	FLinkingScene Scene;
+	Scene.Scene().Floor(FVector(325.0, 400.0, FloorZ), FVector2D(475.0, FloorHalfY));
+	Scene.Scene().Floor(FVector(1200.0, 400.0, FloorZ), FVector2D(410.0, FloorHalfY));
+	const FTestScenePiece Bridge = Scene.Scene().Last();
+	Scene.Scene().Floor(FVector(2075.0, 400.0, FloorZ), FVector2D(475.0, FloorHalfY));
+	ASSERT_TRUE(Scene.Generate({West, Middle, East}));
+
+	const TArray<TSharedPtr<FKestruneGridTilePart>> WestGround = Scene.GroundParts(West);
+	const TArray<TSharedPtr<FKestruneGridTilePart>> EastGround = Scene.GroundParts(East);
+	ASSERT_EQ(WestGround.Num(), 1);
+	ASSERT_EQ(EastGround.Num(), 1);
+	const int32 Island = WestGround[0]->GetIslandId();
+	EXPECT_EQ(EastGround[0]->GetIslandId(), Island) << "joined through the bridge";
+
+	TArray<TWeakPtr<FKestruneGridTilePart>> OldMiddleParts;
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : Scene.Parts(Middle))
+	{
+		OldMiddleParts.Add(Part);
+	}
+	ASSERT_FALSE(OldMiddleParts.IsEmpty());
+
+	DestroyPiece(Bridge);
+	ASSERT_TRUE(Scene.Regenerate(Middle));
+	EXPECT_TRUE(Scene.GroundParts(Middle).IsEmpty()) << "no ground left in the middle";
+	// The neighbours dropped their connections toward the old parts and link only to the new ones.
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : {WestGround[0], EastGround[0]})
+	{
+		for (const auto& Pair : Part->GetGridTilePartConnections())
+		{
+			EXPECT_FALSE(Pair.Key->IsDirty());
+		}
+		for (const auto& Pair : Part->GetAirBorderTiles())
+		{
+			EXPECT_FALSE(Pair.Key->IsDirty());
+			EXPECT_EQ(Pair.Key->GetGridTile(), Scene.Partition(Middle)->GetGridTile());
+		}
+	}
+	// Island ids are never split: west and east keep the id they shared.
+	EXPECT_EQ(WestGround[0]->GetIslandId(), Island);
+	EXPECT_EQ(EastGround[0]->GetIslandId(), Island);
+	// The old middle parts are released: nothing holds them in a cycle.
+	EXPECT_TRUE(Scene.RunFramesUntil([&]()
+	{
+		return !OldMiddleParts.ContainsByPredicate([](const TWeakPtr<FKestruneGridTilePart>& Old) { return Old.IsValid(); });
+	}, 2000));
+
+	// Analysing the west partition again numbers its new part on its own: the island splits.
+	ASSERT_TRUE(Scene.Regenerate(West));
+	const TArray<TSharedPtr<FKestruneGridTilePart>> NewWest = Scene.GroundParts(West);
+	ASSERT_EQ(NewWest.Num(), 1);
+	EXPECT_NE(NewWest[0]->GetIslandId(), EastGround[0]->GetIslandId());
+	EXPECT_TRUE(WestGround[0]->IsDirty());
+}
+
+TEST(LinkingScenes, EveryAirCellAroundATowerFlowsToTheGround)
+{
+	FLinkingScene Scene;
+	Scene.Scene().Floor(FVector(400.0, 400.0, FloorZ), FVector2D(550.0, FloorHalfY)).Step(FVector(400.0, 400.0, FloorZ), FVector2D(150.0, 150.0), 520.0);
+	ASSERT_TRUE(Scene.Generate({West}));
+
+	int32 Cells = 0;
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : Scene.GroundParts(West))
+	{
+		for (const auto& Pair : Part->GetAirTiles())
+		{
+			++Cells;
+			// Follow the steps: each is one connected cell cheaper, and the walk ends on a seed over ground.
+			FKestruneOctreeTile Current = Pair.Key;
+			FFlowFieldRecord Record = Part->GetAirTileFlowField(Current);
+			int32 Steps = 0;
+			while (!Record.GroundTile.IsSet() && Steps <= Part->GetAirTiles().Num())
+			{
+				ASSERT_LT(Record.Cost, 1e30f) << "a cell without a way to the ground";
+				ASSERT_TRUE(Part->GetAirTileConnections(Current).Contains(Record.NextOctreeTile));
+				const FFlowFieldRecord Next = Part->GetAirTileFlowField(Record.NextOctreeTile);
+				ASSERT_LT(Next.Cost, Record.Cost);
+				Current = Record.NextOctreeTile;
+				Record = Next;
+				++Steps;
+			}
+			ASSERT_TRUE(Record.GroundTile.IsSet());
+			EXPECT_EQ(Record.Cost, 0.0f);
+			EXPECT_TRUE(Part->IsPathTile(Record.GroundTile.GetValue())) << "the seed stands on a path tile of the part";
+		}
+	}
+	EXPECT_GT(Cells, 20);
+}
+
+TEST(LinkingScenes, TheGameThreadMayReadAndEditPartsWhileTheLinkingRuns)
+{
+	FLinkingScene Scene;
+	Scene.Scene().Floor(FVector(1200.0, 400.0, FloorZ), FVector2D(1350.0, FloorHalfY));
+	ASSERT_TRUE(Scene.Generate({West, Middle, East}));
+	const TArray<TSharedPtr<FKestruneGridTilePart>> WestGround = Scene.GroundParts(West);
+	ASSERT_EQ(WestGround.Num(), 1);
+	TArray<FKestruneTile> ToBlock = WestGround[0]->GetPathTileArray();
+
+	// While the middle partition is analysed and linked again on the pools, the game thread reads the
+	// neighbours' islands, connections and flow fields and blocks tiles of the west part.
+	const int32 Finished = Scene.Controller()->GetNumFinishedWorldGridTasks();
+	Scene.Controller()->AnalyzeGrid(Scene.Controller()->GetGridTileOfLocation(Middle), 1);
+	int32 Reads = 0;
+	ASSERT_TRUE(Scene.RunFramesUntil([&]()
+	{
+		for (const FVector& Location : {West, East})
+		{
+			for (const TSharedPtr<FKestruneGridTilePart>& Part : Scene.Parts(Location))
+			{
+				Reads += Part->GetIslandId() >= 0 ? 1 : 0;
+				Reads += Part->GetGridTilePartConnections().Num();
+				for (const FKestruneOctreeTile& Cell : Part->GetValidBorderTiles())
+				{
+					Reads += int32(Part->GetAirTileData(Cell).FlowField.Cost > 0.0f);
+				}
+			}
+		}
+		if (ToBlock.Num() > 10)
+		{
+			WestGround[0]->RemoveTileFromSet(ToBlock.Pop());
+		}
+		return Scene.Controller()->GetNumFinishedWorldGridTasks() > Finished && !Scene.Controller()->IsWorldGridTaskWorkerWorking();
+	}));
+	EXPECT_GT(Reads, 0);
+	for (const FKestruneTile& Tile : WestGround[0]->GetPathTileArray())
+	{
+		EXPECT_TRUE(ToBlock.Contains(Tile)) << "blocked tiles stay out";
+	}
+	const TArray<TSharedPtr<FKestruneGridTilePart>> MiddleGround = Scene.GroundParts(Middle);
+	ASSERT_EQ(MiddleGround.Num(), 1);
+	EXPECT_EQ(MiddleGround[0]->GetIslandId(), Scene.GroundParts(East)[0]->GetIslandId());
+}
+
+TEST(LinkingScenes, LinkingGivesTheSameResultsWithOneAndManyThreads)
+{
+	const TArray<FVector> Locations = {FVector(400.0, 400.0, 400.0), FVector(1200.0, 400.0, 400.0), FVector(400.0, 1200.0, 400.0),
+		FVector(1200.0, 1200.0, 400.0), FVector(400.0, 400.0, 1200.0), FVector(1200.0, 400.0, 1200.0), FVector(400.0, 1200.0, 1200.0),
+		FVector(1200.0, 1200.0, 1200.0)};
+	const auto Run = [&Locations](bool bInline, bool bReverse)
+	{
+		FScopedThreadingInlineMode Inline(bInline);
+		FLinkingScene Scene;
+		Scene.Scene()
+			.VoxelHill(FVector(800.0, 800.0, 200.0), 700.0, 450.0, EVoxelMeshingMode::Smooth)
+			.Stairs(FVector(100.0, 1300.0, 200.0), 6, 30.0, 60.0, 200.0)
+			.Wall(FVector(1200.0, 300.0, 200.0), 300.0, 300.0);
+		TArray<FVector> Order;
+		for (int32 I = 0; I < Locations.Num(); ++I)
+		{
+			Order.Add(Locations[bReverse ? Locations.Num() - 1 - I : I]);
+		}
+		EXPECT_TRUE(Scene.Generate(Order));
+		return DescribeLinking(Scene, Locations);
+	};
+	const std::string Single = Run(true, false);
+	const std::string Many = Run(false, false);
+	const std::string ManyReversed = Run(false, true);
+	EXPECT_GT(Single.size(), 1000u);
+	EXPECT_NE(Single.find(" ground "), std::string::npos) << "the scene links parts on the ground";
+	EXPECT_NE(Single.find(" air "), std::string::npos) << "and in the air";
+	EXPECT_EQ(std::hash<std::string>()(Single), std::hash<std::string>()(Many));
+	EXPECT_EQ(Single, ManyReversed);
+}
