@@ -371,6 +371,7 @@ void UGX_WorldGridController::OnGridGenerationCompleted(UKestruneNavGrid* InGrid
 		return;
 	}
 
+	RemoveMarkedTilesFromGrid(InGrid);
 	QueueWorldGridTaskWorker(InGrid);
 	AnalyzeNextGrid();
 }

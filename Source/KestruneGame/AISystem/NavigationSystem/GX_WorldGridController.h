@@ -22,6 +22,7 @@
 #include "Object/UObject/WeakObjectPtr.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationData.h"
 #include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskData.h"
+#include "KestruneGame/AISystem/NavigationSystem/Pathplanner/NavGridPathPlanner.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneTile.h"
 
 #include <deque>
@@ -95,12 +96,55 @@ public:
 	void SetRuntimePerformance(const FName& TimerName, bool bValue);
 	void GetRuntimePerformance(TMap<FName, bool>& OutRuntimePerformance) const;
 
+	// Queries (game thread). A partition is usable when it exists, is valid, has generated and has path
+	// tiles.
+	int32 GetGridSize() const { return NavGenerationData.GridSize; }
+	int32 GetTileSize() const { return NavGenerationData.TileSize; }
+	UKestruneNavGrid* GetNavGridByWorld(const FVector& Location) const;
+	UKestruneNavGrid* GetNavGridByGridTile(const FKestruneTile& GridTile) const;
+	FVector GetLocalByWorld(const FVector& Location) const;
+	bool HasGeneratedGrid(const FVector& Location) const;
+	bool IsNavGridValid(const FKestruneTile& GridTile) const;
+	void GetMarkedTilesAsNonNavigatable(TSet<FKestruneTile>& OutTiles) const { OutTiles = MarkedTilesAsNonNavigatable; }
+	TOptional<FKestruneTile> GetPathingTile(const FVector& Location) const;
+	TOptional<FKestruneTile> GetClosestValidGridTile(const FVector& Location) const;
+	TOptional<FKestruneTile> GetClosestValidGridTile(const FKestruneTile& Tile) const;
+	TOptional<FKestruneTile> GetClosestValidPathingTile(const FVector& Location) const;
+	TOptional<FVector> GetClosestValidPathingLocation(const FVector& Location) const;
+	TSharedPtr<FKestruneGridTilePart> GetGridTilePartByTile(const FKestruneTile& Tile) const;
+	static TOptional<FGridTilePartAndTile> FindClosestGridTilePartAndTile(const FKestruneTile& Tile,
+		const TSharedPtr<const FWorldGridTaskData::FGridTilesToGridTilePartsMap>& Snapshot, const FNavGenerationData& Data);
+	// Grid tile -> the tile nearest to Location within it, over Location's tile and its 26 neighbours.
+	static TMap<FKestruneTile, FKestruneTile> FindNearbyGrids(const FVector& Location, int32 GridSize, int32 TileSize);
+	void GetBorderTilesForGrid(TSet<FKestruneTile>& OutOuterTiles, TSet<FKestruneTile>& OutInnerTiles, const UKestruneNavGrid* Grid) const;
+	// Path following reports a blocked tile: it leaves its part, stays out of the partition's later
+	// analyses, and the partition is analysed again.
+	void MarkTileAsNonNavigatable(const FKestruneTile& Tile);
+
+	// Path requests: they write only into the plan handed in.
+	EPathPlanRequestResult TryFindGridTilePath(const TWeakPtr<FGX_PathPlan>& Plan, const FKestruneMoveRequest& Request, const FVector& StartLocation) const;
+	EPathPlanRequestResult TryFindTilePath(const TWeakPtr<FGX_PathPlan>& Plan, const FKestruneMoveRequest& Request, const FVector& StartLocation) const;
+	EPathPlanRequestResult TryFindNextTilePath(const TWeakPtr<FGX_PathPlan>& Plan, const FKestruneMoveRequest& Request,
+		const TSharedPtr<FKestruneGridTilePart>& NextPart, const FKestruneTile& StartTile) const;
+
+	// A random walkable tile between the two horizontal ranges of Location, on parts reachable from its own.
+	TOptional<FKestruneTile> GetPathingTileWithinRange(const FVector& Location, float RangeA, float RangeB, bool bOpenAreaTilesOnly,
+		bool bDrawDebug) const;
+
 	// The grid tile of a world location for the current settings: (0, 0, 0) when the extent is 0.
 	FKestruneTile GetGridTileOfLocation(const FVector& Location) const;
 	// The centre of a grid tile, in single precision.
 	FVector GetGridTileCenter(const FKestruneTile& GridTile) const;
 
 private:
+	bool TryFindGridTilePartPath_Internal(FGX_GridTilePartPath& OutPath, TMap<TSharedPtr<FKestruneGridTilePart>, FKestruneTile>& PartTiles,
+		TOptional<FGridTilePartAndTile>& OutGoal, const FKestruneMoveRequest& Request, const FVector& StartLocation) const;
+	EPathPlanRequestResult TryFindTilePath_Internal(const TSharedPtr<FGX_PathPlan>& Plan, const TSharedPtr<FKestruneGridTilePart>& Part,
+		const FKestruneTile& StartTile, const FKestruneMoveRequest& Request, bool bReset) const;
+	bool IsGridUsable(const UKestruneNavGrid* Grid) const;
+	// Takes the marked tiles of a freshly analysed partition out of its new parts.
+	void RemoveMarkedTilesFromGrid(UKestruneNavGrid* InGrid);
+
 	UKestruneNavGrid* CreateGridPartition(const FVector& Location, int32 Priority);
 	UKestruneNavGrid* CreateGridPartition(const FIntVector& Location, int32 Priority);
 	void TryAnalyzeGrid_Internal(const FKestruneTile& GridTile, int32 Priority);

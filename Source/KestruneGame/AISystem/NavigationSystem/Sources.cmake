@@ -5,4 +5,8 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/KestruneNavigationMachineryTypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneNavigationServerHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneSkarnNavigation.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SkarnNavigationDebug.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/SkarnNavigationDebug.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorldGridControllerQueries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorldGridControllerPathRequests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorldGridControllerRandomTile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneNavGridClosestTile.cpp)

@@ -1,0 +1,4 @@
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/PlanningTestGraphs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TilePathSearchTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GridPlannerTest.cpp)
