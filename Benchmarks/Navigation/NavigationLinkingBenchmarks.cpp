@@ -1,0 +1,364 @@
+// Linking benchmarks.
+// - One partition's air flow field against a 6-connected breadth-first pass over the same cells (the
+//   least any flood over them can cost).
+// - Memory: the resident size of a world of 1,000 partitions linked by the world grid task worker, per
+//   partition and per walkable tile, and its growth while partitions along a character's way are
+//   analysed again and relinked for 10,000 frames (old parts must be released).
+// The partitions are made of synthetic parts (a floor of 16 x 16 tiles with a layer of air cells over
+// it on the bottom layer, one free cube of air above), handed to real partitions and linked by the real
+// world grid task worker on the benchmark's thread.
+#include "Core/Containers/Set.h"
+#include "Core/Templates/SharedPointer.h"
+#include "Engine/World/World.h"
+#include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
+#include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskData.h"
+#include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskWorker.h"
+#include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
+#include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/NavGridSurfaceAnalyzerWorker.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
+#include "TestSupport/TestWorld.h"
+
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <fstream>
+#include <unistd.h>
+
+namespace
+{
+	constexpr int32 TileSize = 100;
+	constexpr int32 GridSize = 16;
+
+	double ResidentMiB()
+	{
+		std::ifstream Statm("/proc/self/statm");
+		long Pages = 0;
+		long Resident = 0;
+		Statm >> Pages >> Resident;
+		return double(Resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+	}
+
+	// Hands prepared parts to a partition as a finished analysis would.
+	class FPreparedAnalysis : public FNavGridSurfaceAnalyzerWorker
+	{
+	public:
+		explicit FPreparedAnalysis(TArray<TSharedPtr<FKestruneGridTilePart>>&& Parts) { SharedGridTileParts = std::move(Parts); }
+	};
+
+	FKestruneTile Local(const FKestruneTile& GridTile, int32 X, int32 Y, int32 Z)
+	{
+		return FKestruneTile(GridTile.X * GridSize + X, GridTile.Y * GridSize + Y, GridTile.Z * GridSize + Z);
+	}
+
+	// The floor part of a bottom-layer partition: its 16 x 16 tiles and the ring just outside, a layer
+	// of unit air cells over the floor, and the border lists toward the four side neighbours.
+	TSharedPtr<FKestruneGridTilePart> MakeFloorPart(const FKestruneTile& GridTile)
+	{
+		TSharedPtr<FKestruneGridTilePart> Part = MakeShared<FKestruneGridTilePart>(GridTile, TileSize, 0);
+		FKestruneGridTilePart::FPathTileMap PathTiles;
+		for (int32 X = -1; X <= GridSize; ++X)
+		{
+			for (int32 Y = -1; Y <= GridSize; ++Y)
+			{
+				const FKestruneTile Tile = Local(GridTile, X, Y, 0);
+				PathTiles.Add(Tile, FKestrunePathTileData(Tile, TileSize));
+			}
+		}
+		Part->SetPathTiles(PathTiles);
+		const FKestruneTile Sides[] = {FKestruneTile(1, 0, 0), FKestruneTile(-1, 0, 0), FKestruneTile(0, 1, 0), FKestruneTile(0, -1, 0)};
+		for (const FKestruneTile& Side : Sides)
+		{
+			TArray<FKestruneTile> Border;
+			for (int32 I = 0; I < GridSize; ++I)
+			{
+				const int32 X = Side.X > 0 ? GridSize - 1 : Side.X < 0 ? 0 : I;
+				const int32 Y = Side.Y > 0 ? GridSize - 1 : Side.Y < 0 ? 0 : I;
+				Border.Add(Local(GridTile, X, Y, 0));
+			}
+			Part->SetOuterBorderTilesToGridTile(FKestruneTile(GridTile.X + Side.X, GridTile.Y + Side.Y, GridTile.Z), std::move(Border));
+		}
+		FKestruneGridTilePart::FAirTileMap Air;
+		for (int32 X = 0; X < GridSize; ++X)
+		{
+			for (int32 Y = 0; Y < GridSize; ++Y)
+			{
+				FKestruneAirTileData Data;
+				Data.OctreeTile = FKestruneOctreeTile(Local(GridTile, X, Y, 1), TileSize, 1);
+				Data.GroundTiles.Add(Local(GridTile, X, Y, 0));
+				for (int32 DX = -1; DX <= 1; ++DX)
+				{
+					for (int32 DY = -1; DY <= 1; ++DY)
+					{
+						if ((DX != 0 || DY != 0) && X + DX >= 0 && X + DX < GridSize && Y + DY >= 0 && Y + DY < GridSize)
+						{
+							Data.AirConnections.Add(FKestruneOctreeTile(Local(GridTile, X + DX, Y + DY, 1), TileSize, 1), {});
+						}
+					}
+				}
+				Air.Add(Data.OctreeTile, Data);
+			}
+		}
+		for (const auto& Pair : Air)
+		{
+			Part->AddGroundAirTile(Pair.Key, Pair.Value);
+		}
+		Part->FloodFillAirTiles(Air.begin()->Key, Air);
+		Part->IdentifyAirBorderTiles(GridSize);
+		return Part;
+	}
+
+	// A partition of free air: one cube of the partition's size.
+	TSharedPtr<FKestruneGridTilePart> MakeAirPart(const FKestruneTile& GridTile)
+	{
+		TSharedPtr<FKestruneGridTilePart> Part = MakeShared<FKestruneGridTilePart>(GridTile, TileSize, FKestruneGridTilePart::AirOnlyLocalIslandId);
+		FKestruneGridTilePart::FAirTileMap Air;
+		FKestruneAirTileData Data;
+		Data.OctreeTile = FKestruneOctreeTile(GridTile, TileSize, GridSize);
+		Air.Add(Data.OctreeTile, Data);
+		Part->FloodFillAirTiles(Data.OctreeTile, Air);
+		Part->IdentifyAirBorderTiles(GridSize);
+		return Part;
+	}
+
+	TSharedPtr<FKestruneGridTilePart> MakePart(const FKestruneTile& GridTile)
+	{
+		return GridTile.Z == 0 ? MakeFloorPart(GridTile) : MakeAirPart(GridTile);
+	}
+
+	// A world whose partitions are analysed (prepared parts) and linked by the world grid task worker.
+	class FLinkedWorld
+	{
+	public:
+		FLinkedWorld() : TaskData(MakeShared<FWorldGridTaskData>())
+		{
+			FNavGenerationData Data;
+			Data.GridSize = GridSize;
+			Data.TileSize = TileSize;
+			Controller = NewObject<UGX_WorldGridController>(World.Get());
+			Controller->Initialize(Data);
+		}
+		~FLinkedWorld() { Controller->Deinitialize(); }
+
+		UKestruneNavGrid* Analyze(const FKestruneTile& GridTile)
+		{
+			UKestruneNavGrid* Grid = Controller->GetOrCreateNavGridByTile(GridTile, 1);
+			TArray<TSharedPtr<FKestruneGridTilePart>> Parts = {MakePart(GridTile)};
+			Grid->SurfaceAnalyzeWorkerIsFinished(MakeShared<FPreparedAnalysis>(std::move(Parts)));
+			return Grid;
+		}
+
+		void Link(UKestruneNavGrid* Grid)
+		{
+			TSharedPtr<FWorldGridTaskWorker> Worker = MakeShared<FWorldGridTaskWorker>();
+			Worker->Initialize(Controller, TaskData, Grid);
+			Worker->DoThreadedWork();
+			Worker->NotifyMerge();
+			Worker->MarkDone();
+		}
+
+		FTestWorld World{EWorldType::Game, false};
+		UGX_WorldGridController* Controller = nullptr;
+		TSharedPtr<FWorldGridTaskData> TaskData;
+	};
+}
+
+// The flow field of a 16^3 block of unit air cells over a floor, each cell linked to its 26 touching
+// cells, against a 6-connected breadth-first pass over the same cells.
+static void BM_AirFlowField(benchmark::State& State)
+{
+	const FKestruneTile GridTile(0, 0, 0);
+	TSharedPtr<FKestruneGridTilePart> Part = MakeShared<FKestruneGridTilePart>(GridTile, TileSize, 0);
+	FKestruneGridTilePart::FAirTileMap Air;
+	for (int32 X = 0; X < GridSize; ++X)
+	{
+		for (int32 Y = 0; Y < GridSize; ++Y)
+		{
+			for (int32 Z = 1; Z <= GridSize; ++Z)
+			{
+				FKestruneAirTileData Data;
+				Data.OctreeTile = FKestruneOctreeTile(FKestruneTile(X, Y, Z), TileSize, 1);
+				for (int32 DX = -1; DX <= 1; ++DX)
+				{
+					for (int32 DY = -1; DY <= 1; ++DY)
+					{
+						for (int32 DZ = -1; DZ <= 1; ++DZ)
+						{
+							const FKestruneTile N(X + DX, Y + DY, Z + DZ);
+							if ((DX || DY || DZ) && N.X >= 0 && N.X < GridSize && N.Y >= 0 && N.Y < GridSize && N.Z >= 1 && N.Z <= GridSize)
+							{
+								Data.AirConnections.Add(FKestruneOctreeTile(N, TileSize, 1), {});
+							}
+						}
+					}
+				}
+				if (Z == 1)
+				{
+					Data.GroundTiles.Add(FKestruneTile(X, Y, 0));
+				}
+				Air.Add(Data.OctreeTile, Data);
+			}
+		}
+	}
+	for (const auto& Pair : Air)
+	{
+		if (!Pair.Value.GroundTiles.IsEmpty())
+		{
+			Part->AddGroundAirTile(Pair.Key, Pair.Value);
+		}
+	}
+	Part->FloodFillAirTiles(Air.begin()->Key, Air);
+	for (auto _ : State)
+	{
+		// Every run starts from cells without records, as after an analysis.
+		State.PauseTiming();
+		const TSet<TSharedPtr<FKestruneGridTilePart>> Parts = {MakeShared<FKestruneGridTilePart>(*Part)};
+		State.ResumeTiming();
+		FWorldGridTaskWorker::ComputeFlowFieldForIsland(Parts, GridSize);
+		benchmark::ClobberMemory();
+		State.PauseTiming();
+		for (const TSharedPtr<FKestruneGridTilePart>& Done : Parts)
+		{
+			benchmark::DoNotOptimize(Done->GetAirTileFlowField(FKestruneOctreeTile(FKestruneTile(5, 5, 9), TileSize, 1)).Cost);
+		}
+		State.ResumeTiming();
+	}
+	State.counters["cells"] = double(Part->GetAirTiles().Num());
+	State.counters["cells/s"] = benchmark::Counter(double(Part->GetAirTiles().Num()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_AirFlowField)->Unit(benchmark::kMicrosecond);
+
+static void BM_AirBreadthFirstBound(benchmark::State& State)
+{
+	TSet<FKestruneOctreeTile> Cells;
+	for (int32 X = 0; X < GridSize; ++X)
+	{
+		for (int32 Y = 0; Y < GridSize; ++Y)
+		{
+			for (int32 Z = 1; Z <= GridSize; ++Z)
+			{
+				Cells.Add(FKestruneOctreeTile(FKestruneTile(X, Y, Z), TileSize, 1));
+			}
+		}
+	}
+	std::deque<FKestruneOctreeTile> Queue;
+	TSet<FKestruneOctreeTile> Visited;
+	Visited.Reserve(Cells.Num());
+	int64 Reached = 0;
+	for (auto _ : State)
+	{
+		Visited.Reset();
+		Queue.clear();
+		for (int32 X = 0; X < GridSize; ++X)
+		{
+			for (int32 Y = 0; Y < GridSize; ++Y)
+			{
+				const FKestruneOctreeTile Seed(FKestruneTile(X, Y, 1), TileSize, 1);
+				Queue.push_back(Seed);
+				Visited.Add(Seed);
+			}
+		}
+		while (!Queue.empty())
+		{
+			const FKestruneOctreeTile Current = Queue.front();
+			Queue.pop_front();
+			for (const FKestruneOctreeTile& Next : {Current.UpNeighbor(), Current.DownNeighbor(), Current.LeftNeighbor(), Current.RightNeighbor(),
+					 Current.ForwardNeighbor(), Current.BackwardNeighbor()})
+			{
+				if (Cells.Contains(Next) && !Visited.Contains(Next))
+				{
+					Visited.Add(Next);
+					Queue.push_back(Next);
+				}
+			}
+		}
+		Reached = Visited.Num();
+		benchmark::DoNotOptimize(Reached);
+	}
+	State.counters["cells"] = double(Reached);
+	State.counters["cells/s"] = benchmark::Counter(double(Reached), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_AirBreadthFirstBound)->Unit(benchmark::kMicrosecond);
+
+// 10 x 10 x 10 partitions: the bottom layer holds floors, the rest free air. Each is analysed and
+// linked in turn, as the controller does.
+static void BM_MemoryOfThousandLinkedPartitions(benchmark::State& State)
+{
+	for (auto _ : State)
+	{
+		const double Before = ResidentMiB();
+		FLinkedWorld World;
+		int64 WalkableTiles = 0;
+		for (int32 Z = 0; Z < 10; ++Z)
+		{
+			for (int32 Y = 0; Y < 10; ++Y)
+			{
+				for (int32 X = 0; X < 10; ++X)
+				{
+					World.Link(World.Analyze(FKestruneTile(X, Y, Z)));
+					WalkableTiles += Z == 0 ? GridSize * GridSize : 0;
+				}
+			}
+		}
+		const double After = ResidentMiB();
+		const double Bytes = (After - Before) * 1024.0 * 1024.0;
+		State.counters["resident_MiB"] = After - Before;
+		State.counters["bytes/partition"] = Bytes / 1000.0;
+		State.counters["bytes/walkable_tile"] = Bytes / double(WalkableTiles);
+		const TSharedPtr<FWorldGridTaskData::FIslandIdToGridTilePartsMap> Islands = World.TaskData->GetSharedIslandIdToGridTileParts();
+		int32 NonEmpty = 0;
+		for (const auto& Pair : *Islands)
+		{
+			NonEmpty += Pair.Value.IsEmpty() ? 0 : 1;
+		}
+		State.counters["islands"] = NonEmpty;
+	}
+}
+BENCHMARK(BM_MemoryOfThousandLinkedPartitions)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A 5 x 5 floor world; a character walks back and forth across the border of the two middle
+// partitions, and each frame one of the partitions it touches is analysed again and relinked.
+static void BM_MemoryWhileRelinkingForTenThousandFrames(benchmark::State& State)
+{
+	for (auto _ : State)
+	{
+		FLinkedWorld World;
+		for (int32 Y = 0; Y < 5; ++Y)
+		{
+			for (int32 X = 0; X < 5; ++X)
+			{
+				World.Link(World.Analyze(FKestruneTile(X, Y, 0)));
+			}
+		}
+		double Warm = 0.0;
+		int32 Alive = 0;
+		TArray<TWeakPtr<FKestruneGridTilePart>> Released;
+		for (int32 Frame = 0; Frame < 10000; ++Frame)
+		{
+			const FKestruneTile GridTile((Frame / 50) % 2 == 0 ? 2 : 3, 2, 0);
+			UKestruneNavGrid* Grid = World.Controller->FindNavGrid(GridTile);
+			TArray<TSharedPtr<FKestruneGridTilePart>> Old;
+			Grid->GetAllGridTileParts(Old);
+			if (Frame % 100 == 0)
+			{
+				Released.Add(Old[0]);
+			}
+			Old.Empty();
+			World.Link(World.Analyze(GridTile));
+			if (Frame == 999)
+			{
+				Warm = ResidentMiB();
+			}
+		}
+		for (const TWeakPtr<FKestruneGridTilePart>& Part : Released)
+		{
+			Alive += Part.IsValid() ? 1 : 0;
+		}
+		State.counters["growth_after_warmup_MiB"] = ResidentMiB() - Warm;
+		State.counters["old_parts_alive"] = Alive;
+		State.counters["old_parts_sampled"] = Released.Num();
+	}
+}
+BENCHMARK(BM_MemoryWhileRelinkingForTenThousandFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();
