@@ -1,9 +1,10 @@
 // KestruneServer: the game as a headless dedicated server.
 //
-//   KestruneServer [--seconds S] [--fast]
+//   KestruneServer [--seconds S] [--fast] [--load-save SLOT]
 //
 // Runs S seconds of game time at the configured tick rate (without --seconds, until SIGINT/SIGTERM),
-// paced to the wall clock unless --fast is given. Exit code 0 after a clean shutdown.
+// paced to the wall clock unless --fast is given; --load-save restarts from a saved game (an
+// autosave slot). Exit code 0 after a clean shutdown.
 #include "Core/Modules/ModuleManager.h"
 #include "ServerApplication.h"
 

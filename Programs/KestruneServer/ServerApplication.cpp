@@ -15,6 +15,7 @@
 #include "GameplayTags/Tags/GameplayTagContainer.h"
 #include "KestruneGame/KestruneGameModule.h"
 #include "KestruneGame/KestruneGameTypes.h"
+#include "ServerSession.h"
 #include "ServerWorld.h"
 
 #include <cmath>
@@ -98,6 +99,7 @@ namespace KestruneServer
 			Params.bUseFixedFrameRate = true;
 		}
 
+		ConfigureGameClasses();
 		FEngineLoop EngineLoop;
 		if (!EngineLoop.Init(Params))
 		{
@@ -112,7 +114,8 @@ namespace KestruneServer
 			EngineLoop.Exit();
 			return 1;
 		}
-		if (!BuildVoxelWorld(World) || !StartNavigation(World))
+		World = StartServerSession(EngineLoop, Options);
+		if (!World || !StartNavigation(World))
 		{
 			EngineLoop.Exit();
 			return 1;
@@ -150,6 +153,7 @@ namespace KestruneServer
 
 		const uint64 Frames = EngineLoop.GetFrameCount();
 		const double GameSeconds = EngineLoop.GetGameSeconds();
+		SaveServerSession(Engine->GetGameWorld());
 		EngineLoop.Exit();
 		UE_LOG(LogKestruneServer, Log, TEXT("Server shut down cleanly after %llu frames and %.2f s of game time."),
 			static_cast<unsigned long long>(Frames), GameSeconds);

@@ -26,6 +26,7 @@ namespace KestruneServer
 				},
 				"SECONDS>0", "PositiveSeconds"));
 		App.add_flag("--fast", OutOptions.bFast, "Run the same fixed-step ticks back to back, not paced to the wall clock");
+		App.add_option("--load-save", OutOptions.LoadSave, "Restart from the game saved in this slot (for example an AutoSave_... slot)");
 
 		try
 		{

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace KestruneServer
 {
@@ -12,6 +13,8 @@ namespace KestruneServer
 		std::optional<double> Seconds;
 		// Run the same fixed-step ticks back to back instead of pacing them to the wall clock.
 		bool bFast = false;
+		// The save slot to restart from ("--load-save"); empty hosts a new game.
+		std::string LoadSave;
 	};
 
 	enum class EParseResult : std::uint8_t

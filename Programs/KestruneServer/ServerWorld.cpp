@@ -21,6 +21,11 @@ namespace KestruneServer
 
 	bool BuildVoxelWorld(UWorld* World)
 	{
+		return BuildVoxelWorld(World, GetConfiguredWorldSeed());
+	}
+
+	bool BuildVoxelWorld(UWorld* World, int32 Seed)
+	{
 		if (!World)
 		{
 			return false;
@@ -33,7 +38,7 @@ namespace KestruneServer
 		}
 		// The server builds the terrain itself, before the first frame, so that everything that starts on
 		// it finds its collision in place.
-		VoxelWorld->Seed = GetConfiguredWorldSeed();
+		VoxelWorld->Seed = Seed;
 		VoxelWorld->bCreateRuntimeOnBeginPlay = false;
 		VoxelWorld->FinishSpawning(FTransform::Identity);
 

@@ -15,6 +15,8 @@ namespace KestruneServer
 	// Spawns the world's voxel terrain for the configured seed, builds it before the first frame and logs
 	// its chunk count, triangle count and build time. False, with an error in the log, when it fails.
 	bool BuildVoxelWorld(UWorld* World);
+	// The same for the given seed (the hosted session's).
+	bool BuildVoxelWorld(UWorld* World, int32 Seed);
 
 	// Registers the navigation test character on the terrain. False, with an error in the log, when the
 	// world cannot navigate.

@@ -73,3 +73,8 @@ void UGX_MutatorSubsystem::OnMutatorsUpdated(const FGX_Mutators& /*Previous*/, c
 {
 	Mutators = New;
 }
+
+AGX_MutatorSyncActor* UGX_MutatorSubsystem::GetSyncActor() const
+{
+	return SyncActor.Get();
+}

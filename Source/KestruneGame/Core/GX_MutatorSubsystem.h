@@ -25,7 +25,7 @@ public:
 	const FGX_Mutators& GetMutators() const { return Mutators; }
 	void SetMutators(const FGX_Mutators& InMutators);
 
-	AGX_MutatorSyncActor* GetSyncActor() const { return SyncActor.Get(); }
+	AGX_MutatorSyncActor* GetSyncActor() const;
 
 protected:
 	void HandlePostLoadMap(UWorld* World);

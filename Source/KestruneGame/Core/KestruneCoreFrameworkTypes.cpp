@@ -12,11 +12,17 @@
 #include "KestruneGame/System/KestruneAssetManager.h"
 #include "GXFogOfWar/GX_FogOfWarSubsystem.h"
 #include "GXPlayerStart/GX_PlayerStartSubsystem.h"
+#include "Online/OnlineClasses.h"
+#include "ZAZoraDoru/Save/GX_SaveSubsystem.h"
 
 namespace KestruneCoreFrameworkTypes
 {
 	void RegisterTypes()
 	{
+		// The session layer and the save system the framework classes stand on.
+		RegisterOnlineClasses();
+		UGX_SaveSubsystem::StaticClass();
+
 		FGX_Mutators::StaticStruct();
 		UGX_MutatorSubsystem::StaticClass();
 		AGX_MutatorSyncActor::StaticClass();
