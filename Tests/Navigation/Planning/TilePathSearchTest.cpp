@@ -280,3 +280,48 @@ TEST(TileSearch, FunnelSmoothingSkipsFreeCornersOnly)
 	EXPECT_GT(Blocked.GetPathLength(), 2);
 	NavGridDebug::DebugWorld.Reset();
 }
+
+TEST_F(TileSearchTest, BoxedInCharacterGetsNoPathOrOnlyThePartOfItsPen)
+{
+	// A floor with a walled pen: the pen's tiles connect only among themselves.
+	const auto InPen = [](const FKestruneTile& Tile) { return Tile.X >= 2 && Tile.X <= 3 && Tile.Y >= 2 && Tile.Y <= 3; };
+	FKestruneGridTilePart::FPathTileMap Map = MakePart(FKestruneTile(0, 0, 0), Rect(0, 0, 9, 9))->GetPathTiles();
+	for (auto& Pair : Map)
+	{
+		TArray<FKestruneTile> Cut;
+		for (const auto& Connection : Pair.Value.Connections)
+		{
+			if (InPen(Pair.Key) != InPen(Connection.Key))
+			{
+				Cut.Add(Connection.Key);
+			}
+		}
+		for (const FKestruneTile& To : Cut)
+		{
+			Pair.Value.RemoveConnection(To);
+		}
+	}
+	// A one-tile cell with no way out at all.
+	for (const FKestruneTile& Offset : {FKestruneTile(1, 0, 0), FKestruneTile(-1, 0, 0), FKestruneTile(0, 1, 0), FKestruneTile(0, -1, 0)})
+	{
+		Map.FindChecked(FKestruneTile(7, 7, 0)).RemoveConnection(FKestruneTile(7, 7, 0) + Offset);
+		Map.FindChecked(FKestruneTile(7, 7, 0) + Offset).RemoveConnection(FKestruneTile(7, 7, 0));
+	}
+	const TSharedPtr<FKestruneGridTilePart> Part = MakeShared<FKestruneGridTilePart>(FKestruneTile(0, 0, 0), TileSize, 0);
+	Part->SetPathTiles(Map);
+	Settings->MaxAStarLoops = 1000;
+
+	const TSharedPtr<FGX_PathPlan> Cell = PlanThrough(Part, FKestruneTile(0, 9, 0));
+	EXPECT_EQ(NavGridPathPlanner::RequestTilePath(Cell, NoSmoothing(), FKestruneTile(7, 7, 0), Part, 4, TileSize, true),
+		EPathPlanRequestResult::Failed_NoValidPath);
+
+	// From the pen the search ends at the pen's tile closest to the goal, never outside the pen.
+	const TSharedPtr<FGX_PathPlan> Pen = PlanThrough(Part, FKestruneTile(0, 9, 0));
+	ASSERT_EQ(NavGridPathPlanner::RequestTilePath(Pen, NoSmoothing(), FKestruneTile(3, 2, 0), Part, 4, TileSize, true),
+		EPathPlanRequestResult::Success_PathFound);
+	EXPECT_EQ(Pen->TilePath.GetLastTile().GetValue(), FKestruneTile(2, 3, 0));
+	for (const FKestruneTile& Tile : Pen->TilePath.TileOrder)
+	{
+		EXPECT_TRUE(InPen(Tile)) << *Tile.ToString();
+	}
+}
