@@ -6,6 +6,8 @@
 #include "Core/Async/ThreadingTestSettings.h"
 #include "Engine/GameFramework/Actor.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
+#include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskData.h"
+#include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskWorker.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "Navigation/Linking/LinkingTestSupport.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -210,32 +213,47 @@ TEST(LinkingScenes, TheGameThreadMayReadAndEditPartsWhileTheLinkingRuns)
 	const TArray<TSharedPtr<FKestruneGridTilePart>> WestGround = Scene.GroundParts(West);
 	ASSERT_EQ(WestGround.Num(), 1);
 	TArray<FKestruneTile> ToBlock = WestGround[0]->GetPathTileArray();
+	UKestruneNavGrid* MiddleGrid = Scene.Partition(Middle);
 
-	// While the middle partition is analysed and linked again on the pools, the game thread reads the
-	// neighbours' islands, connections and flow fields and blocks tiles of the west part.
-	const int32 Finished = Scene.Controller()->GetNumFinishedWorldGridTasks();
-	Scene.Controller()->AnalyzeGrid(Scene.Controller()->GetGridTileOfLocation(Middle), 1);
+	// The middle partition is linked again on a thread of its own, round after round, while the game
+	// thread reads the neighbours' islands, connections and flow fields, blocks tiles of the west part
+	// (whose path tiles the worker reads) and asks for new partitions far away (the controller's
+	// partition map changes under the running worker).
+	const TSharedPtr<FWorldGridTaskData> TaskData = MakeShared<FWorldGridTaskData>();
 	int32 Reads = 0;
-	ASSERT_TRUE(Scene.RunFramesUntil([&]()
+	int32 NewPartitions = 0;
+	for (int32 Round = 0; Round < 30; ++Round)
 	{
-		for (const FVector& Location : {West, East})
+		const TSharedPtr<FWorldGridTaskWorker> Worker = MakeShared<FWorldGridTaskWorker>();
+		Worker->Initialize(Scene.Controller(), TaskData, MiddleGrid);
+		ASSERT_TRUE(Worker->IsWorking());
+		std::thread Pool([Worker]() { Worker->DoThreadedWork(); });
+		while (Worker->IsWorking())
 		{
-			for (const TSharedPtr<FKestruneGridTilePart>& Part : Scene.Parts(Location))
+			for (const FVector& Location : {West, East})
 			{
-				Reads += Part->GetIslandId() >= 0 ? 1 : 0;
-				Reads += Part->GetGridTilePartConnections().Num();
-				for (const FKestruneOctreeTile& Cell : Part->GetValidBorderTiles())
+				for (const TSharedPtr<FKestruneGridTilePart>& Part : Scene.Parts(Location))
 				{
-					Reads += int32(Part->GetAirTileData(Cell).FlowField.Cost > 0.0f);
+					Reads += Part->GetIslandId() >= 0 ? 1 : 0;
+					Reads += Part->GetGridTilePartConnections().Num();
+					for (const FKestruneOctreeTile& Cell : Part->GetValidBorderTiles())
+					{
+						Reads += int32(Part->GetAirTileData(Cell).FlowField.Cost > 0.0f);
+					}
 				}
 			}
+			if (ToBlock.Num() > 10)
+			{
+				WestGround[0]->RemoveTileFromSet(ToBlock.Pop());
+			}
+			if (NewPartitions < 200)
+			{
+				Scene.Controller()->GetOrCreateNavGridByWorld(FVector(400.0 + 800.0 * NewPartitions++, 8400.0, 40400.0), 50);
+			}
 		}
-		if (ToBlock.Num() > 10)
-		{
-			WestGround[0]->RemoveTileFromSet(ToBlock.Pop());
-		}
-		return Scene.Controller()->GetNumFinishedWorldGridTasks() > Finished && !Scene.Controller()->IsWorldGridTaskWorkerWorking();
-	}));
+		Pool.join();
+		Worker->NotifyMerge();
+	}
 	EXPECT_GT(Reads, 0);
 	for (const FKestruneTile& Tile : WestGround[0]->GetPathTileArray())
 	{
@@ -243,7 +261,8 @@ TEST(LinkingScenes, TheGameThreadMayReadAndEditPartsWhileTheLinkingRuns)
 	}
 	const TArray<TSharedPtr<FKestruneGridTilePart>> MiddleGround = Scene.GroundParts(Middle);
 	ASSERT_EQ(MiddleGround.Num(), 1);
-	EXPECT_EQ(MiddleGround[0]->GetIslandId(), Scene.GroundParts(East)[0]->GetIslandId());
+	EXPECT_TRUE(IsGroundConnected(MiddleGround[0], Scene.GroundParts(East)));
+	EXPECT_TRUE(IsGroundConnected(Scene.GroundParts(East)[0], MiddleGround));
 }
 
 TEST(LinkingScenes, LinkingGivesTheSameResultsWithOneAndManyThreads)
