@@ -203,6 +203,26 @@ TEST(LinkingScenes, EveryAirCellAroundATowerFlowsToTheGround)
 		}
 	}
 	EXPECT_GT(Cells, 20);
+
+	// A partition without neighbours: nothing to reset or connect, and still every part gets its island.
+	const TSharedPtr<FWorldGridTaskData> TaskData = MakeShared<FWorldGridTaskData>();
+	const TSharedPtr<FWorldGridTaskWorker> Worker = MakeShared<FWorldGridTaskWorker>();
+	Worker->Initialize(Scene.Controller(), TaskData, Scene.Partition(West));
+	Worker->DoThreadedWork();
+	EXPECT_FALSE(Worker->IsWorking());
+	EXPECT_TRUE(Worker->GetNeighborNavGrids().IsEmpty());
+	EXPECT_TRUE(Worker->GetGridTilePartsToMerge().IsEmpty());
+	const TArray<TSharedPtr<FKestruneGridTilePart>> Parts = Scene.Parts(West);
+	ASSERT_FALSE(Parts.IsEmpty());
+	TSet<int32> Ids;
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : Parts)
+	{
+		EXPECT_GE(Part->GetIslandId(), 0);
+		Ids.Add(Part->GetIslandId());
+	}
+	EXPECT_EQ(Ids.Num(), Parts.Num()) << "unconnected parts open islands of their own";
+	ASSERT_TRUE(TaskData->GetSharedGridTilesToGridTileParts().IsValid());
+	EXPECT_EQ(TaskData->GetSharedGridTilesToGridTileParts()->FindRef(Scene.Partition(West)->GetGridTile()), Parts);
 }
 
 TEST(LinkingScenes, TheGameThreadMayReadAndEditPartsWhileTheLinkingRuns)
