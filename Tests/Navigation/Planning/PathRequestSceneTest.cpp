@@ -6,7 +6,11 @@
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
+#include "Core/Logging/LogCapture.h"
+#include "Engine/GameFramework/Character.h"
+#include "KestruneGame/AISystem/NavigationSystem/Pathplanner/KestruneServerPathPlanning.h"
 #include "Navigation/Linking/LinkingTestSupport.h"
+#include "Navigation/Machinery/NavMachineryTestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -265,4 +269,26 @@ TEST_F(JoinedFloorTest, RandomPathingTileLiesBetweenTheRangesInEitherOrder)
 	}
 	// Nothing lies that far on this floor.
 	EXPECT_FALSE(Controller().GetPathingTileWithinRange(WestFeet, 5000.f, 6000.f, false, false).IsSet());
+}
+
+TEST(PathRequestScenes, ServerPlansAndLogsPathsOnceTheGridIsLinked)
+{
+	FLinkingScene Scene;
+	Scene.Scene().Floor(FVector(800.0, 400.0, FloorZ), FVector2D(950.0, FloorHalfY));
+	ASSERT_TRUE(Scene.Generate({West, Middle}));
+	ACharacter* Character = SpawnCharacterAt(Scene.World(), WestFeet);
+	ASSERT_NE(Character, nullptr);
+	Scene.Controller()->RegisterCharacter(Character);
+
+	FScopedLogCapture Capture(false);
+	// No terrain under the extra characters' columns here except on the floor; those off it are skipped.
+	AKestruneServerPathPlanner* Planner = KestruneNavigation::StartServerPathPlanning(Scene.World(), Scene.Controller(), 0, 6, 60.0);
+	ASSERT_NE(Planner, nullptr);
+	Planner->Tick(1.f / 60.f);
+	ASSERT_TRUE(Planner->IsDone());
+	EXPECT_EQ(Planner->GetNumPlanned(), 6);
+	EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::Display, TEXT("grid Success_")), 6);
+	EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::Display, TEXT("tiles, ")), 6);
+
+	EXPECT_EQ(KestruneNavigation::StartServerPathPlanning(Scene.World(), nullptr), nullptr);
 }

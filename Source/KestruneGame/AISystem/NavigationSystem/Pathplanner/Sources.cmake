@@ -2,4 +2,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GX_PathPlan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FKestruneMoveRequest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavGridPathPlannerTiles.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/NavGridPathPlannerGrid.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/NavGridPathPlannerGrid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneServerPathPlanning.cpp)
