@@ -1,5 +1,6 @@
 #include "KestruneGame/KestruneGameTypes.h"
 
+#include "KestruneGame/AISystem/NavigationSystem/KestruneNavigationMachineryTypes.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneNavigationDataTypes.h"
 #include "KestruneGame/Core/KestruneCoreFrameworkTypes.h"
 #include "KestruneGame/DebugSystem/DebugData.h"
@@ -56,6 +57,9 @@ namespace KestruneGameTypes
 
 		// Navigation grid data: tiles, records, generation assets and trace profiles, navigation settings.
 		KestruneNavigationDataTypes::RegisterTypes();
+		// Navigation machinery: world subsystem, grid controllers and partitions, the game-mode component,
+		// and the world settings the navigation reads.
+		KestruneNavigationMachineryTypes::RegisterTypes();
 
 		// Shared developer settings.
 		UKestruneTags::StaticClass();

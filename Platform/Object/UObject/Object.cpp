@@ -392,7 +392,7 @@ namespace Kestrune::ObjectPrivate
 		std::unordered_set<const UObject*> Kept;
 		for (UObject* Object : Objects)
 		{
-			if (Object->IsRooted())
+			if (Object->IsRooted() || FUObjectArray::GetStrongRefCount(Object) > 0)
 			{
 				for (const UObject* Current = Object; Current && Kept.insert(Current).second; Current = Current->GetOuter())
 				{
@@ -626,7 +626,9 @@ void UObject::RemoveFromRoot()
 
 bool UObject::IsRooted() const
 {
-	return HasInternal(EInternalObjectFlags::RootSet) || StrongRefCount.load(std::memory_order_relaxed) > 0;
+	// Only AddToRoot roots an object, as in the engine; strong pointers keep it alive without rooting it
+	// (the collector honours both).
+	return HasInternal(EInternalObjectFlags::RootSet);
 }
 
 bool UObject::ConditionalBeginDestroy()

@@ -5,8 +5,8 @@
 #include "Engine/GameFramework/GameMapLoader.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/Core/GX_MutatorSyncActor.h"
+#include "KestruneGame/System/KestruneLogChannels.h"
 
-DEFINE_LOG_CATEGORY_STATIC(LogMutatorSubsystem, Log, All)
 
 void UGX_MutatorSubsystem::Initialize(FSubsystemCollectionBase& Collection)
 {
