@@ -19,14 +19,6 @@ namespace
 	// The parts search within three tiles of the start tile before they compare every candidate.
 	constexpr int32 PartSearchRange = 3;
 
-	// Whether Location lies inside the cube of an octree tile (on its faces included).
-	bool IsInsideCube(const FKestruneOctreeTile& OctreeTile, const FVector& Location)
-	{
-		const FVector Center = OctreeTile.GetLocation();
-		const double Half = double(float(OctreeTile.TileSize) * float(OctreeTile.Size) * 0.5f);
-		return FMath::Abs(Location.X - Center.X) <= Half && FMath::Abs(Location.Y - Center.Y) <= Half && FMath::Abs(Location.Z - Center.Z) <= Half;
-	}
-
 	// The list of the connection toward Other, or of the first connection toward a part of the same
 	// partition; empty when there is neither.
 	template <typename ValueType>
@@ -129,7 +121,7 @@ TOptional<FKestruneTile> SkarnNavGrid::FindGroundTile(const FKestruneAirTileData
 	Probe.Z -= double(TileSize);
 	for (int32 Step = 0; Step < 4; ++Step)
 	{
-		if (!IsInsideCube(AirTileData.OctreeTile, Probe))
+		if (!AirTileData.OctreeTile.IsLocationInside(Probe))
 		{
 			break;
 		}
@@ -156,7 +148,7 @@ FKestruneOctreeTile SkarnNavGrid::FindClosestVerticalAirTile(const FKestruneAirT
 		Probe.Z -= Step;
 		for (int32 Lower = 0; Lower < 4; ++Lower)
 		{
-			if (!IsInsideCube(Own, Probe))
+			if (!Own.IsLocationInside(Probe))
 			{
 				break;
 			}
@@ -178,7 +170,7 @@ FKestruneOctreeTile SkarnNavGrid::FindClosestVerticalAirTile(const FKestruneAirT
 		Probe.Z -= double(TileSize);
 		for (int32 Step = 0; Step < GridSize; ++Step)
 		{
-			if (!IsInsideCube(Own, Probe))
+			if (!Own.IsLocationInside(Probe))
 			{
 				const FKestruneTile Below = UTileFunctionLibrary::GetTileByWorld(Probe, TileSize);
 				Result = AirTileData.GroundTiles.Contains(Below) ? FKestruneOctreeTile() : FKestruneOctreeTile(Below, TileSize, 1);
