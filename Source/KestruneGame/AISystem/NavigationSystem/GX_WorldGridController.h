@@ -68,6 +68,8 @@ public:
 	void WorldGridTaskWorkerIsFinished(const TSharedPtr<FWorldGridTaskWorker>& Worker);
 
 	int32 GetNumActiveGrids() const { return Grids.Num(); }
+	// The partitions by grid tile. Game thread only.
+	const TMap<FKestruneTile, UKestruneNavGrid*>& GetGrids() const { return Grids; }
 	int32 GetNumQueuedGridsToAnalyze() const { return QueuedTilesPriority.Num(); }
 	int32 GetNumGridsInAnalysis() const { return GridsInAnalysis.Num(); }
 	int32 GetNumQueuedWorldGridTasks() const { return int32(WorldGridTaskQueue.size()); }

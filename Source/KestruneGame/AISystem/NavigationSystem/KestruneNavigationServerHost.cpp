@@ -10,7 +10,9 @@
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationDataAsset.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGridSystemController.h"
+#include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneSkarnNavigation.h"
+#include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/Passes/SurfaceAnalysisPasses.h"
 #include "KestruneGame/AISystem/NavigationSystem/Subsystems/KestruneSkarnNavigationSubsystem.h"
 #include "KestruneGame/System/KestruneLogChannels.h"
 #include "Physics/HitResult.h"
@@ -44,6 +46,7 @@ void AKestruneNavigationServerHost::Tick(float DeltaSeconds)
 	FProgress Progress{0, 0, 0, 0, 0};
 	for (const auto& Pair : Controllers)
 	{
+		LogAnalysedPartitions(*Pair.Key);
 		Progress.Created += Pair.Key->GetNumActiveGrids();
 		Progress.Queued += Pair.Key->GetNumQueuedGridsToAnalyze();
 		Progress.InAnalysis += Pair.Key->GetNumGridsInAnalysis();
@@ -58,6 +61,23 @@ void AKestruneNavigationServerHost::Tick(float DeltaSeconds)
 	UE_LOG(LogSkarnNavigation, Display,
 		TEXT("Navigation grid: %d partitions created, %d queued, %d in analysis, %d analysed, %d handed back by their world grid task"),
 		Progress.Created, Progress.Queued, Progress.InAnalysis, Progress.Analysed, Progress.HandedBack);
+}
+
+void AKestruneNavigationServerHost::LogAnalysedPartitions(const UGX_WorldGridController& Controller)
+{
+	for (const auto& Pair : Controller.GetGrids())
+	{
+		const UKestruneNavGrid* Grid = Pair.Value;
+		if (!IsValid(Grid) || !Grid->HasGeneratedGrid() || LoggedPartitions.Contains(Pair.Key))
+		{
+			continue;
+		}
+		LoggedPartitions.Add(Pair.Key);
+		const SkarnSurfaceAnalysis::FSurfaceAnalysisSummary Summary = SkarnSurfaceAnalysis::Summarize(*Grid);
+		UE_LOG(LogSkarnNavigation, Display,
+			TEXT("Navigation grid: partition %s analysed: %d walkable tiles, %d air cells, %d islands, %d grid tile parts"),
+			*Pair.Key.ToString(), Summary.WalkableTiles, Summary.AirCells, Summary.Islands, Summary.GridTileParts);
+	}
 }
 
 namespace KestruneNavigation

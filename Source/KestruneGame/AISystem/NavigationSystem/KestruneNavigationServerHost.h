@@ -9,7 +9,9 @@
 // registers a test character standing on the terrain. Game thread only.
 #pragma once
 
+#include "Core/Containers/Set.h"
 #include "Core/CoreTypes.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneTile.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Object/UObject/WeakObjectPtr.h"
 
@@ -41,8 +43,13 @@ private:
 		bool operator==(const FProgress&) const = default;
 	};
 
+	// Logs what the analysis of each newly analysed partition produced.
+	void LogAnalysedPartitions(const UGX_WorldGridController& Controller);
+
 	TWeakObjectPtr<UKestruneSkarnNavigation> SkarnNavigation;
 	FProgress LastLogged;
+	// Partitions whose analysis was logged, by grid tile.
+	TSet<FKestruneTile> LoggedPartitions;
 };
 
 namespace KestruneNavigation
