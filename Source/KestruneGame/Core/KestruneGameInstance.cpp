@@ -7,9 +7,12 @@
 #include "Core/Logging/Log.h"
 #include "Engine/World/World.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
+#include "GameplayTags/Tags/NativeGameplayTags.h"
 #include "KestruneGame/Save/GX_GameSaveLoadObject.h"
 #include "KestruneGame/System/KestruneLogChannels.h"
 #include "ZAZoraDoru/Save/GX_SaveSubsystem.h"
+
+UE_DEFINE_GAMEPLAY_TAG_STATIC(TAG_SystemMessage_Error, "SystemMessage.Error")
 
 namespace PCGGraphExecutor
 {
@@ -104,7 +107,7 @@ void UKestruneGameInstance::OnCreateSessionComplete(const FOnlineResultInformati
 	{
 		if (UCommonUserSubsystem* Users = GetSubsystem<UCommonUserSubsystem>())
 		{
-			Users->SendSystemMessage(FGameplayTag::RequestGameplayTag(FName(TEXT("SystemMessage.Error"))),
+			Users->SendSystemMessage(TAG_SystemMessage_Error.GetTag(),
 				FText::FromString(TEXT("Error")), Result.ErrorText);
 		}
 	}

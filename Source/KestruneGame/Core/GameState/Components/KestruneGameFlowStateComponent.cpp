@@ -7,8 +7,11 @@
 #include "Engine/Timer/TimerManager.h"
 #include "Engine/World/World.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
+#include "GameplayTags/Tags/NativeGameplayTags.h"
 #include "KestruneGame/Core/KestruneGameInstance.h"
 #include "KestruneGame/System/KestruneLogChannels.h"
+
+UE_DEFINE_GAMEPLAY_TAG_STATIC(TAG_UI_Layer_GameMenu, "UI.Layer.GameMenu")
 
 namespace
 {
@@ -115,7 +118,7 @@ void UKestruneGameFlowStateComponent::WaitForReady(FControlFlowNodeRef Node)
 		return;
 	}
 	TWeakObjectPtr<UKestruneGameFlowStateComponent> WeakThis(this);
-	Layout->PushWidgetToLayerStackAsync(FGameplayTag::RequestGameplayTag(FName(TEXT("UI.Layer.GameMenu"))), true, ReadyScreen,
+	Layout->PushWidgetToLayerStackAsync(TAG_UI_Layer_GameMenu.GetTag(), true, ReadyScreen,
 		[WeakThis, Node](EAsyncWidgetLayerState State, UCommonActivatableWidget* Screen)
 		{
 			UKestruneGameFlowStateComponent* Self = WeakThis.Get();

@@ -1,0 +1,158 @@
+// The game-flow control flow of the game state on a dedicated server, on a listen server with and
+// without its local player, and on clients (also one joining late) over the loopback net driver.
+#include "Core/String/String.h"
+#include "CoreFramework/Session/FrameworkEngine.h"
+#include "Engine/Engine/EngineGlobals.h"
+#include "Engine/Engine/GameInstance.h"
+#include "Engine/GameFramework/URL.h"
+#include "Engine/Timer/TimerManager.h"
+#include "Engine/World/World.h"
+#include "KestruneGame/Core/GameState/Components/KestruneGameFlowStateComponent.h"
+#include "KestruneGame/Core/KestruneGameInstance.h"
+#include "KestruneGame/Core/KestruneGameState.h"
+#include "Net/Driver/NetDriver.h"
+#include "Net/LoopbackNetwork.h"
+#include "Online/CommonGame/PrimaryGameLayout.h"
+#include "TestSupport/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using CoreFrameworkTest::FFrameworkEngine;
+
+namespace
+{
+	UKestruneGameFlowStateComponent* FlowOf(UWorld* World)
+	{
+		AKestruneGameState* GameState = World ? Cast<AKestruneGameState>(World->GetGameState()) : nullptr;
+		return GameState ? GameState->GetGameFlowComponent() : nullptr;
+	}
+
+	FString LoadingReason(const UKestruneGameFlowStateComponent* Flow, bool& bOutShows)
+	{
+		FString Reason = TEXT("untouched");
+		bOutShows = Flow->ShouldShowLoadingScreen(Reason);
+		return Reason;
+	}
+}
+
+TEST(KestruneGameFlow, ADedicatedServerRunsAllFourStepsAndReleasesTheLoadingScreen)
+{
+	FFrameworkEngine Engine(NM_DedicatedServer);
+	UWorld* World = Engine.HostNewGame(1);
+	ASSERT_NE(World, nullptr);
+	UKestruneGameFlowStateComponent* Flow = FlowOf(World);
+	ASSERT_NE(Flow, nullptr);
+	ASSERT_TRUE(Flow->GetFlow().IsValid());
+	EXPECT_EQ(Flow->GetFlow()->GetFlowId(), FString(TEXT("GameFlow")));
+	EXPECT_EQ(Flow->GetFlow()->NumSteps(), 4);
+	EXPECT_TRUE(Flow->GetFlow()->HasCompleted());
+	EXPECT_FALSE(Flow->IsPending());
+	EXPECT_FALSE(Flow->IsPollingForLayout());
+	bool bShows = true;
+	EXPECT_EQ(LoadingReason(Flow, bShows), FString(TEXT("untouched")));
+	EXPECT_FALSE(bShows);
+}
+
+TEST(KestruneGameFlow, AListenServerWaitsForItsLocalPlayerAndGoesOnAtOnceWithIt)
+{
+	{
+		// A local player without a primary game layout: the flow stays at its first step and holds the
+		// loading screen with the step's name.
+		FFrameworkEngine Engine(NM_Standalone, false);
+		UKestruneGameInstance* GameInstance = Engine.GetGameInstance();
+		ASSERT_TRUE(GameInstance->GetWorld()->SetGameMode(FURL(TEXT("Start"))));
+		FString Error;
+		ASSERT_NE(GameInstance->CreateLocalPlayer(0, Error, true), nullptr) << *Error;
+		UWorld* Previous = GameInstance->GetWorld();
+		GameInstance->HostGameNoLobby(GameInstance->GetFirstLocalPlayerController(), GameInstance->GetLobbyMap(), 1);
+		UWorld* World = Engine.TickUntilWorldChanges(Previous);
+		ASSERT_NE(World, nullptr);
+		EXPECT_EQ(World->GetNetMode(), NM_ListenServer);
+		UKestruneGameFlowStateComponent* Flow = FlowOf(World);
+		ASSERT_NE(Flow, nullptr);
+		Engine.Tick(10);
+		EXPECT_FALSE(Flow->GetFlow()->HasCompleted());
+		EXPECT_EQ(Flow->GetFlow()->GetCurrentStepDebugName(), FString(TEXT("Wait For Players")));
+		EXPECT_FALSE(Flow->IsPollingForLayout());
+		bool bShows = false;
+		EXPECT_EQ(LoadingReason(Flow, bShows), FString(TEXT("Wait For Players")));
+		EXPECT_TRUE(bShows);
+	}
+	{
+		// A local player with its layout: "Wait For Players" passes at once; the ready screen (none is
+		// configured, so its push is cancelled) still clears the pending flag and the flow finishes.
+		FFrameworkEngine Engine(NM_Standalone, true);
+		UKestruneGameInstance* GameInstance = Engine.GetGameInstance();
+		ASSERT_TRUE(GameInstance->GetWorld()->SetGameMode(FURL(TEXT("Start"))));
+		FString Error;
+		ASSERT_NE(GameInstance->CreateLocalPlayer(0, Error, true), nullptr) << *Error;
+		ASSERT_NE(UPrimaryGameLayout::GetPrimaryGameLayoutForPrimaryPlayer(GameInstance), nullptr);
+		UWorld* Previous = GameInstance->GetWorld();
+		GameInstance->HostGameNoLobby(GameInstance->GetFirstLocalPlayerController(), GameInstance->GetLobbyMap(), 1);
+		UWorld* World = Engine.TickUntilWorldChanges(Previous);
+		ASSERT_NE(World, nullptr);
+		EXPECT_EQ(World->GetNetMode(), NM_ListenServer);
+		UKestruneGameFlowStateComponent* Flow = FlowOf(World);
+		ASSERT_NE(Flow, nullptr);
+		EXPECT_FALSE(Flow->IsPollingForLayout());
+		Engine.Tick(3);
+		EXPECT_FALSE(Flow->IsPending());
+		EXPECT_TRUE(Flow->GetFlow()->HasCompleted());
+		bool bShows = true;
+		LoadingReason(Flow, bShows);
+		EXPECT_FALSE(bShows);
+	}
+}
+
+TEST(KestruneGameFlow, ClientsRunTheirOwnFlowAndPollForTheirLayout)
+{
+	FTestWorld Server;
+	ASSERT_TRUE(Server->SetGameMode(FURL(TEXT("Map?game=/Script/KestruneGame.KestruneGameMode"))));
+	FLoopbackNetwork Network(Server.Get(), NM_ListenServer);
+	std::vector<std::unique_ptr<FTestWorld>> Clients;
+	const auto AddClient = [&]() {
+		Clients.push_back(std::make_unique<FTestWorld>());
+		Network.AddClient(Clients.back()->Get());
+		return Clients.back()->Get();
+	};
+	const auto Tick = [&](int32 Frames) {
+		for (int32 Frame = 0; Frame < Frames; ++Frame)
+		{
+			Network.Tick(1.f / 30.f);
+		}
+	};
+	UWorld* Client = AddClient();
+	Tick(3);
+	UKestruneGameFlowStateComponent* ServerFlow = FlowOf(Server.Get());
+	ASSERT_NE(ServerFlow, nullptr);
+	for (UWorld* ClientWorld : {Client, AddClient()})
+	{
+		SCOPED_TRACE(ClientWorld == Client ? "first client" : "late joiner");
+		Tick(3);
+		UKestruneGameFlowStateComponent* ClientFlow = FlowOf(ClientWorld);
+		ASSERT_NE(ClientFlow, nullptr);
+		ASSERT_NE(ClientFlow, ServerFlow);
+		ASSERT_TRUE(ClientFlow->GetFlow().IsValid());
+		EXPECT_NE(ClientFlow->GetFlow(), ServerFlow->GetFlow());
+		// Without a layout the client keeps polling every 0.1 s and keeps the loading screen up.
+		EXPECT_TRUE(ClientFlow->IsPollingForLayout());
+		ClientFlow->OnPlayerControllerLayoutCheck();
+		EXPECT_TRUE(ClientFlow->IsPollingForLayout());
+		EXPECT_EQ(ClientFlow->GetFlow()->GetCurrentStepDebugName(), FString(TEXT("Wait For Players")));
+		bool bShows = false;
+		EXPECT_EQ(LoadingReason(ClientFlow, bShows), FString(TEXT("Wait For Players")));
+		EXPECT_TRUE(bShows);
+	}
+	// The server's average frame rate reaches the clients through the game state.
+	GAverageFPS = 42.f;
+	Tick(3);
+	AKestruneGameState* ServerState = Cast<AKestruneGameState>(Server->GetGameState());
+	ASSERT_NE(ServerState, nullptr);
+	EXPECT_FLOAT_EQ(ServerState->GetServerFPS(), 42.f);
+	AKestruneGameState* ClientState = Cast<AKestruneGameState>(Client->GetGameState());
+	ASSERT_NE(ClientState, nullptr);
+	EXPECT_FLOAT_EQ(ClientState->GetServerFPS(), ServerState->GetServerFPS());
+}

@@ -1,0 +1,5 @@
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/FrameworkEngine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameSessionTests.cpp
+)
+list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/AssetManagerTests.cpp)
