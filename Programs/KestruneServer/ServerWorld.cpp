@@ -6,6 +6,7 @@
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavigationServerHost.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneSkarnNavigation.h"
+#include "KestruneGame/AISystem/NavigationSystem/Pathplanner/KestruneServerPathPlanning.h"
 #include "Voxel/World/VoxelWorld.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogKestruneServerWorld, Log, All)
@@ -55,6 +56,13 @@ namespace KestruneServer
 
 	bool StartNavigation(UWorld* World)
 	{
-		return KestruneNavigation::StartServerNavigation(World) != nullptr;
+		UGX_WorldGridController* Controller = KestruneNavigation::StartServerNavigation(World);
+		if (Controller == nullptr)
+		{
+			return false;
+		}
+		// More test characters on the terrain; once their grid is linked, paths to random reachable tiles
+		// are planned and logged with their result codes, tile counts and planning times.
+		return KestruneNavigation::StartServerPathPlanning(World, Controller) != nullptr;
 	}
 }

@@ -18,7 +18,8 @@ namespace KestruneServer
 	// The same for the given seed (the hosted session's).
 	bool BuildVoxelWorld(UWorld* World, int32 Seed);
 
-	// Registers the navigation test character on the terrain. False, with an error in the log, when the
-	// world cannot navigate.
+	// Registers the navigation test characters on the terrain and, once their grid is linked, plans and
+	// logs paths between random reachable tiles. False, with an error in the log, when the world cannot
+	// navigate.
 	bool StartNavigation(UWorld* World);
 }
