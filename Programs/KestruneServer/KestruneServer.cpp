@@ -1,10 +1,12 @@
-// KestruneServer: the game as a headless dedicated server.
+// KestruneServer: the game as a headless listen server that hosts the session, with one client in
+// the same process joined through the loopback network.
 //
-//   KestruneServer [--seconds S] [--fast] [--load-save SLOT]
+//   KestruneServer [--seconds S] [--fast] [--load-save SLOT] [-ProjectDir=FOLDER]
 //
 // Runs S seconds of game time at the configured tick rate (without --seconds, until SIGINT/SIGTERM),
 // paced to the wall clock unless --fast is given; --load-save restarts from a saved game (an
 // autosave slot). Exit code 0 after a clean shutdown.
+#include "Core/Misc/Paths.h"
 #include "Core/Modules/ModuleManager.h"
 #include "ServerApplication.h"
 
@@ -24,6 +26,10 @@ int main(int ArgC, char** ArgV)
 	if (ParseCommandLine(ArgC, ArgV, Options, ExitCode) != EParseResult::Run)
 	{
 		return ExitCode;
+	}
+	if (!Options.ProjectDir.empty())
+	{
+		FPaths::SetProjectDir(FString(Options.ProjectDir.c_str()));
 	}
 	InstallShutdownSignalHandlers();
 	if (!LoadGameModule())

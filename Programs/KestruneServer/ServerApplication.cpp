@@ -15,6 +15,7 @@
 #include "GameplayTags/Tags/GameplayTagContainer.h"
 #include "KestruneGame/KestruneGameModule.h"
 #include "KestruneGame/KestruneGameTypes.h"
+#include "ServerNetwork.h"
 #include "ServerSession.h"
 #include "ServerWorld.h"
 
@@ -91,7 +92,7 @@ namespace KestruneServer
 	int32 RunEngine(const FServerOptions& Options)
 	{
 		FEngineLoopInitParams Params;
-		Params.NetMode = NM_DedicatedServer;
+		Params.NetMode = NM_ListenServer;
 		Params.bPaceToWallClock = !Options.bFast;
 		if (Options.bFast)
 		{
@@ -114,9 +115,11 @@ namespace KestruneServer
 			EngineLoop.Exit();
 			return 1;
 		}
-		World = StartServerSession(EngineLoop, Options);
-		if (!World || !StartNavigation(World))
+		FServerNetwork Network;
+		World = Network.PrepareListenHost(EngineLoop.GetEngine()) ? StartServerSession(EngineLoop, Options) : nullptr;
+		if (!World || !StartNavigation(World) || !Network.ConfirmListenSession(World) || !Network.JoinInProcessClient(World))
 		{
+			Network.Shutdown();
 			EngineLoop.Exit();
 			return 1;
 		}
@@ -154,6 +157,7 @@ namespace KestruneServer
 		const uint64 Frames = EngineLoop.GetFrameCount();
 		const double GameSeconds = EngineLoop.GetGameSeconds();
 		SaveServerSession(Engine->GetGameWorld());
+		Network.Shutdown();
 		EngineLoop.Exit();
 		UE_LOG(LogKestruneServer, Log, TEXT("Server shut down cleanly after %llu frames and %.2f s of game time."),
 			static_cast<unsigned long long>(Frames), GameSeconds);

@@ -4,14 +4,55 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace KestruneServer
 {
+	namespace
+	{
+		constexpr const char* ProjectDirPrefix = "-ProjectDir=";
+
+		bool IsProjectDirArgument(const std::string& Arg)
+		{
+			const std::string Prefix(ProjectDirPrefix);
+			return Arg.size() >= Prefix.size()
+				&& std::equal(Prefix.begin(), Prefix.end(), Arg.begin(),
+					[](char A, char B) { return std::tolower(static_cast<unsigned char>(A)) == std::tolower(static_cast<unsigned char>(B)); });
+		}
+	}
+
 	EParseResult ParseCommandLine(int ArgC, const char* const* ArgV, FServerOptions& OutOptions, int& OutExitCode)
 	{
+		// The engine-style "-ProjectDir=<folder>" is taken out before the options are parsed.
+		std::vector<const char*> Arguments;
+		for (int Index = 0; Index < ArgC; ++Index)
+		{
+			const std::string Arg = ArgV[Index] ? ArgV[Index] : "";
+			if (Index == 0 || !IsProjectDirArgument(Arg))
+			{
+				Arguments.push_back(ArgV[Index]);
+				continue;
+			}
+			const std::string Folder = Arg.substr(std::string(ProjectDirPrefix).size());
+			std::error_code Error;
+			if (Folder.empty() || !std::filesystem::is_directory(Folder, Error))
+			{
+				std::fprintf(stderr, "-ProjectDir: '%s' is not a folder.\nRun with --help for more information.\n", Folder.c_str());
+				OutExitCode = 2;
+				return EParseResult::UsageError;
+			}
+			OutOptions.ProjectDir = Folder;
+		}
+
 		CLI::App App{"KestruneGame headless dedicated server.", "KestruneServer"};
+		App.footer("-ProjectDir=FOLDER  The project folder whose Config/ and Content/ are read and whose Saved/ is written\n"
+				   "                    (default: the source tree the server was built from)");
 		double Seconds = 0.0;
 		CLI::Option* SecondsOption = App.add_option("--seconds", Seconds,
 				"Game time to run, in seconds (a positive number); without it the server runs until SIGINT or SIGTERM")
@@ -30,7 +71,7 @@ namespace KestruneServer
 
 		try
 		{
-			App.parse(ArgC, ArgV);
+			App.parse(static_cast<int>(Arguments.size()), Arguments.data());
 		}
 		catch (const CLI::CallForHelp& Help)
 		{

@@ -15,6 +15,9 @@ namespace KestruneServer
 		bool bFast = false;
 		// The save slot to restart from ("--load-save"); empty hosts a new game.
 		std::string LoadSave;
+		// The project folder ("-ProjectDir=", the engine's form): its Config/ and Content/ are read and
+		// its Saved/ written. Empty keeps the default (the source tree).
+		std::string ProjectDir;
 	};
 
 	enum class EParseResult : std::uint8_t

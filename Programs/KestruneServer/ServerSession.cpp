@@ -83,7 +83,7 @@ namespace KestruneServer
 		{
 			const FString Slot(Options.LoadSave.c_str());
 			UE_LOG(LogKestruneServerSession, Log, TEXT("Hosting the saved game %s."), *Slot);
-			if (!GameInstance->HostGameFromSave(nullptr, Slot))
+			if (!GameInstance->HostGameFromSave(GameInstance->GetFirstLocalPlayerController(), Slot))
 			{
 				return nullptr;
 			}
@@ -97,7 +97,7 @@ namespace KestruneServer
 				Seed = Mutators->GetMutators().Seed;
 			}
 			UE_LOG(LogKestruneServerSession, Log, TEXT("Hosting a new game on %s with seed %d."), *GameInstance->GetLobbyMap().ToString(), Seed);
-			if (!GameInstance->HostGameNoLobby(nullptr, GameInstance->GetLobbyMap(), Seed))
+			if (!GameInstance->HostGameNoLobby(GameInstance->GetFirstLocalPlayerController(), GameInstance->GetLobbyMap(), Seed))
 			{
 				return nullptr;
 			}

@@ -1,105 +1,18 @@
 // The headless server as a user runs it: the built binary, its exit codes, its log and its usage
 // errors.
-#include <gtest/gtest.h>
+#include "Server/ServerProcess.h"
 
-#include <chrono>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <regex>
-#include <poll.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-	struct FRunResult
-	{
-		int ExitCode = -1;
-		std::string Out;
-		std::string Err;
-		double WallSeconds = 0.0;
-	};
-
-	// Runs the server with Args. When SignalAfter is not empty, sends SIGTERM once standard output
-	// contains it.
-	FRunResult RunServer(const std::vector<std::string>& Args, const std::string& SignalAfter = std::string())
-	{
-		int OutPipe[2];
-		int ErrPipe[2];
-		EXPECT_EQ(pipe(OutPipe), 0);
-		EXPECT_EQ(pipe(ErrPipe), 0);
-		const auto Start = std::chrono::steady_clock::now();
-		const pid_t Child = fork();
-		if (Child == 0)
-		{
-			dup2(OutPipe[1], STDOUT_FILENO);
-			dup2(ErrPipe[1], STDERR_FILENO);
-			close(OutPipe[0]);
-			close(ErrPipe[0]);
-			std::vector<char*> Argv;
-			Argv.push_back(const_cast<char*>(KESTRUNE_SERVER_BINARY));
-			for (const std::string& Arg : Args)
-			{
-				Argv.push_back(const_cast<char*>(Arg.c_str()));
-			}
-			Argv.push_back(nullptr);
-			execv(KESTRUNE_SERVER_BINARY, Argv.data());
-			_exit(127);
-		}
-		close(OutPipe[1]);
-		close(ErrPipe[1]);
-
-		FRunResult Result;
-		bool bSignalled = false;
-		pollfd Fds[2] = {{OutPipe[0], POLLIN, 0}, {ErrPipe[0], POLLIN, 0}};
-		int Open = 2;
-		while (Open > 0)
-		{
-			if (poll(Fds, 2, 30000) <= 0)
-			{
-				// A server that hangs fails the test instead of the test hanging with it.
-				ADD_FAILURE() << "the server printed nothing for 30 s; killing it";
-				kill(Child, SIGKILL);
-				break;
-			}
-			for (int Index = 0; Index < 2; ++Index)
-			{
-				if (Fds[Index].fd < 0 || (Fds[Index].revents & (POLLIN | POLLHUP)) == 0)
-				{
-					continue;
-				}
-				char Buffer[4096];
-				const ssize_t Read = read(Fds[Index].fd, Buffer, sizeof(Buffer));
-				if (Read <= 0)
-				{
-					close(Fds[Index].fd);
-					Fds[Index].fd = -1;
-					--Open;
-					continue;
-				}
-				(Index == 0 ? Result.Out : Result.Err).append(Buffer, static_cast<size_t>(Read));
-			}
-			if (!bSignalled && !SignalAfter.empty() && Result.Out.find(SignalAfter) != std::string::npos)
-			{
-				kill(Child, SIGTERM);
-				bSignalled = true;
-			}
-		}
-		int Status = 0;
-		waitpid(Child, &Status, 0);
-		Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
-		Result.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-		return Result;
-	}
-
-	bool Contains(const std::string& Text, const std::string& Part)
-	{
-		return Text.find(Part) != std::string::npos;
-	}
+	using ServerTest::Contains;
+	using ServerTest::FRunResult;
+	using ServerTest::LineWith;
+	using ServerTest::RunServer;
 
 	// Text without the lines that contain any of Markers.
 	std::string WithoutLines(const std::string& Text, const std::vector<std::string>& Markers)
@@ -134,19 +47,6 @@ namespace
 			++Count;
 		}
 		return Count;
-	}
-
-	// The line that contains Marker.
-	std::string LineWith(const std::string& Text, const std::string& Marker)
-	{
-		const size_t At = Text.find(Marker);
-		if (At == std::string::npos)
-		{
-			return std::string();
-		}
-		const size_t Begin = Text.rfind('\n', At);
-		const size_t End = Text.find('\n', At);
-		return Text.substr(Begin == std::string::npos ? 0 : Begin + 1, End == std::string::npos ? std::string::npos : End - Begin - 1);
 	}
 
 	TEST(KestruneServer, RunsTwoSecondsFastAndShutsDownCleanly)
@@ -315,7 +215,7 @@ namespace
 		const std::vector<std::string> Order = {"Running Startup Jobs... (2)", "Startup job PreloadRevelMemberActor",
 			"Startup job PreloadGameplayEffects", "Startup jobs done: 2 of 2 units of work.",
 			"Hosting a new game on Map:Sandbox with seed 1337.", "GameFlow: Wait For Players", "GameFlow: Wait For Ready",
-			"GameFlow: Wait For Game Intro", "GameFlow: Finalize Experience", "Loaded map Sandbox (DedicatedServer).",
+			"GameFlow: Wait For Game Intro", "GameFlow: Finalize Experience", "Loaded map Sandbox (ListenServer).",
 			"Session hosted: map Map:Sandbox, seed 1337.", "Voxel world for seed 1337", "Autosave of AutoSave_",
 			"Match State Changed from WaitingToStart to InProgress", "Saved the game as AutoSave_", "shut down cleanly"};
 		size_t Previous = 0;
