@@ -7,6 +7,9 @@
 #include "KestruneGame/Core/KestruneGameInstance.h"
 #include "KestruneGame/Core/KestruneGameMode.h"
 #include "KestruneGame/Core/KestruneGameState.h"
+#include "KestruneGame/Player/KestruneMessageComponent.h"
+#include "KestruneGame/Player/KestrunePlayerController.h"
+#include "KestruneGame/Player/KestrunePlayerState.h"
 #include "KestruneGame/Save/GX_GameLocalPlayerSaveLoadObject.h"
 #include "KestruneGame/Save/GX_GameSaveLoadObject.h"
 #include "KestruneGame/System/KestruneAssetManager.h"
@@ -33,6 +36,9 @@ namespace KestruneCoreFrameworkTypes
 		UKestruneGameInstance::StaticClass();
 		UKestruneGameFlowStateComponent::StaticClass();
 		AKestruneGameState::StaticClass();
+		AKestrunePlayerController::StaticClass();
+		AKestrunePlayerState::StaticClass();
+		UKestruneMessageComponent::StaticClass();
 		AKestruneGameMode::StaticClass();
 		UGX_GameSaveLoadObject::StaticClass();
 		UGX_GameLocalPlayerSaveLoadObject::StaticClass();

@@ -6,6 +6,8 @@
 #include "GXPlayerStart/GX_PlayerStartSubsystem.h"
 #include "KestruneGame/Core/GX_GameSession.h"
 #include "KestruneGame/Core/KestruneGameState.h"
+#include "KestruneGame/Player/KestrunePlayerController.h"
+#include "KestruneGame/Player/KestrunePlayerState.h"
 #include "KestruneGame/Save/GX_GameSaveLoadObject.h"
 #include "KestruneGame/System/KestruneLogChannels.h"
 #include "ZAZoraDoru/Components/GX_PlayerSaveComponent.h"
@@ -13,10 +15,15 @@
 
 #include <ctime>
 
+KCLASS_DEFINE(AKestruneGameMode, KCLASS_CONFIG(Game),
+	KPROPERTY(AutoSaveSaveLoadObject, CPF_Transient))
+
 AKestruneGameMode::AKestruneGameMode()
 {
 	GameSessionClass = AGX_GameSession::StaticClass();
 	GameStateClass = AKestruneGameState::StaticClass();
+	PlayerControllerClass = AKestrunePlayerController::StaticClass();
+	PlayerStateClass = AKestrunePlayerState::StaticClass();
 }
 
 bool AKestruneGameMode::ReadyToStartMatch_Implementation()
@@ -28,6 +35,10 @@ bool AKestruneGameMode::ReadyToStartMatch_Implementation()
 void AKestruneGameMode::GenericPlayerInitialization(AController* C)
 {
 	Super::GenericPlayerInitialization(C);
+	if (AKestrunePlayerController* Controller = Cast<AKestrunePlayerController>(C); IsValid(Controller))
+	{
+		Controller->GenericPlayerInitialization();
+	}
 }
 
 FString AKestruneGameMode::MakeAutoSaveName()

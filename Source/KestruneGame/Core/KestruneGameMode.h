@@ -12,8 +12,7 @@ class UGX_GameSaveLoadObject;
 
 class AKestruneGameMode : public AModularGameMode
 {
-	KCLASS(AKestruneGameMode, AModularGameMode, KCLASS_CONFIG(Game),
-		KPROPERTY(AutoSaveSaveLoadObject, CPF_Transient))
+	KCLASS_DECLARE(AKestruneGameMode, AModularGameMode)
 
 public:
 	AKestruneGameMode();

@@ -1,0 +1,32 @@
+#include "KestruneGame/Player/KestrunePlayerState.h"
+
+#include "Engine/World/World.h"
+#include "KestruneGame/Player/KestrunePlayerController.h"
+#include "KestruneGame/Save/GX_GameLocalPlayerSaveLoadObject.h"
+#include "ZAZoraDoru/Components/GX_PlayerSaveComponent.h"
+
+KCLASS_DEFINE(AKestrunePlayerState,
+	KPROPERTY(PlayerSaveComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly))
+
+AKestrunePlayerState::AKestrunePlayerState()
+{
+	PlayerSaveComponent = CreateDefaultSubobject<UGX_PlayerSaveComponent>(FName(TEXT("PlayerSaveComponent")));
+	PlayerSaveComponent->LocalPlayerSaveLoadObjectClass = UGX_GameLocalPlayerSaveLoadObject::StaticClass();
+}
+
+void AKestrunePlayerState::HandleWelcomeMessage()
+{
+	Super::HandleWelcomeMessage();
+	UWorld* World = GetWorld();
+	if (!World || World->GetTimeSeconds() < WelcomeMessageDelaySeconds || !ShouldBroadCastWelcomeMessage(false))
+	{
+		return;
+	}
+	for (FConstPlayerControllerIterator It = World->GetPlayerControllerIterator(); It; ++It)
+	{
+		if (AKestrunePlayerController* Controller = Cast<AKestrunePlayerController>(It->Get()))
+		{
+			Controller->ClientReceiveWelcomeMessage(GetPlayerName());
+		}
+	}
+}
