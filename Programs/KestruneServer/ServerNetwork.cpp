@@ -28,7 +28,7 @@ namespace KestruneServer
 {
 	namespace
 	{
-		// The spot where players start in a map that has none: its centre, where the terrain is built.
+		// A player start at the origin of a world that has none, so that the host logs in on a start spot.
 		void EnsurePlayerStart(UWorld* World)
 		{
 			if (TActorIterator<APlayerStart>(World))
