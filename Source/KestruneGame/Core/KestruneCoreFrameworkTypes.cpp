@@ -7,6 +7,9 @@
 #include "KestruneGame/Core/KestruneGameInstance.h"
 #include "KestruneGame/Core/KestruneGameMode.h"
 #include "KestruneGame/Core/KestruneGameState.h"
+#include "KestruneGame/Core/GX_ActorComponent.h"
+#include "KestruneGame/Core/KestruneLevelComponent.h"
+#include "KestruneGame/Object/GX_DestructibleObject.h"
 #include "KestruneGame/Player/KestruneMessageComponent.h"
 #include "KestruneGame/Player/KestrunePlayerController.h"
 #include "KestruneGame/Player/KestrunePlayerState.h"
@@ -40,6 +43,10 @@ namespace KestruneCoreFrameworkTypes
 		AKestrunePlayerState::StaticClass();
 		UKestruneMessageComponent::StaticClass();
 		AKestruneGameMode::StaticClass();
+		UGX_ActorComponentInterface::StaticClass();
+		UGX_ActorComponent::StaticClass();
+		UKestruneLevelComponent::StaticClass();
+		AGX_DestructibleObject::StaticClass();
 		UGX_GameSaveLoadObject::StaticClass();
 		UGX_GameLocalPlayerSaveLoadObject::StaticClass();
 		UGX_PlayerStartSubsystem::StaticClass();

@@ -8,3 +8,7 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/KestruneGameState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameState/Components/KestruneGameFlowStateComponent.cpp
 )
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/GX_ActorComponent.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneLevelComponent.cpp
+)
