@@ -227,6 +227,46 @@ void BM_OursCapsuleSweeps(benchmark::State& State)
 	State.counters["hit_ratio"] = benchmark::Counter(double(Hits) / double(State.iterations()), benchmark::Counter::kAvgThreads);
 }
 
+/**
+ * Capsule sweeps at the ground, as a walk test makes them: Arg 0 starts with the capsule's centre 2 above
+ * the ground (so it starts inside the ground) and steps sideways; Arg 1 starts with its bottom 2 above
+ * the ground and sweeps 10 down.
+ */
+void BM_OursCapsuleSweepsAtTheGround(benchmark::State& State)
+{
+	FBenchScene& Scene = GetScene();
+	FCollisionQueryParams Params;
+	Params.bTraceComplex = true;
+	const bool bNearSurface = State.range(0) != 0;
+	const double Bottom = QueryCapsule.GetCapsuleHalfHeight();
+	int32 Index = FirstQuery(State);
+	int64 Hits = 0;
+	int64 Penetrating = 0;
+	for (auto _ : State)
+	{
+		const FQuery& Query = Scene.Sweeps[Index];
+		const double Ground = Query.Start.Z - 60.0;
+		FVector Start = Query.Start;
+		FVector End = Query.End;
+		if (bNearSurface)
+		{
+			Start.Z = Ground + Bottom + 2.0;
+			End = Start - FVector(0.0, 0.0, 10.0);
+		}
+		else
+		{
+			Start.Z = End.Z = Ground + 2.0;
+		}
+		FHitResult Hit;
+		Hits += Scene.World.SweepSingleByChannel(Hit, Start, End, FQuat::Identity, ECC_WorldStatic, QueryCapsule, Params) ? 1 : 0;
+		Penetrating += Hit.bStartPenetrating ? 1 : 0;
+		Index = (Index + 1) % NumQueries;
+	}
+	State.SetItemsProcessed(State.iterations());
+	State.counters["hit_ratio"] = benchmark::Counter(double(Hits) / double(State.iterations()), benchmark::Counter::kAvgThreads);
+	State.counters["start_penetrating"] = benchmark::Counter(double(Penetrating) / double(State.iterations()), benchmark::Counter::kAvgThreads);
+}
+
 void BM_BulletCapsuleSweeps(benchmark::State& State)
 {
 	FBenchScene& Scene = GetScene();
@@ -365,6 +405,7 @@ BENCHMARK(BM_OursRays)->Threads(1)->Threads(8)->Threads(15)->UseRealTime();
 BENCHMARK(BM_OursRaysByProfile)->Threads(1)->Threads(15)->UseRealTime();
 BENCHMARK(BM_BulletCapsuleSweeps);
 BENCHMARK(BM_OursCapsuleSweeps)->Threads(1)->Threads(8)->Threads(15)->UseRealTime();
+BENCHMARK(BM_OursCapsuleSweepsAtTheGround)->Arg(0)->Arg(1);
 BENCHMARK(BM_BulletBoxOverlaps);
 BENCHMARK(BM_OursBoxOverlaps)->Threads(1)->Threads(8)->Threads(15)->UseRealTime();
 BENCHMARK(BM_OursMovesUnderQueries)->Threads(1)->Threads(8)->Threads(15)->UseRealTime();

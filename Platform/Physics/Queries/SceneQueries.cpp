@@ -3,9 +3,10 @@
 //  - line traces: exact ray tests against boxes, spheres and capsules, ray/triangle tests (in double
 //    precision) against meshes walked through Bullet's triangle tree, conservative advancement against
 //    convex hulls;
-//  - sweeps: conservative advancement of the query shape on Bullet's GJK/EPA distance, against each
-//    element and each triangle near the swept volume, with an initial-overlap test first;
-//  - overlaps: GJK/EPA penetration tests.
+//  - sweeps: conservative advancement of the query shape, against each element and each triangle near
+//    the swept volume, with an initial-overlap test first. The distance it advances on is exact and
+//    analytic for spheres and capsules against triangles, Bullet's GJK/EPA for every other pair;
+//  - overlaps: the same distances, penetrating beyond the contact tolerance.
 // Every Bullet call here works on objects the scene owns, with solvers on the stack, so any number of
 // threads may query at once under the scene's read lock.
 
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <optional>
 
+#include "Physics/Queries/CapsuleTriangle.h"
 #include "Physics/Scene/CollisionScene.h"
 #include "Physics/Scene/CollisionSceneImpl.h"
 #include "Physics/PhysicalMaterial.h"
@@ -47,6 +49,38 @@ bool ComputeDistance(const btConvexShape* A, const btTransform& TA, const btConv
 	Input.m_maximumDistanceSquared = BT_LARGE_FLOAT;
 	btPointCollector Collector;
 	Gjk.getClosestPoints(Input, Collector, nullptr);
+	if (Collector.m_hasResult && Collector.m_distance > ContactTolerance)
+	{
+		Out.Distance = Collector.m_distance;
+		Out.NormalOnB = Collector.m_normalOnBInWorld;
+		Out.PointOnB = Collector.m_pointInWorld;
+		return true;
+	}
+	// Touching, penetrating, or no answer. When the origin of the shapes' difference falls on the GJK
+	// simplex's boundary (a shape centred on the other box's diagonal, flat faces at zero margin) the pair
+	// detector stops at a near-zero distance without ever solving the penetration; the expanding polytope
+	// started from its own simplex tells touching from penetrating.
+	// It starts from a guessed direction; one along a diagonal or an edge of the shapes ties their supports
+	// and stalls it the same way, so the guesses lie off every such direction, with a second and third for
+	// an unlucky pose.
+	static const btVector3 Guesses[] = {btVector3(0.4364f, 0.2182f, 0.8729f), btVector3(-0.2673f, 0.8018f, 0.5345f),
+		btVector3(0.8165f, -0.4082f, -0.4082f)};
+	for (const btVector3& Guess : Guesses)
+	{
+		btGjkEpaSolver2::sResults Penetration;
+		if (btGjkEpaSolver2::Penetration(A, TA, B, TB, Guess, Penetration))
+		{
+			// Only a penetration beyond the tolerance overrides: at a touching contact the detector's normal is the sound one.
+			if (Penetration.distance < -ContactTolerance || (!Collector.m_hasResult && Penetration.distance <= ContactTolerance))
+			{
+				Out.Distance = Penetration.distance;
+				Out.NormalOnB = Penetration.normal;
+				Out.PointOnB = Penetration.witnesses[1];
+				return true;
+			}
+			break;
+		}
+	}
 	if (!Collector.m_hasResult)
 	{
 		return false;
@@ -65,20 +99,19 @@ enum class ECastOutcome : uint8
 };
 
 /**
- * Moves A from AStart by Time * Delta (Time in [0, MaxTime]) until it touches B. The distance between a
- * translating convex shape and a fixed one is convex in time, so Newton steps on it approach the first
- * contact from before and never pass it.
+ * Moves a shape by Time * Delta (Time in [0, MaxTime]) until it touches another, on Distance(Time, Contact),
+ * the signed distance between the two with the moving shape at Time. The distance between a translating
+ * convex shape and a fixed one is convex in time, so Newton steps on it approach the first contact from
+ * before and never pass it.
  */
-ECastOutcome CastConvex(const btConvexShape* A, const btTransform& AStart, const btVector3& Delta, const btConvexShape* B,
-	const btTransform& TB, float MaxTime, float& OutTime, FContact& OutContact)
+template <typename DistanceFunction>
+ECastOutcome CastOnDistance(DistanceFunction&& Distance, const btVector3& Delta, float MaxTime, float& OutTime, FContact& OutContact)
 {
 	const float DeltaLength = Delta.length();
 	float Time = 0.f;
-	btTransform TA = AStart;
 	for (int32 Iteration = 0; Iteration < MaxAdvanceIterations; ++Iteration)
 	{
-		TA.setOrigin(AStart.getOrigin() + Delta * Time);
-		if (!ComputeDistance(A, TA, B, TB, OutContact))
+		if (!Distance(Time, OutContact))
 		{
 			return ECastOutcome::Miss;
 		}
@@ -123,6 +156,75 @@ ECastOutcome CastConvex(const btConvexShape* A, const btTransform& AStart, const
 		return ECastOutcome::Hit;
 	}
 	return ECastOutcome::Miss;
+}
+
+/** CastOnDistance of convex shape A from AStart against B, on Bullet's GJK/EPA distance. */
+ECastOutcome CastConvex(const btConvexShape* A, const btTransform& AStart, const btVector3& Delta, const btConvexShape* B,
+	const btTransform& TB, float MaxTime, float& OutTime, FContact& OutContact)
+{
+	btTransform TA = AStart;
+	return CastOnDistance(
+		[&](float Time, FContact& Contact) {
+			TA.setOrigin(AStart.getOrigin() + Delta * Time);
+			return ComputeDistance(A, TA, B, TB, Contact);
+		},
+		Delta, MaxTime, OutTime, OutContact);
+}
+
+/** A sphere or capsule query shape placed in a body frame: the segment it sweeps its radius along. */
+struct FRoundShape
+{
+	FVector Start0;
+	FVector Start1;
+	double Radius = 0.0;
+	FVector Delta;
+
+	/** Contact with the triangle with the shape moved by Time * Delta; false for a degenerate triangle. */
+	bool Contact(const FVector* Triangle, float Time, FContact& Out) const
+	{
+		const FVector Offset = Delta * static_cast<double>(Time);
+		FCapsuleTriangleContact Exact;
+		if (!ComputeCapsuleTriangleContact(Start0 + Offset, Start1 + Offset, Radius, Triangle[0], Triangle[1], Triangle[2], Exact))
+		{
+			return false;
+		}
+		Out.Distance = static_cast<float>(Exact.Distance);
+		Out.NormalOnB = ToBt(Exact.Normal);
+		Out.PointOnB = ToBt(Exact.PointOnTriangle);
+		return true;
+	}
+};
+
+void ToDoubleTriangle(const btVector3* Triangle, FVector* Out)
+{
+	for (int32 Corner = 0; Corner < 3; ++Corner)
+	{
+		Out[Corner] = ToVector(Triangle[Corner]);
+	}
+}
+
+/** Sweep of a sphere or capsule against one triangle on the exact distance; false for a degenerate triangle. */
+bool CastRound(const FRoundShape& Shape, const btVector3* Triangle, const btVector3& Delta, float MaxTime, ECastOutcome& OutOutcome, float& OutTime,
+	FContact& OutContact)
+{
+	FVector Corners[3];
+	ToDoubleTriangle(Triangle, Corners);
+	FContact Initial;
+	if (!Shape.Contact(Corners, 0.f, Initial))
+	{
+		return false;
+	}
+	OutOutcome = CastOnDistance(
+		[&](float Time, FContact& Contact) {
+			if (Time == 0.f)
+			{
+				Contact = Initial;
+				return true;
+			}
+			return Shape.Contact(Corners, Time, Contact);
+		},
+		Delta, MaxTime, OutTime, OutContact);
+	return true;
 }
 
 /** Ray against an axis-aligned box centred at the origin. Time along Delta; Normal the entry face. */
@@ -255,6 +357,23 @@ struct FQueryShape
 	const btConvexShape* Convex = nullptr;
 	/** A zero-radius point, for conservative advancement of line traces against hulls. */
 	btSphereShape Point = btSphereShape(0.f);
+	/** A sphere or a Z capsule: a radius around a segment of half length RoundAxisHalfLength. */
+	bool bRound = false;
+	float RoundRadius = 0.f;
+	float RoundAxisHalfLength = 0.f;
+
+	/** The round shape at Transform (its segment along the transform's Z), moving by Delta. */
+	FRoundShape PlaceRound(const btTransform& Transform, const btVector3& Delta) const
+	{
+		FRoundShape Round;
+		const FVector Center = ToVector(Transform.getOrigin());
+		const FVector Axis = ToVector(Transform.getBasis().getColumn(2)) * static_cast<double>(RoundAxisHalfLength);
+		Round.Start0 = Center - Axis;
+		Round.Start1 = Center + Axis;
+		Round.Radius = RoundRadius;
+		Round.Delta = ToVector(Delta);
+		return Round;
+	}
 
 	explicit FQueryShape(const FCollisionShape& Shape)
 	{
@@ -272,10 +391,15 @@ struct FQueryShape
 		case ECollisionShape::Sphere:
 			Sphere.emplace(Shape.GetSphereRadius());
 			Convex = &*Sphere;
+			bRound = true;
+			RoundRadius = Shape.GetSphereRadius();
 			break;
 		case ECollisionShape::Capsule:
 			Capsule.emplace(Shape.GetCapsuleRadius(), 2.f * Shape.GetCapsuleAxisHalfLength());
 			Convex = &*Capsule;
+			bRound = true;
+			RoundRadius = Shape.GetCapsuleRadius();
+			RoundAxisHalfLength = Shape.GetCapsuleAxisHalfLength();
 			break;
 		default:
 			break;
@@ -376,19 +500,28 @@ struct FSweepTriangleCallback final : public btTriangleCallback
 	FContact DeepestContact;
 	btVector3 DeepestFaceNormal;
 
+	/** Set for spheres and capsules, which use the exact distance. */
+	const FRoundShape* Round;
+
 	FSweepTriangleCallback(const btConvexShape* InShape, const btTransform& InStart, const btVector3& InDelta, bool bInFindInitialOverlaps,
-		float MaxTime)
-		: Shape(InShape), Start(InStart), Delta(InDelta), bFindInitialOverlaps(bInFindInitialOverlaps), BestTime(MaxTime)
+		float MaxTime, const FRoundShape* InRound)
+		: Shape(InShape), Start(InStart), Delta(InDelta), bFindInitialOverlaps(bInFindInitialOverlaps), BestTime(MaxTime), Round(InRound)
 	{
 	}
 
 	void processTriangle(btVector3* Triangle, int /*PartId*/, int TriangleIndex) override
 	{
-		btTriangleShape TriangleShape(Triangle[0], Triangle[1], Triangle[2]);
-		TriangleShape.setMargin(0.f);
 		float Time = 0.f;
 		FContact Contact;
-		const ECastOutcome Outcome = CastConvex(Shape, Start, Delta, &TriangleShape, btTransform::getIdentity(), BestTime, Time, Contact);
+		ECastOutcome Outcome = ECastOutcome::Miss;
+		// Once a triangle is penetrated at the start, only deeper initial penetrations can change the answer.
+		const float MaxTime = bFindInitialOverlaps && PenetratingTriangle != INDEX_NONE ? 0.f : BestTime;
+		if (Round == nullptr || !CastRound(*Round, Triangle, Delta, MaxTime, Outcome, Time, Contact))
+		{
+			btTriangleShape TriangleShape(Triangle[0], Triangle[1], Triangle[2]);
+			TriangleShape.setMargin(0.f);
+			Outcome = CastConvex(Shape, Start, Delta, &TriangleShape, btTransform::getIdentity(), MaxTime, Time, Contact);
+		}
 		if (Outcome == ECastOutcome::StartPenetrating)
 		{
 			if (bFindInitialOverlaps && (PenetratingTriangle == INDEX_NONE || Contact.Distance < DeepestContact.Distance))
@@ -413,15 +546,31 @@ struct FOverlapTriangleCallback final : public btTriangleCallback
 {
 	const btConvexShape* Shape;
 	btTransform Transform;
+	/** Set for spheres and capsules, which use the exact distance. */
+	const FRoundShape* Round;
 	bool bFound = false;
 
-	FOverlapTriangleCallback(const btConvexShape* InShape, const btTransform& InTransform) : Shape(InShape), Transform(InTransform) {}
+	FOverlapTriangleCallback(const btConvexShape* InShape, const btTransform& InTransform, const FRoundShape* InRound)
+		: Shape(InShape), Transform(InTransform), Round(InRound)
+	{
+	}
 
 	void processTriangle(btVector3* Triangle, int /*PartId*/, int /*TriangleIndex*/) override
 	{
 		if (bFound)
 		{
 			return;
+		}
+		if (Round != nullptr)
+		{
+			FVector Corners[3];
+			ToDoubleTriangle(Triangle, Corners);
+			FContact Exact;
+			if (Round->Contact(Corners, 0.f, Exact))
+			{
+				bFound = Exact.Distance < -ContactTolerance;
+				return;
+			}
 		}
 		btTriangleShape TriangleShape(Triangle[0], Triangle[1], Triangle[2]);
 		TriangleShape.setMargin(0.f);
@@ -571,7 +720,8 @@ bool TraceBody(const FSceneBody& Body, const FQueryContext& Context, float MaxTi
 		{
 			btVector3 ShapeMin, ShapeMax;
 			Context.Shape.Convex->getAabb(btTransform(LocalRotation), ShapeMin, ShapeMax);
-			FSweepTriangleCallback Callback(Context.Shape.Convex, LocalShapeStart, LocalDelta, bInitial, MaxTime);
+			const FRoundShape Round = Context.Shape.PlaceRound(LocalShapeStart, LocalDelta);
+			FSweepTriangleCallback Callback(Context.Shape.Convex, LocalShapeStart, LocalDelta, bInitial, MaxTime, Context.Shape.bRound ? &Round : nullptr);
 			Mesh->performConvexcast(&Callback, LocalStart, LocalStart + LocalDelta * MaxTime, ShapeMin, ShapeMax);
 			if (Callback.PenetratingTriangle != INDEX_NONE)
 			{
@@ -710,7 +860,8 @@ bool OverlapBody(const FSceneBody& Body, const FQueryContext& Context, int32& Ou
 	{
 		btVector3 Min, Max;
 		Context.Shape.Convex->getAabb(LocalShape, Min, Max);
-		FOverlapTriangleCallback Callback(Context.Shape.Convex, LocalShape);
+		const FRoundShape Round = Context.Shape.PlaceRound(LocalShape, btVector3(0.f, 0.f, 0.f));
+		FOverlapTriangleCallback Callback(Context.Shape.Convex, LocalShape, Context.Shape.bRound ? &Round : nullptr);
 		Body.MeshShape->processAllTriangles(&Callback, Min, Max);
 		OutItem = INDEX_NONE;
 		return Callback.bFound;
