@@ -156,3 +156,57 @@ TEST(KestruneGameFlow, ClientsRunTheirOwnFlowAndPollForTheirLayout)
 	ASSERT_NE(ClientState, nullptr);
 	EXPECT_FLOAT_EQ(ClientState->GetServerFPS(), ServerState->GetServerFPS());
 }
+
+TEST(KestruneGameFlow, AClientWhoseLayoutArrivesAfterBeginPlayGoesOnAtTheNextPoll)
+{
+	// The client machine's game instance: a local player with its primary game layout.
+	FFrameworkEngine Engine(NM_Standalone, true);
+	UKestruneGameInstance* ClientGameInstance = Engine.GetGameInstance();
+	FString Error;
+	ASSERT_NE(ClientGameInstance->CreateLocalPlayer(0, Error, false), nullptr) << *Error;
+	ASSERT_NE(UPrimaryGameLayout::GetPrimaryGameLayoutForPrimaryPlayer(ClientGameInstance), nullptr);
+
+	FTestWorld Server;
+	ASSERT_TRUE(Server->SetGameMode(FURL(TEXT("Map?game=/Script/KestruneGame.KestruneGameMode"))));
+	FLoopbackNetwork Network(Server.Get(), NM_ListenServer);
+	FTestWorld Client;
+	Network.AddClient(Client.Get());
+	UKestruneGameFlowStateComponent* ClientFlow = nullptr;
+	for (int32 Frame = 0; Frame < 10 && !ClientFlow; ++Frame)
+	{
+		Network.Tick(1.f / 30.f);
+		ClientFlow = FlowOf(Client.Get());
+	}
+	ASSERT_NE(ClientFlow, nullptr);
+	ASSERT_TRUE(ClientFlow->IsPollingForLayout());
+	// The poll timer started at the component's begin-play, during the frame that made it.
+	const double BeganAt = Client->GetTimeSeconds();
+
+	// The layout appears 0.35 s after begin-play: the poll at 0.4 s finds it.
+	while (Client->GetTimeSeconds() < BeganAt + 0.35)
+	{
+		Network.Tick(1.f / 30.f);
+	}
+	EXPECT_TRUE(ClientFlow->IsPollingForLayout());
+	Client->SetGameInstance(ClientGameInstance);
+	double ContinuedAt = -1.0;
+	for (int32 Frame = 0; Frame < 10 && ContinuedAt < 0.0; ++Frame)
+	{
+		Network.Tick(1.f / 30.f);
+		if (ClientFlow->GetFlow()->GetCurrentStepDebugName() != FString(TEXT("Wait For Players")))
+		{
+			ContinuedAt = Client->GetTimeSeconds();
+		}
+	}
+	EXPECT_GE(ContinuedAt, BeganAt + 0.4 - 1e-6);
+	EXPECT_LT(ContinuedAt, BeganAt + 0.4 + 1.0 / 30.0 + 1e-6);
+	EXPECT_FALSE(ClientFlow->IsPollingForLayout());
+	for (int32 Frame = 0; Frame < 5; ++Frame)
+	{
+		Network.Tick(1.f / 30.f);
+	}
+	// No ready screen is configured: its push is cancelled and the client's flow finishes.
+	EXPECT_FALSE(ClientFlow->IsPending());
+	EXPECT_TRUE(ClientFlow->GetFlow()->HasCompleted());
+	Client->SetGameInstance(nullptr);
+}
