@@ -8,6 +8,8 @@
 #include "KestruneGame/Core/KestruneGameMode.h"
 #include "KestruneGame/Core/KestruneGameState.h"
 #include "KestruneGame/Core/GX_ActorComponent.h"
+#include "KestruneGame/Core/GameState/Components/KestruneGameStateActorComponent.h"
+#include "KestruneGame/Core/KestruneDevelopmentStatics.h"
 #include "KestruneGame/Core/KestruneLevelComponent.h"
 #include "KestruneGame/Object/GX_DestructibleObject.h"
 #include "KestruneGame/Player/KestruneMessageComponent.h"
@@ -43,6 +45,8 @@ namespace KestruneCoreFrameworkTypes
 		AKestrunePlayerState::StaticClass();
 		UKestruneMessageComponent::StaticClass();
 		AKestruneGameMode::StaticClass();
+		UKestruneGameStateActorComponent::StaticClass();
+		UKestruneDevelopmentStatics::StaticClass();
 		UGX_ActorComponentInterface::StaticClass();
 		UGX_ActorComponent::StaticClass();
 		UKestruneLevelComponent::StaticClass();
