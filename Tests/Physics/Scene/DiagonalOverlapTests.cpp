@@ -94,6 +94,12 @@ TEST(DiagonalOverlap, BoxAgainstBoxOnAndOffDiagonals)
 		S.World.OverlapMultiByChannel(Overlaps, Case.QueryCenter, Case.QueryRotation, ECC_Visibility, Query);
 		EXPECT_EQ(Overlaps.Num(), Case.bOverlaps ? 1 : 0);
 
+		// A short sweep from there starts penetrating exactly when the shapes overlap.
+		FHitResult Hit;
+		const bool bHit = S.World.SweepSingleByChannel(Hit, Case.QueryCenter, Case.QueryCenter + FVector(10.0, 0.0, 0.0), Case.QueryRotation,
+			ECC_Visibility, Query);
+		EXPECT_EQ(bHit && Hit.bStartPenetrating, Case.bOverlaps);
+
 		// The same pair with the roles swapped gives the same answer.
 		FTestScene Swapped;
 		Swapped.AddBox(Case.QueryCenter, Case.QueryExtent, BlockAllStatic(), Case.QueryRotation);
@@ -101,6 +107,18 @@ TEST(DiagonalOverlap, BoxAgainstBoxOnAndOffDiagonals)
 					  FCollisionShape::MakeBox(Case.TargetExtent)),
 			Case.bOverlaps);
 	}
+}
+
+TEST(DiagonalOverlap, StartPenetratingBoxSweepOnTheDiagonalPushesOutOfTheSlab)
+{
+	FTestScene S;
+	S.AddBox(FVector(800.0, 800.0, 10.0), FVector(1400.0, 1400.0, 10.0));
+	FHitResult Hit;
+	ASSERT_TRUE(S.World.SweepSingleByChannel(Hit, FVector(200.0, 200.0, 200.0), FVector(300.0, 300.0, 200.0), FQuat::Identity, ECC_Visibility,
+		FCollisionShape::MakeBox(FVector(200.0))));
+	EXPECT_TRUE(Hit.bStartPenetrating);
+	EXPECT_NEAR(Hit.PenetrationDepth, 20.0, 0.05);
+	ExpectVectorNear(Hit.Normal, FVector(0.0, 0.0, 1.0), 1.e-3, "Normal");
 }
 
 TEST(DiagonalOverlap, BoxAgainstFloorsAtEveryCornerTile)
