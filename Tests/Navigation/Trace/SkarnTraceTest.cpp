@@ -4,6 +4,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnTrace.h"
 
 #include "Core/Async/GameThreadQueue.h"
+#include "Core/HAL/PlatformTime.h"
 #include "Engine/Collision/PrimitiveComponent.h"
 #include "Engine/World/World.h"
 #include "TestSupport/TestSceneBuilder.h"
@@ -254,8 +255,11 @@ namespace
 		});
 		// Frames in bursts, as fast as the game thread can run them: a sweep's result read back by handle lives
 		// only until the end of the frame after the one that ran it, so a worker that polls late must still get it.
+		// The bound is in seconds, not frames: on a loaded machine the worker may not run at all for thousands of
+		// these frames.
 		bool bFinished = false;
-		for (int32 Burst = 0; Burst < 2000 && !bFinished; ++Burst)
+		const double Deadline = FPlatformTime::Seconds() + 60.0;
+		while (!bFinished && FPlatformTime::Seconds() < Deadline)
 		{
 			for (int32 Frame = 0; Frame < 4; ++Frame)
 			{

@@ -212,6 +212,9 @@ namespace
 			{TEXT(R"({"ById": [{"Key": 1, "Value": "a"}, {"Key": 1, "Value": "b"}]})"), TEXT("the key appears twice")},
 			{TEXT(R"({"ById": {"one": "a"}})"), TEXT("ById")},
 		};
+		// Classes are found by name only once built: build the ones the cases name, whatever ran before.
+		UTestLifecycle::StaticClass();
+		UTestAbstractShape::StaticClass();
 		UPackage* Package = CreatePackage(TEXT("/Temp/Json/Bad"));
 		NewObject<UTestSquare>(Package, TEXT("Square"));
 		UTestAllKinds* Object = NewObject<UTestAllKinds>(Package);
