@@ -133,19 +133,22 @@ double ClosestPointsOfSegmentAndTriangle(const FVector& S0, const FVector& S1, c
 	return Best;
 }
 
-/** Whether the segment crosses the triangle's interior from one side of its plane to the other. */
-bool SegmentCrossesTriangle(const FVector& S0, const FVector& S1, const FVector& A, const FVector& B, const FVector& C, const FVector& Normal)
+/** Whether P projects onto the triangle along its normal (on the inner side of all three edges). */
+bool ProjectsInside(const FVector& P, const FVector& A, const FVector& B, const FVector& C, const FVector& Normal)
 {
-	const double Side0 = (S0 - A) | Normal;
-	const double Side1 = (S1 - A) | Normal;
+	return (((B - A) ^ (P - A)) | Normal) >= 0.0 && (((C - B) ^ (P - B)) | Normal) >= 0.0 && (((A - C) ^ (P - C)) | Normal) >= 0.0;
+}
+
+/** Whether the segment, whose ends lie Side0 and Side1 above the triangle's plane, crosses the triangle's
+ *  interior from one side of the plane to the other. */
+bool SegmentCrossesTriangle(const FVector& S0, const FVector& S1, double Side0, double Side1, const FVector& A, const FVector& B, const FVector& C,
+	const FVector& Normal)
+{
 	if ((Side0 > 0.0 && Side1 > 0.0) || (Side0 < 0.0 && Side1 < 0.0) || Side0 == Side1)
 	{
 		return false;
 	}
-	const FVector Crossing = S0 + (S1 - S0) * (Side0 / (Side0 - Side1));
-	// Inside when the crossing lies on the inner side of all three edges.
-	return (((B - A) ^ (Crossing - A)) | Normal) >= 0.0 && (((C - B) ^ (Crossing - B)) | Normal) >= 0.0
-		&& (((A - C) ^ (Crossing - C)) | Normal) >= 0.0;
+	return ProjectsInside(S0 + (S1 - S0) * (Side0 / (Side0 - Side1)), A, B, C, Normal);
 }
 } // namespace
 
@@ -162,9 +165,22 @@ bool ComputeCapsuleTriangleContact(const FVector& S0, const FVector& S1, double 
 	const FVector FaceNormal = FaceCross / FaceLength;
 
 	FVector OnSegment, OnTriangle;
-	const double SeparationSquared = SegmentCrossesTriangle(S0, S1, A, B, C, FaceNormal)
-		? 0.0
-		: ClosestPointsOfSegmentAndTriangle(S0, S1, A, B, C, OnSegment, OnTriangle);
+	const double Side0 = (S0 - A) | FaceNormal;
+	const double Side1 = (S1 - A) | FaceNormal;
+	double SeparationSquared = 0.0;
+	if (((Side0 > 0.0 && Side1 > 0.0) || (Side0 < 0.0 && Side1 < 0.0)) && ProjectsInside(S0, A, B, C, FaceNormal)
+		&& ProjectsInside(S1, A, B, C, FaceNormal))
+	{
+		// Wholly over (or under) the face: the end nearer the plane is closest, straight above its foot.
+		OnSegment = std::fabs(Side0) <= std::fabs(Side1) ? S0 : S1;
+		const double Side = std::fabs(Side0) <= std::fabs(Side1) ? Side0 : Side1;
+		OnTriangle = OnSegment - FaceNormal * Side;
+		SeparationSquared = Side * Side;
+	}
+	else if (!SegmentCrossesTriangle(S0, S1, Side0, Side1, A, B, C, FaceNormal))
+	{
+		SeparationSquared = ClosestPointsOfSegmentAndTriangle(S0, S1, A, B, C, OnSegment, OnTriangle);
+	}
 	// Below this the segment direction to the triangle is lost to rounding: treat the axis as touching.
 	const double AxisTolerance = 1.e-9 * std::sqrt(Scale);
 	if (SeparationSquared > AxisTolerance * AxisTolerance)

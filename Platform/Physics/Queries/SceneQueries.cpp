@@ -209,6 +209,22 @@ bool CastRound(const FRoundShape& Shape, const btVector3* Triangle, const btVect
 {
 	FVector Corners[3];
 	ToDoubleTriangle(Triangle, Corners);
+	// Quick out: the shape stays clear of the triangle's plane, on one side of it, over the whole sweep.
+	const FVector FaceCross = (Corners[1] - Corners[0]) ^ (Corners[2] - Corners[0]);
+	const double FaceLength = FaceCross.Size();
+	if (FaceLength > 0.0)
+	{
+		const FVector FaceNormal = FaceCross / FaceLength;
+		const double Side0 = (Shape.Start0 - Corners[0]) | FaceNormal;
+		const double Side1 = (Shape.Start1 - Corners[0]) | FaceNormal;
+		const double Move = (Shape.Delta | FaceNormal) * static_cast<double>(MaxTime);
+		const double Clear = Shape.Radius + 2.0 * ContactTolerance;
+		if (std::min({Side0, Side1, Side0 + Move, Side1 + Move}) > Clear || std::max({Side0, Side1, Side0 + Move, Side1 + Move}) < -Clear)
+		{
+			OutOutcome = ECastOutcome::Miss;
+			return true;
+		}
+	}
 	FContact Initial;
 	if (!Shape.Contact(Corners, 0.f, Initial))
 	{
