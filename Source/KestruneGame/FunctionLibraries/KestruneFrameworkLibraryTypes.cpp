@@ -10,6 +10,7 @@
 #include "KestruneGame/FunctionLibraries/KestruneActorFunctionLibrary.h"
 #include "KestruneGame/FunctionLibraries/KestruneEngineBlueprintFunctionLibrary.h"
 #include "KestruneGame/FunctionLibraries/KestruneNetworkFunctionLibrary.h"
+#include "KestruneGame/FunctionLibraries/KestrunePawnFunctionLibrary.h"
 #include "KestruneGame/FunctionLibraries/KestrunePlayerFunctionLibrary.h"
 #include "KestruneGame/DebugSystem/DebugDrawer/GX_DebugDrawer.h"
 #include "KestruneGame/Game/Building/GX_PlaceableStructureActor.h"
@@ -73,6 +74,7 @@ namespace KestruneFrameworkLibraryTypes
 		UKestruneEngineBlueprintFunctionLibrary::StaticClass();
 		UKestruneActorFunctionLibrary::StaticClass();
 		UKestrunePlayerFunctionLibrary::StaticClass();
+		UKestrunePawnFunctionLibrary::StaticClass();
 		UKestruneNetworkFunctionLibrary::StaticClass();
 		UGX_CharacterFunctionLibrary::StaticClass();
 		UGX_ActorComponentScriptMixinLibrary::StaticClass();

@@ -6,7 +6,9 @@
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/GameFramework/PlayerState.h"
+#include "Core/Math/MathUtility.h"
 #include "Engine/World/World.h"
+#include "KestruneGame/Player/KestrunePlayerController.h"
 
 namespace
 {
@@ -93,4 +95,24 @@ APawn* UKestrunePlayerFunctionLibrary::GetLocalPlayerPawn(const UObject* WorldCo
 	}
 	APawn* Pawn = Controller->GetPawn();
 	return IsValid(Pawn) ? Pawn : nullptr;
+}
+
+AKestrunePlayerController* UKestrunePlayerFunctionLibrary::GetRandomPlayer(const UObject* WorldContextObject)
+{
+	const UWorld* World = WorldOf(WorldContextObject);
+	if (World == nullptr || World->GetNumPlayerControllers() == 0)
+	{
+		return nullptr;
+	}
+	TArray<APlayerController*> Controllers;
+	for (FConstPlayerControllerIterator It = World->GetPlayerControllerIterator(); It; ++It)
+	{
+		Controllers.Add(It->Get());
+	}
+	if (Controllers.IsEmpty())
+	{
+		return nullptr;
+	}
+	AKestrunePlayerController* Controller = Cast<AKestrunePlayerController>(Controllers[FMath::RandRange(0, Controllers.Num() - 1)]);
+	return IsValid(Controller) ? Controller : nullptr;
 }

@@ -9,6 +9,7 @@ class AController;
 class APawn;
 class APlayerController;
 class APlayerState;
+class AKestrunePlayerController;
 class ULocalPlayer;
 
 class UKestrunePlayerFunctionLibrary : public UBlueprintFunctionLibrary
@@ -28,4 +29,7 @@ public:
 	static APlayerController* GetLocalPlayerController(const UObject* WorldContextObject);
 	// The pawn of the first local player controller.
 	static APawn* GetLocalPlayerPawn(const UObject* WorldContextObject);
+	// A player controller of the world drawn at random (every one equally likely), when it is an
+	// AKestrunePlayerController; null otherwise and when the world has none.
+	static AKestrunePlayerController* GetRandomPlayer(const UObject* WorldContextObject);
 };

@@ -5,4 +5,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/KestruneEngineBlueprintFunctionLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneActorFunctionLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestrunePlayerFunctionLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestrunePawnFunctionLibrary.cpp
 )
