@@ -1,6 +1,7 @@
 // The server's navigation start-up: a test character on the terrain with the default navigation asset,
 // and the progress lines of its partitions as the world runs.
 #include "Core/Logging/LogCapture.h"
+#include "Engine/Assets/ContentLoader.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/GameFramework/Character.h"
 #include "Engine/GameFramework/GameModeBase.h"
@@ -16,7 +17,15 @@
 
 #include <gtest/gtest.h>
 
-TEST(NavigationServerHostTest, RegistersACharacterOnTheTerrainAndLogsItsPartitions)
+// The engine installs the content loader's hooks at start-up; without them the generation asset would load
+// with its trace-profile reference empty (and stay so for later tests), depending on which tests ran before.
+class NavigationServerHostTest : public ::testing::Test
+{
+protected:
+	void SetUp() override { ContentLoader::InstallLoaderHooks(); }
+};
+
+TEST_F(NavigationServerHostTest, RegistersACharacterOnTheTerrainAndLogsItsPartitions)
 {
 	FTestWorld World(EWorldType::Game);
 	FTestSceneBuilder(World).Floor(FVector(0.0, 0.0, 250.0), FVector2D(3000.0, 3000.0));
@@ -45,7 +54,7 @@ TEST(NavigationServerHostTest, RegistersACharacterOnTheTerrainAndLogsItsPartitio
 		<< "each change of progress is logged once";
 }
 
-TEST(NavigationServerHostTest, PutsTheNavigationComponentOnTheGameMode)
+TEST_F(NavigationServerHostTest, PutsTheNavigationComponentOnTheGameMode)
 {
 	FTestWorld World(EWorldType::Game, false);
 	ASSERT_TRUE(World->SetGameMode(FURL()));
@@ -61,7 +70,7 @@ TEST(NavigationServerHostTest, PutsTheNavigationComponentOnTheGameMode)
 	EXPECT_EQ((*Host)->FindComponentByClass<UKestruneSkarnNavigation>(), nullptr) << "one navigation component per world";
 }
 
-TEST(NavigationServerHostTest, RefusesWorldsThatCannotNavigate)
+TEST_F(NavigationServerHostTest, RefusesWorldsThatCannotNavigate)
 {
 	FScopedLogCapture Capture(false);
 	{

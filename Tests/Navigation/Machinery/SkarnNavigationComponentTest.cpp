@@ -28,7 +28,12 @@ namespace
 	class SkarnNavigationComponentTest : public ::testing::Test
 	{
 	protected:
-		void SetUp() override { ResetSwitches(); }
+		void SetUp() override
+		{
+			// As at engine start-up: nested asset references resolve through the content loader's hooks.
+			ContentLoader::InstallLoaderHooks();
+			ResetSwitches();
+		}
 		void TearDown() override { ResetSwitches(); }
 
 		static void ResetSwitches()
