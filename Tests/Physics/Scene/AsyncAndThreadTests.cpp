@@ -150,13 +150,16 @@ TEST(AsyncTraces, AWorkerThreadWaitsForTheGameThreadToRunItsTrace)
 	S.AddBox(FVector(0.0, 0.0, -50.0), FVector(200.0, 200.0, 50.0));
 	std::atomic<bool> bDone = false;
 	std::atomic<bool> bGotHit = false;
+	std::atomic<int32> NumPolls = 0;
 	std::thread Worker([&] {
 		const FTraceHandle Handle = S.World.AsyncSweepByChannel(EAsyncTraceType::Single, FVector(0.0, 0.0, 100.0), FVector(0.0, 0.0, -100.0),
 			FQuat::Identity, ECC_Visibility, FCollisionShape::MakeCapsule(10.f, 20.f));
 		FTraceDatum Datum;
 		while (S.World.IsTraceHandleValid(Handle, false))
 		{
-			if (S.World.QueryTraceData(Handle, Datum))
+			const bool bReady = S.World.QueryTraceData(Handle, Datum);
+			++NumPolls;
+			if (bReady)
 			{
 				bGotHit = Datum.OutHits.Num() == 1 && FMath::IsNearlyEqual(Datum.OutHits[0].Location.Z, 20.0, 0.01);
 				break;
@@ -164,13 +167,21 @@ TEST(AsyncTraces, AWorkerThreadWaitsForTheGameThreadToRunItsTrace)
 		}
 		bDone = true;
 	});
-	// Frames of a few milliseconds: results live for one frame, so the worker must get to poll within it.
+	// Results live for one frame, so the worker must poll within it: like a game thread whose frames are
+	// longer than a worker's poll, each frame lasts until the worker has polled once more (bounded, so a
+	// worker that never polls fails the test instead of hanging it).
 	double Time = 0.0;
 	while (!bDone)
 	{
 		Time += 0.016;
 		S.World.TickCollisionQueries(Time);
-		std::this_thread::sleep_for(std::chrono::milliseconds(4));
+		// Two polls after the tick returned: at least one of them started after it.
+		const int32 PollsAfterTick = NumPolls;
+		const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+		while (!bDone && NumPolls < PollsAfterTick + 2 && std::chrono::steady_clock::now() < Deadline)
+		{
+			std::this_thread::yield();
+		}
 	}
 	Worker.join();
 	EXPECT_TRUE(bGotHit);
