@@ -156,9 +156,16 @@ namespace KestruneServer
 
 		const uint64 Frames = EngineLoop.GetFrameCount();
 		const double GameSeconds = EngineLoop.GetGameSeconds();
-		SaveServerSession(Engine->GetGameWorld());
+		// A lost save must not look like a clean run.
+		const bool bSaved = SaveServerSession(Engine->GetGameWorld());
 		Network.Shutdown();
 		EngineLoop.Exit();
+		if (!bSaved)
+		{
+			UE_LOG(LogKestruneServer, Error, TEXT("Server shut down after %llu frames and %.2f s of game time, but the game was not saved."),
+				static_cast<unsigned long long>(Frames), GameSeconds);
+			return 1;
+		}
 		UE_LOG(LogKestruneServer, Log, TEXT("Server shut down cleanly after %llu frames and %.2f s of game time."),
 			static_cast<unsigned long long>(Frames), GameSeconds);
 		return 0;

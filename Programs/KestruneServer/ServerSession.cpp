@@ -147,21 +147,20 @@ namespace KestruneServer
 		return World;
 	}
 
-	void SaveServerSession(UWorld* World)
+	bool SaveServerSession(UWorld* World)
 	{
 		AKestruneGameMode* GameMode = World ? Cast<AKestruneGameMode>(World->GetAuthGameMode()) : nullptr;
 		UGX_GameSaveLoadObject* SaveObject = GameMode ? GameMode->GetAutoSaveSaveLoadObject() : nullptr;
 		if (!IsValid(SaveObject))
 		{
-			return;
+			return true;
 		}
 		if (SaveObject->Save(true))
 		{
 			UE_LOG(LogKestruneServerSession, Log, TEXT("Saved the game as %s."), *SaveObject->GetSaveName());
+			return true;
 		}
-		else
-		{
-			UE_LOG(LogKestruneServerSession, Error, TEXT("The game could not be saved as %s: %s"), *SaveObject->GetSaveName(), *SaveObject->GetLastError());
-		}
+		UE_LOG(LogKestruneServerSession, Error, TEXT("The game could not be saved as %s: %s"), *SaveObject->GetSaveName(), *SaveObject->GetLastError());
+		return false;
 	}
 }

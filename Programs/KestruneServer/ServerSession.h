@@ -22,6 +22,7 @@ namespace KestruneServer
 	// autosave. Answers the session's world, or null (with an error in the log) on failure.
 	UWorld* StartServerSession(FEngineLoop& EngineLoop, const FServerOptions& Options);
 
-	// Saves the game into its save object before the engine stops.
-	void SaveServerSession(UWorld* World);
+	// Saves the game into its save object before the engine stops. False, with an error in the log, when
+	// the save failed (a world without a game save object has nothing to save and answers true).
+	bool SaveServerSession(UWorld* World);
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,5 +117,21 @@ namespace
 		EXPECT_TRUE(Contains(Run.Err, "-ProjectDir: '/nonexistent/kestrune-project' is not a folder.")) << Run.Err;
 		EXPECT_TRUE(Contains(Run.Err, "Run with --help for more information.")) << Run.Err;
 		EXPECT_FALSE(Contains(Run.Out, "Loaded module")) << Run.Out;
+	}
+
+	// A save that cannot be written is not a clean shutdown: the server says so and exits non-zero.
+	TEST(KestruneServerNetwork, AFailedSaveOnExitIsAnErrorAndANonZeroExit)
+	{
+		const FServerProject Project;
+		{
+			// A file where the Saved/ folder should be: nothing can be written below it.
+			std::ofstream Blocker(Project.GetRoot() / "Saved");
+			Blocker << "not a folder";
+		}
+		const FRunResult Run = RunServer({"--seconds", "0.5", "--fast"}, std::string(), &Project);
+		EXPECT_EQ(Run.ExitCode, 1) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "The game could not be saved as ")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "but the game was not saved.")) << Run.Out;
+		EXPECT_FALSE(Contains(Run.Out, "Server shut down cleanly")) << Run.Out;
 	}
 }
