@@ -1,6 +1,7 @@
 list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AssertionMacros.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Crc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileHelper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ValueParsing.cpp)
