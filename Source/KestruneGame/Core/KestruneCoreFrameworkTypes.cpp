@@ -1,5 +1,8 @@
 #include "KestruneGame/Core/KestruneCoreFrameworkTypes.h"
 
+#include "KestruneGame/AISystem/KestruneAISubsystem.h"
+#include "KestruneGame/AISystem/KestruneAISystem.h"
+#include "KestruneGame/AISystem/NavigationSystem/PathFollower/KestrunePathFollower.h"
 #include "KestruneGame/Core/GX_GameSession.h"
 #include "KestruneGame/Core/GX_MutatorSubsystem.h"
 #include "KestruneGame/Core/GX_MutatorSyncActor.h"
@@ -51,6 +54,9 @@ namespace KestruneCoreFrameworkTypes
 		UGX_ActorComponent::StaticClass();
 		UKestruneLevelComponent::StaticClass();
 		AGX_DestructibleObject::StaticClass();
+		UKestrunePathFollower::StaticClass();
+		UKestruneAISystem::StaticClass();
+		UKestruneAISubsystem::StaticClass();
 		UGX_GameSaveLoadObject::StaticClass();
 		UGX_GameLocalPlayerSaveLoadObject::StaticClass();
 		UGX_PlayerStartSubsystem::StaticClass();

@@ -1,0 +1,1 @@
+#include "KestruneGame/AISystem/KestruneAISystem.h"

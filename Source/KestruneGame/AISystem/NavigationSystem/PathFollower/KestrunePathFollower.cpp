@@ -1,0 +1,1 @@
+#include "KestruneGame/AISystem/NavigationSystem/PathFollower/KestrunePathFollower.h"
