@@ -126,6 +126,39 @@ void AActor::Destroyed()
 {
 }
 
+void AActor::SetLifeSpan(float InLifespan)
+{
+	UWorld* World = GetWorld();
+	if (!World || bActorIsBeingDestroyed)
+	{
+		return;
+	}
+	if (InLifespan > 0.f)
+	{
+		World->GetTimerManager().SetTimer(TimerHandle_LifeSpanExpired, this, &AActor::LifeSpanExpired, InLifespan);
+	}
+	else
+	{
+		World->GetTimerManager().ClearTimer(TimerHandle_LifeSpanExpired);
+	}
+}
+
+float AActor::GetLifeSpan() const
+{
+	const UWorld* World = GetWorld();
+	if (!World)
+	{
+		return 0.f;
+	}
+	const float Remaining = World->GetTimerManager().GetTimerRemaining(TimerHandle_LifeSpanExpired);
+	return Remaining != -1.f ? Remaining : 0.f;
+}
+
+void AActor::LifeSpanExpired()
+{
+	Destroy();
+}
+
 void AActor::PreInitializeComponents()
 {
 }

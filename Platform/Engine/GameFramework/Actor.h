@@ -21,6 +21,7 @@
 #include "Core/String/Name.h"
 #include "Engine/Engine/EngineTypes.h"
 #include "Engine/Engine/TickFunction.h"
+#include "Engine/Timer/TimerHandle.h"
 #include "Object/UObject/Object.h"
 #include "Object/UObject/WeakObjectPtr.h"
 
@@ -157,6 +158,19 @@ public:
 	// world, garbage. False when it is already being destroyed or has no world.
 	bool Destroy();
 	bool IsActorBeingDestroyed() const { return bActorIsBeingDestroyed; }
+
+	// Life span: the actor destroys itself (LifeSpanExpired) once InLifespan seconds of its world's game
+	// time have passed. Zero or less cancels a running life span. Needs a world; without one nothing is set.
+	virtual void SetLifeSpan(float InLifespan);
+	// Seconds left of the life span; 0 when none is running.
+	virtual float GetLifeSpan() const;
+	// Called when the life span runs out: destroys the actor.
+	virtual void LifeSpanExpired();
+
+	// Whether the actor is hidden in game. The headless program draws nothing: the flag is kept for the
+	// code that reads it back.
+	void SetActorHiddenInGame(bool bNewHidden) { bHidden = bNewHidden; }
+	bool IsHidden() const { return bHidden; }
 	bool HasActorBegunPlay() const { return bActorHasBegunPlay; }
 	bool IsActorInitialized() const { return bActorInitialized; }
 
@@ -251,6 +265,8 @@ protected:
 	ENetRole RemoteRole = ROLE_None;
 
 private:
+	FTimerHandle TimerHandle_LifeSpanExpired;
+	bool bHidden = false;
 	TArray<TWeakObjectPtr<UObject>> ReplicatedSubObjects;
 	uint32 NetDormancyFlushCount = 0;
 	bool bPendingNetUpdate = false;

@@ -2,7 +2,32 @@
 
 #include "Core/Math/Quat.h"
 #include "Engine/Collision/ShapeComponent.h"
+#include "Engine/Collision/PrimitiveComponent.h"
 #include "Engine/GameFramework/Actor.h"
+
+void UKestruneActorFunctionLibrary::DelayedDestroyActor(AActor* Actor, float Delay)
+{
+	if (!IsValid(Actor))
+	{
+		return;
+	}
+	TArray<UPrimitiveComponent*> Primitives;
+	Actor->GetComponents(Primitives);
+	for (UPrimitiveComponent* Primitive : Primitives)
+	{
+		if (IsValid(Primitive))
+		{
+			Primitive->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+		}
+	}
+	Actor->SetActorHiddenInGame(true);
+	Actor->SetLifeSpan(Delay);
+}
+
+bool UKestruneActorFunctionLibrary::IsBeingDelayedDestroyed(const AActor* Actor)
+{
+	return IsValid(Actor) && Actor->GetLifeSpan() > 0.0001f;
+}
 
 FBox UKestruneActorFunctionLibrary::GetCapsuleBoundingBox(const AActor* InActor)
 {

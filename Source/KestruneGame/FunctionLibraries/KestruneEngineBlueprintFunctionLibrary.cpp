@@ -2,6 +2,37 @@
 
 #include "Core/Templates/TypeHash.h"
 #include "Engine/Assets/PrimaryDataAsset.h"
+#include "Engine/Engine/EngineVersion.h"
+
+FString UKestruneEngineBlueprintFunctionLibrary::GetBranchName(bool WithStreamRoot)
+{
+	return GetBranchName(FEngineVersion::Current().GetBranch(), WithStreamRoot);
+}
+
+FString UKestruneEngineBlueprintFunctionLibrary::GetBranchName(const FString& VersionBranch, bool WithStreamRoot)
+{
+	const FString Branch = VersionBranch.Replace(TEXT("+"), TEXT("/"));
+	if (WithStreamRoot)
+	{
+		return Branch;
+	}
+	const int32 Slash = Branch.Find(TEXT("/"), ESearchCase::CaseSensitive, ESearchDir::FromEnd);
+	if (Slash == INDEX_NONE || Slash + 1 >= Branch.Len())
+	{
+		return Branch;
+	}
+	return Branch.RightChop(Slash + 1);
+}
+
+FString UKestruneEngineBlueprintFunctionLibrary::GetCurrentChangelist()
+{
+	return FString::Printf(TEXT("%u"), FEngineVersion::Current().GetChangelist());
+}
+
+FString UKestruneEngineBlueprintFunctionLibrary::GetExtendedEngineVersion()
+{
+	return FEngineVersion::Current().ToString(EVersionComponent::Branch);
+}
 
 EKestruneBuildConfiguration UKestruneEngineBlueprintFunctionLibrary::GetBuildConfiguration()
 {

@@ -1,8 +1,5 @@
 // UKestruneEngineBlueprintFunctionLibrary: what scripts ask about the running build, and primary asset
 // types of objects.
-//
-// This program carries no engine version, branch or changelist of its own, so those queries are not
-// offered here.
 #pragma once
 
 #include "Core/CoreTypes.h"
@@ -28,6 +25,11 @@ class UKestruneEngineBlueprintFunctionLibrary : public UBlueprintFunctionLibrary
 	KCLASS(UKestruneEngineBlueprintFunctionLibrary, UBlueprintFunctionLibrary)
 
 public:
+	// The build's branch with every "+" written as "/": the whole path with WithStreamRoot, otherwise the
+	// part after its last "/" (the whole path when there is none or nothing follows it).
+	static FString GetBranchName(bool WithStreamRoot = false);
+	// The same for a given version branch ("++Kestrune+Release+1.0").
+	static FString GetBranchName(const FString& VersionBranch, bool WithStreamRoot);
 	// Debug for builds without NDEBUG, Development for the optimised builds with assertions.
 	static EKestruneBuildConfiguration GetBuildConfiguration();
 	// The enumerator's name ("Development").
@@ -40,6 +42,10 @@ public:
 	static FString GetBuildDate();
 	// The build time, " - ", then the build date.
 	static FString GetBuildDateAndTime();
+	// The build's changelist as decimal text.
+	static FString GetCurrentChangelist();
+	// The version with all its components: major, minor, patch, changelist and branch.
+	static FString GetExtendedEngineVersion();
 	// The type of the object's primary asset id; the object's class name when that type is empty; the
 	// empty type for an invalid object.
 	static FPrimaryAssetType GetPrimaryAssetType(const UObject* Object);

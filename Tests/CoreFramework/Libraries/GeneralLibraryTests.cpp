@@ -12,6 +12,7 @@
 #include "Engine/GameFramework/URL.h"
 #include "Core/Templates/TypeHash.h"
 #include "Engine/Collision/ShapeComponent.h"
+#include "Engine/Engine/EngineVersion.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/GameFramework/LocalPlayer.h"
 #include "Engine/GameFramework/PlayerController.h"
@@ -89,6 +90,41 @@ namespace
 		EXPECT_FLOAT_EQ(Material->GetClimbingDifficulty(), 0.f);
 	}
 
+	TEST(EngineLibrary, BranchNameAndVersionOfTheBuild)
+	{
+		struct FCase
+		{
+			const TCHAR* VersionBranch;
+			bool WithStreamRoot;
+			const TCHAR* Expected;
+		};
+		const FCase Cases[] = {
+			{TEXT("Kestrune+Release+Gnomes"), false, TEXT("Gnomes")},
+			{TEXT("Kestrune+Release+Gnomes"), true, TEXT("Kestrune/Release/Gnomes")},
+			{TEXT("++Kestrune+main"), false, TEXT("main")},
+			{TEXT("++Kestrune+main"), true, TEXT("//Kestrune/main")},
+			{TEXT("main"), false, TEXT("main")},
+			{TEXT("++Kestrune+"), false, TEXT("//Kestrune/")},
+			{TEXT(""), false, TEXT("")},
+		};
+		for (const FCase& Case : Cases)
+		{
+			EXPECT_EQ(UKestruneEngineBlueprintFunctionLibrary::GetBranchName(FString(Case.VersionBranch), Case.WithStreamRoot), Case.Expected)
+				<< Case.VersionBranch << (Case.WithStreamRoot ? " with stream root" : "");
+		}
+
+		// The running build: its branch, changelist and version text agree with the engine version.
+		const FEngineVersion& Version = FEngineVersion::Current();
+		EXPECT_EQ(UKestruneEngineBlueprintFunctionLibrary::GetBranchName(true), Version.GetBranch().Replace(TEXT("+"), TEXT("/")));
+		EXPECT_FALSE(UKestruneEngineBlueprintFunctionLibrary::GetBranchName().Contains(TEXT("/")));
+		const FString Changelist = UKestruneEngineBlueprintFunctionLibrary::GetCurrentChangelist();
+		EXPECT_TRUE(Changelist.IsNumeric()) << *Changelist;
+		EXPECT_EQ(FCString::Atoi(*Changelist), static_cast<int32>(Version.GetChangelist()));
+		EXPECT_EQ(UKestruneEngineBlueprintFunctionLibrary::GetExtendedEngineVersion(),
+			FString::Printf(TEXT("%u.%u.%u-%s+%s"), uint32(Version.GetMajor()), uint32(Version.GetMinor()), uint32(Version.GetPatch()), *Changelist,
+				*Version.GetBranch()));
+	}
+
 	TEST(PrimaryAssetLibrary, ClassNamesFindTheirTagUnderTheCategory)
 	{
 		UGameplayTagsManager& Tags = UGameplayTagsManager::Get();
@@ -127,6 +163,37 @@ namespace
 		const FBox Lying = UKestruneActorFunctionLibrary::GetCapsuleBoundingBox(Actor);
 		EXPECT_NEAR(Lying.GetExtent().X, 80.0, 1.e-6);
 		EXPECT_NEAR(Lying.GetExtent().Z, 30.0, 1.e-6);
+	}
+
+	TEST(ActorLibrary, DelayedDestroyHidesSwitchesCollisionOffAndDestroysLater)
+	{
+		FTestWorld World;
+		AActor* Actor = World->SpawnActor<AActor>();
+		UCapsuleComponent* Capsule = NewObject<UCapsuleComponent>(Actor, UCapsuleComponent::StaticClass());
+		Actor->SetRootComponent(Capsule);
+		Capsule->RegisterComponent();
+		UBoxComponent* Box = NewObject<UBoxComponent>(Actor, UBoxComponent::StaticClass());
+		Box->SetupAttachment(Capsule);
+		Box->RegisterComponent();
+		ASSERT_TRUE(Capsule->IsCollisionEnabled());
+		EXPECT_FALSE(UKestruneActorFunctionLibrary::IsBeingDelayedDestroyed(Actor));
+		// The world's timers have run in this frame: the delay counts from now.
+		World.Tick();
+
+		UKestruneActorFunctionLibrary::DelayedDestroyActor(Actor, 0.5f);
+		EXPECT_TRUE(Actor->IsHidden());
+		EXPECT_EQ(Capsule->GetCollisionEnabled(), ECollisionEnabled::NoCollision);
+		EXPECT_EQ(Box->GetCollisionEnabled(), ECollisionEnabled::NoCollision);
+		EXPECT_TRUE(UKestruneActorFunctionLibrary::IsBeingDelayedDestroyed(Actor));
+		EXPECT_NEAR(Actor->GetLifeSpan(), 0.5f, 1.e-5f);
+
+		// Still there a little before the delay, gone once it has passed.
+		World.Tick(0.4f);
+		EXPECT_TRUE(IsValid(Actor));
+		EXPECT_TRUE(UKestruneActorFunctionLibrary::IsBeingDelayedDestroyed(Actor));
+		World.Tick(0.2f);
+		EXPECT_TRUE(!IsValid(Actor) || Actor->IsActorBeingDestroyed());
+		EXPECT_FALSE(UKestruneActorFunctionLibrary::IsBeingDelayedDestroyed(Actor));
 	}
 
 	TEST(PlayerLibrary, TheLocalPlayerOfARunningGame)

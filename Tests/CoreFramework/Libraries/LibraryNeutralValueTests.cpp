@@ -69,6 +69,19 @@ namespace
 		const FNeutralCase Cases[] = {
 			{"UKestruneActorFunctionLibrary::GetCapsuleBoundingBox",
 				[](const FBadArguments& A) { return !UKestruneActorFunctionLibrary::GetCapsuleBoundingBox(A.Actor).IsValid; }},
+			{"UKestruneActorFunctionLibrary::IsBeingDelayedDestroyed",
+				[](const FBadArguments& A) { return !UKestruneActorFunctionLibrary::IsBeingDelayedDestroyed(A.Actor); }},
+			{"UKestruneActorFunctionLibrary::DelayedDestroyActor",
+				[](const FBadArguments& A) {
+					if (IsValid(A.Actor))
+					{
+						// Every live actor qualifies: there is no wrong class to refuse.
+						return true;
+					}
+					// Null is refused without a crash; a destroyed actor is left as it was, not hidden.
+					UKestruneActorFunctionLibrary::DelayedDestroyActor(A.Actor, 1.f);
+					return A.Actor == nullptr || !A.Actor->IsHidden();
+				}},
 			{"UGX_ActorScriptMixinLibrary::GetCapsuleBoundingBox",
 				[](const FBadArguments& A) { return !UGX_ActorScriptMixinLibrary::GetCapsuleBoundingBox(A.Actor).IsValid; }},
 			{"UGX_ActorComponentScriptMixinLibrary::GetController",
