@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -222,7 +223,7 @@ TEST_F(CpuProfilerTest, CsvListsTotalsByNameAndQuotesWhereNeeded)
 	EXPECT_EQ(Rows[2].rfind("Plain,3,", 0), 0u) << Rows[2];
 	EXPECT_EQ(Rows[3].rfind("\"Says \"\"hi\"\"\",1,", 0), 0u) << Rows[3];
 
-	const std::string Path = ::testing::TempDir() + "kestrune_profiler_totals.csv";
+	const std::string Path = ::testing::TempDir() + "kestrune_profiler_totals_" + std::to_string(::getpid()) + ".csv";
 	FString Error;
 	ASSERT_TRUE(FCpuProfilerCollector::WriteCsv(FString(Path.c_str()), &Error)) << *Error;
 	std::ifstream File(Path);
