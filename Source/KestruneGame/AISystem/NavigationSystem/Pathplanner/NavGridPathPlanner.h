@@ -79,11 +79,12 @@ namespace NavGridPathPlanner
 
 		static FTileSearchSettings FromDeveloperSettings();
 	};
-	// FindPath with explicit settings; returns the number of open-list pops.
+	// FindPath with explicit settings; returns the number of open-list pops and, through OutExpansions,
+	// the number of nodes it expanded (closed).
 	int32 FindPathWithSettings(const FGX_GridTilePartPath& GridTilePartPath, FGX_TilePathResult& OutResult, const FKestruneTile& StartTile,
 		const FKestruneTile& TargetTile, const FVector& StartLocation, const FVector& TargetLocation,
 		const TSharedPtr<FKestruneGridTilePart>& StartGridTilePart, int32 TileSize, const FKestruneMoveRequest& MoveRequest,
-		const FTileSearchSettings& Settings);
+		const FTileSearchSettings& Settings, int32* OutExpansions = nullptr);
 
 	int32 CalculateHeuristic(const FVector& From, const FVector& To, float TotalHeightDifference, float MinVerticalFactor,
 		float MinZDistanceToAcknowledge, bool bUse2DHeuristics = false);

@@ -8,6 +8,7 @@
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/KestruneNavigationDeveloperSettings.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugWorld.h"
+#include "KestruneGame/AISystem/NavigationSystem/Pathplanner/NavGridSearchBuffers.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
 #include "KestruneGame/Performance/KestrunePerformanceFunctionLibrary.h"
@@ -16,55 +17,89 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
+	using namespace NavGridPathPlanner::SearchBuffers;
+
+	// One node of the tile search: a tile searched in one part, its costs, its predecessor's handle and
+	// whether it has been expanded.
+	struct FTileSearchNode
+	{
+		FKestruneTile Tile;
+		float GCost = std::numeric_limits<float>::max();
+		float HCost = 0.f;
+		const FKestruneGridTilePart* Part = nullptr;
+		int32 CameFrom = INDEX_NONE;
+		bool bClosed = false;
+		FVector ExactPosition = FVector::ZeroVector;
+	};
+
+	// An open-list entry: a node handle and its F at the time of the push.
+	struct FTileOpenEntry
+	{
+		int32 Node;
+		float F;
+	};
+
+	struct FTileSearchStorage
+	{
+		std::vector<FTileSearchNode> Nodes;
+		std::vector<FTileOpenEntry> Heap;
+		std::vector<int32> ClosedOrder;
+		FSearchIndex Index;
+	};
+
 	// The open list: a binary min-heap on F over an array. Push appends and sifts up; pop takes the root,
 	// moves the last entry to the root and sifts down (on equal children the right one is taken).
-	void HeapPush(TArray<FOpenNode>& Heap, FOpenNode&& Node)
+	FORCEINLINE void HeapPush(std::vector<FTileOpenEntry>& Heap, FTileOpenEntry Entry)
 	{
-		int32 Index = Heap.Add(MoveTemp(Node));
+		size_t Index = Heap.size();
+		Heap.push_back(Entry);
 		while (Index > 0)
 		{
-			const int32 Parent = (Index - 1) / 2;
-			if (!(Heap[Index].F < Heap[Parent].F))
+			const size_t Parent = (Index - 1) / 2;
+			if (!(Entry.F < Heap[Parent].F))
 			{
 				break;
 			}
-			Heap.Swap(Index, Parent);
+			Heap[Index] = Heap[Parent];
 			Index = Parent;
 		}
+		Heap[Index] = Entry;
 	}
 
-	FOpenNode HeapPop(TArray<FOpenNode>& Heap)
+	FORCEINLINE FTileOpenEntry HeapPop(std::vector<FTileOpenEntry>& Heap)
 	{
-		FOpenNode Top = MoveTemp(Heap[0]);
-		FOpenNode Last = Heap.Pop();
-		const int32 Num = Heap.Num();
+		const FTileOpenEntry Top = Heap[0];
+		const FTileOpenEntry Last = Heap.back();
+		Heap.pop_back();
+		const size_t Num = Heap.size();
 		if (Num > 0)
 		{
-			Heap[0] = MoveTemp(Last);
-			int32 Index = 0;
+			size_t Index = 0;
 			for (;;)
 			{
-				const int32 Left = 2 * Index + 1;
+				const size_t Left = 2 * Index + 1;
 				if (Left >= Num)
 				{
 					break;
 				}
-				const int32 Right = Left + 1;
-				int32 Child = Left;
+				const size_t Right = Left + 1;
+				size_t Child = Left;
 				if (Right < Num && !(Heap[Left].F < Heap[Right].F))
 				{
 					Child = Right;
 				}
-				if (!(Heap[Child].F < Heap[Index].F))
+				if (!(Heap[Child].F < Last.F))
 				{
 					break;
 				}
-				Heap.Swap(Index, Child);
+				Heap[Index] = Heap[Child];
 				Index = Child;
 			}
+			Heap[Index] = Last;
 		}
 		return Top;
 	}
@@ -72,10 +107,90 @@ namespace
 	// Stops a named timer when it goes out of scope.
 	struct FScopedNamedTimer
 	{
-		FName Name;
-		explicit FScopedNamedTimer(const TCHAR* InName) : Name(InName) { UKestrunePerformanceFunctionLibrary::StartTimer(Name); }
+		const FName& Name;
+		explicit FScopedNamedTimer(const FName& InName) : Name(InName) { UKestrunePerformanceFunctionLibrary::StartTimer(Name); }
 		~FScopedNamedTimer() { UKestrunePerformanceFunctionLibrary::StopTimer(Name); }
 	};
+
+	const FName& FindPathTimerName()
+	{
+		static const FName Name(TEXT("FindPath"));
+		return Name;
+	}
+	const FName& SearchLoopTimerName()
+	{
+		static const FName Name(TEXT("FindPath::A* Search Loop"));
+		return Name;
+	}
+	const FName& ReconstructionTimerName()
+	{
+		static const FName Name(TEXT("FindPath::Path Reconstruction"));
+		return Name;
+	}
+	const FName& PostProcessingTimerName()
+	{
+		static const FName Name(TEXT("FindPath:: Optional Post-Processing"));
+		return Name;
+	}
+	const FName& ReEvaluateTimerName()
+	{
+		static const FName Name(TEXT("ReEvaluatePathTileMapPointer"));
+		return Name;
+	}
+
+	// The part of the path in which Tile is read: the first part holding it as an inner tile (or holding
+	// it at all when CurrentData is missing); null when no part qualifies. Only called for a missing or
+	// border-tile CurrentData.
+	const TSharedPtr<FKestruneGridTilePart>* FindReadingPart(const FGX_GridTilePartPath& GridTilePartPath, const FKestruneTile& Tile,
+		const FKestrunePathTileData* CurrentData, const FKestrunePathTileData*& OutData)
+	{
+		FScopedNamedTimer Timer(ReEvaluateTimerName());
+		for (const TSharedPtr<FKestruneGridTilePart>& Part : GridTilePartPath.GridTileParts)
+		{
+			if (!Part.IsValid())
+			{
+				continue;
+			}
+			const FKestrunePathTileData* Data = Part->GetPathTileData(Tile);
+			if (Data != nullptr && (!Data->IsBorderTile || CurrentData == nullptr))
+			{
+				OutData = Data;
+				return &Part;
+			}
+		}
+		return nullptr;
+	}
+
+	// Walks the predecessors from EndNode back to StartNode and puts the tiles into the path, start
+	// first; with merging on, steps that keep the last kept direction (within the sensitivity) are left
+	// out. Nodes(Handle) gives a node, PreviousOf(Node) its predecessor's handle.
+	template <typename HandleType, typename NodeOfType, typename PreviousOfType>
+	void ReconstructChain(FGX_TilePath& OutTilePath, const HandleType& StartHandle, const HandleType& EndHandle, int32 NumNodes,
+		float PathDirectionDegreeSensitivity, NodeOfType&& NodeOf, PreviousOfType&& PreviousOf)
+	{
+		const bool bMerge = PathDirectionDegreeSensitivity > 0.f;
+		const double Threshold = std::cos(FMath::DegreesToRadians(double(PathDirectionDegreeSensitivity)));
+		bool bInsertedAny = false;
+		FVector LastDirection = FVector::ZeroVector;
+		HandleType Current = EndHandle;
+		// A chain can never be longer than the number of nodes; a longer walk means a broken chain.
+		int32 Guard = NumNodes + 1;
+		while (!(Current == StartHandle) && Guard-- > 0)
+		{
+			const auto& Node = NodeOf(Current);
+			const HandleType Previous = PreviousOf(Node);
+			const FVector Direction = (NodeOf(Previous).ExactPosition - Node.ExactPosition).GetSafeNormal();
+			if (!(bMerge && bInsertedAny && (Direction | LastDirection) >= Threshold))
+			{
+				OutTilePath.Insert(Node.Tile, Node.ExactPosition);
+				LastDirection = Direction;
+				bInsertedAny = true;
+			}
+			Current = Previous;
+		}
+		const auto& Start = NodeOf(StartHandle);
+		OutTilePath.Insert(Start.Tile, Start.ExactPosition);
+	}
 }
 
 NavGridPathPlanner::FTileSearchSettings NavGridPathPlanner::FTileSearchSettings::FromDeveloperSettings()
@@ -125,7 +240,7 @@ EPathPlanRequestResult NavGridPathPlanner::RequestTilePath(const TSharedPtr<FGX_
 	const FVector TargetLocation = PathPlan::TileCenter(TargetTile, TileSize);
 	FGX_TilePathResult Result;
 	{
-		FScopedNamedTimer Timer(TEXT("FindPath"));
+		FScopedNamedTimer Timer(FindPathTimerName());
 		FindPath(Plan->GridTilePartPath, Result, StartTile, TargetTile, StartLocation, TargetLocation, GridTilePart, TileSize, MoveRequest);
 		Plan->TilePath.TileSize = TileSize;
 		Plan->TilePath.SetPath(Result);
@@ -146,26 +261,39 @@ void NavGridPathPlanner::FindPath(const FGX_GridTilePartPath& GridTilePartPath, 
 int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridTilePartPath, FGX_TilePathResult& OutResult,
 	const FKestruneTile& StartTile, const FKestruneTile& TargetTile, const FVector& StartLocation, const FVector& TargetLocation,
 	const TSharedPtr<FKestruneGridTilePart>& StartGridTilePart, int32 TileSize, const FKestruneMoveRequest& MoveRequest,
-	const FTileSearchSettings& Settings)
+	const FTileSearchSettings& Settings, int32* OutExpansions)
 {
 	TRACE_CPUPROFILER_EVENT_SCOPE_STR("NavGridPathPlanner::FindPath");
 	OutResult = FGX_TilePathResult();
+	if (OutExpansions != nullptr)
+	{
+		*OutExpansions = 0;
+	}
 	const float TotalHeightDifference = float(FMath::Abs(TargetLocation.Z - StartLocation.Z));
 
-	TMap<FTilePartRef, FKestruneNode> AllNodes;
-	TArray<FOpenNode> OpenList;
-	TSet<FTilePartRef> ClosedSet;
+	// Nodes are addressed by handle; a node's key is its tile and the address of the part it is searched
+	// in. The parts are kept alive by the path and the caller's start part for the whole search.
+	TScopedSearchBuffers<FTileSearchStorage> Storage;
+	std::vector<FTileSearchNode>& Nodes = Storage->Nodes;
+	std::vector<FTileOpenEntry>& OpenList = Storage->Heap;
+	std::vector<int32>& ClosedOrder = Storage->ClosedOrder;
+	FSearchIndex& Index = Storage->Index;
+	Nodes.clear();
+	OpenList.clear();
+	ClosedOrder.clear();
+	int32 Estimate = 0;
 	if (Settings.PreallocateEstimations)
 	{
-		int32 Estimate = 0;
 		for (const TSharedPtr<FKestruneGridTilePart>& Part : GridTilePartPath.GridTileParts)
 		{
 			Estimate += Part.IsValid() ? Part->GetPathTiles().Num() : 0;
 		}
-		AllNodes.Reserve(Estimate);
-		OpenList.Reserve(Estimate);
-		ClosedSet.Reserve(Estimate);
+		Nodes.reserve(size_t(Estimate));
+		OpenList.reserve(size_t(Estimate));
+		ClosedOrder.reserve(size_t(Estimate));
 	}
+	Index.Begin(Estimate);
+	const auto KeyOf = [&Nodes](int32 Handle) { return FSearchKey{Nodes[size_t(Handle)].Tile, Nodes[size_t(Handle)].Part}; };
 
 	FVector ActualStart = StartLocation;
 	if (StartGridTilePart.IsValid())
@@ -182,113 +310,135 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 			Settings.MinZDistanceToAcknowledge, Settings.Use2DHeuristics));
 	};
 
-	const FTilePartRef StartKey(StartTile, StartGridTilePart);
+	constexpr int32 StartHandle = 0;
 	{
-		FKestruneNode& StartNode = AllNodes.Add(StartKey, FKestruneNode());
+		FTileSearchNode& StartNode = Nodes.emplace_back();
 		StartNode.Tile = StartTile;
+		StartNode.Part = StartGridTilePart.Get();
 		StartNode.GCost = 0.f;
 		StartNode.HCost = Heuristic(ActualStart);
 		StartNode.ExactPosition = ActualStart;
-		HeapPush(OpenList, FOpenNode(StartKey, StartNode.HCost));
+		Index.Add(FSearchKey{StartTile, StartNode.Part}, StartHandle, KeyOf);
+		HeapPush(OpenList, FTileOpenEntry{StartHandle, StartNode.HCost});
 	}
-	float BestH = AllNodes.FindChecked(StartKey).HCost;
-	TOptional<FTilePartRef> EndKey;
+	float BestH = Nodes[StartHandle].HCost;
+	int32 EndHandle = INDEX_NONE;
 	const float Greediness = MoveRequest.TilePathfindingGreediness;
 	const float TileSizeF = float(TileSize);
 
 	int32 Pops = 0;
 	{
-		FScopedNamedTimer LoopTimer(TEXT("FindPath::A* Search Loop"));
-		while (Pops < Settings.MaxAStarLoops && !OpenList.IsEmpty())
+		FScopedNamedTimer LoopTimer(SearchLoopTimerName());
+		while (Pops < Settings.MaxAStarLoops && !OpenList.empty())
 		{
-			const FOpenNode Entry = HeapPop(OpenList);
+			const int32 Current = HeapPop(OpenList).Node;
 			++Pops;
-			const FKestruneNode* CurrentNodePtr = AllNodes.Find(Entry.Node);
-			check(CurrentNodePtr != nullptr);
-			const float CurrentG = CurrentNodePtr->GCost;
-			const float CurrentH = CurrentNodePtr->HCost;
+			// A key is expanded once: later entries of an improved node are stale.
+			if (Nodes[size_t(Current)].bClosed)
+			{
+				continue;
+			}
+			const FKestruneTile CurrentTile = Nodes[size_t(Current)].Tile;
+			const float CurrentG = Nodes[size_t(Current)].GCost;
+			const float CurrentH = Nodes[size_t(Current)].HCost;
 
-			TSharedPtr<FKestruneGridTilePart> CurrentPart = Entry.Node.GridTilePart;
-			const FKestrunePathTileData* PathData = CurrentPart.IsValid() ? CurrentPart->GetPathTileData(Entry.Node.Tile) : nullptr;
-			ReEvaluatePathTileMapPointer(CurrentPart, PathData, GridTilePartPath, Entry.Node.Tile);
+			// The tile's data is read from the part where it is an inner tile; its neighbours are then
+			// searched in that part.
+			const FKestruneGridTilePart* CurrentPart = Nodes[size_t(Current)].Part;
+			const FKestrunePathTileData* PathData = CurrentPart != nullptr ? CurrentPart->GetPathTileData(CurrentTile) : nullptr;
+			if (PathData == nullptr || PathData->IsBorderTile)
+			{
+				const FKestrunePathTileData* ReadData = nullptr;
+				if (const TSharedPtr<FKestruneGridTilePart>* ReadPart = FindReadingPart(GridTilePartPath, CurrentTile, PathData, ReadData))
+				{
+					CurrentPart = ReadPart->Get();
+					PathData = ReadData;
+				}
+			}
 			if (PathData == nullptr)
 			{
 				continue;
 			}
-			bool bAlreadyClosed = false;
-			ClosedSet.Add(Entry.Node, &bAlreadyClosed);
-			if (bAlreadyClosed)
+			Nodes[size_t(Current)].bClosed = true;
+			ClosedOrder.push_back(Current);
+			if (CurrentTile == TargetTile)
 			{
-				continue;
-			}
-			if (Entry.Node.Tile == TargetTile)
-			{
-				EndKey = Entry.Node;
+				EndHandle = Current;
 				break;
 			}
-			if (CurrentH < BestH && !(Entry.Node.Tile == StartTile))
+			if (CurrentH < BestH && !(CurrentTile == StartTile))
 			{
 				BestH = CurrentH;
-				EndKey = Entry.Node;
+				EndHandle = Current;
 			}
 
 			for (const auto& Neighbor : PathData->Connections)
 			{
-				const FTilePartRef NeighborKey(Neighbor.Key, CurrentPart);
-				if (ClosedSet.Contains(NeighborKey))
+				const FSearchKey NeighborKey{Neighbor.Key, CurrentPart};
+				int32 NeighborHandle = Index.Find(NeighborKey, KeyOf);
+				if (NeighborHandle == INDEX_NONE)
+				{
+					// The heuristic depends on the tile alone, so a node keeps the one it was made with.
+					NeighborHandle = int32(Nodes.size());
+					FTileSearchNode& Made = Nodes.emplace_back();
+					Made.Tile = Neighbor.Key;
+					Made.Part = CurrentPart;
+					Made.HCost = Heuristic(PathPlan::TileCenter(Neighbor.Key, TileSize));
+					Index.Add(NeighborKey, NeighborHandle, KeyOf);
+				}
+				else if (Nodes[size_t(NeighborHandle)].bClosed)
 				{
 					continue;
 				}
-				const float NeighborH = Heuristic(PathPlan::TileCenter(Neighbor.Key, TileSize));
-				FKestruneNode* NeighborNode = AllNodes.Find(NeighborKey);
-				if (NeighborNode == nullptr)
-				{
-					NeighborNode = &AllNodes.Add(NeighborKey, FKestruneNode());
-					NeighborNode->Tile = Neighbor.Key;
-					NeighborNode->HCost = NeighborH;
-				}
+				FTileSearchNode& NeighborNode = Nodes[size_t(NeighborHandle)];
 				for (const FKestrunePathConnection& Connection : Neighbor.Value)
 				{
 					const float NewG = (1.f - Greediness) * (CurrentG + Connection.ConnectionCost + Connection.ConnectionDistance / TileSizeF)
 						+ CurrentG * Greediness;
-					if (NewG < NeighborNode->GCost)
+					if (NewG < NeighborNode.GCost)
 					{
-						NeighborNode->GCost = NewG;
-						NeighborNode->HCost = NeighborH;
-						NeighborNode->CameFrom = Entry.Node;
-						NeighborNode->ExactPosition = Connection.ConnectingPoint;
-						HeapPush(OpenList, FOpenNode(NeighborKey, NeighborH + NewG));
+						NeighborNode.GCost = NewG;
+						NeighborNode.CameFrom = Current;
+						NeighborNode.ExactPosition = Connection.ConnectingPoint;
+						HeapPush(OpenList, FTileOpenEntry{NeighborHandle, NeighborNode.HCost + NewG});
 					}
 				}
 			}
 		}
 	}
+	if (OutExpansions != nullptr)
+	{
+		*OutExpansions = int32(ClosedOrder.size());
+	}
 
-	if (!EndKey.IsSet())
+	if (EndHandle == INDEX_NONE)
 	{
 		return Pops;
 	}
 	{
-		FScopedNamedTimer ReconstructionTimer(TEXT("FindPath::Path Reconstruction"));
+		FScopedNamedTimer ReconstructionTimer(ReconstructionTimerName());
+		const FKestruneTile EndTile = Nodes[size_t(EndHandle)].Tile;
 		OutResult.IsCompletePath = false;
 		OutResult.StartTile = StartTile;
 		OutResult.TargetTile = TargetTile;
-		OutResult.ReachedTile = EndKey->Tile;
+		OutResult.ReachedTile = EndTile;
 		if (Settings.PopulateClosedSet)
 		{
-			OutResult.ClosedSet.Reserve(ClosedSet.Num());
-			for (const FTilePartRef& Key : ClosedSet)
+			OutResult.ClosedSet.Reserve(int32(ClosedOrder.size()));
+			for (const int32 Closed : ClosedOrder)
 			{
-				OutResult.ClosedSet.Add(Key.Tile);
+				OutResult.ClosedSet.Add(Nodes[size_t(Closed)].Tile);
 			}
 		}
 		OutResult.TilePath = FGX_TilePath(TileSize);
-		ReconstructTilePath(OutResult.TilePath, AllNodes, StartKey, EndKey.GetValue(), Settings.PathDirectionDegreeSensitivity);
+		ReconstructChain(OutResult.TilePath, StartHandle, EndHandle, int32(Nodes.size()), Settings.PathDirectionDegreeSensitivity,
+			[&Nodes](int32 Handle) -> const FTileSearchNode& { return Nodes[size_t(Handle)]; },
+			[](const FTileSearchNode& Node) { return Node.CameFrom; });
 		OutResult.TilePath.TargetTile = TargetTile;
-		OutResult.IsCompletePath = EndKey->Tile == TargetTile;
+		OutResult.IsCompletePath = EndTile == TargetTile;
 	}
 	{
-		FScopedNamedTimer PostTimer(TEXT("FindPath:: Optional Post-Processing"));
+		FScopedNamedTimer PostTimer(PostProcessingTimerName());
 		if (MoveRequest.UseFunnelSmoothing)
 		{
 			ApplyFunnelSmoothing(OutResult.TilePath, MoveRequest.LOSCheckRadius, MoveRequest.LOSCollisionChannel);
@@ -320,48 +470,20 @@ void NavGridPathPlanner::ReEvaluatePathTileMapPointer(TSharedPtr<FKestruneGridTi
 	{
 		return;
 	}
-	FScopedNamedTimer Timer(TEXT("ReEvaluatePathTileMapPointer"));
-	for (const TSharedPtr<FKestruneGridTilePart>& Part : GridTilePartPath.GridTileParts)
+	const FKestrunePathTileData* Data = nullptr;
+	if (const TSharedPtr<FKestruneGridTilePart>* Part = FindReadingPart(GridTilePartPath, Tile, InOutPathTileData, Data))
 	{
-		if (!Part.IsValid())
-		{
-			continue;
-		}
-		const FKestrunePathTileData* Data = Part->GetPathTileData(Tile);
-		if (Data != nullptr && (!Data->IsBorderTile || InOutPathTileData == nullptr))
-		{
-			InOutGridTilePart = Part;
-			InOutPathTileData = Data;
-			return;
-		}
+		InOutGridTilePart = *Part;
+		InOutPathTileData = Data;
 	}
 }
 
 void NavGridPathPlanner::ReconstructTilePath(FGX_TilePath& OutTilePath, const TMap<FTilePartRef, FKestruneNode>& AllNodes,
 	const FTilePartRef& StartKey, const FTilePartRef& EndKey, float PathDirectionDegreeSensitivity)
 {
-	const bool bMerge = PathDirectionDegreeSensitivity > 0.f;
-	const double Threshold = std::cos(FMath::DegreesToRadians(double(PathDirectionDegreeSensitivity)));
-	bool bInsertedAny = false;
-	FVector LastDirection = FVector::ZeroVector;
-	FTilePartRef Current = EndKey;
-	// A chain can never be longer than the number of nodes; a longer walk means a broken chain.
-	int32 Guard = AllNodes.Num() + 1;
-	while (!(Current == StartKey) && Guard-- > 0)
-	{
-		const FKestruneNode& Node = AllNodes.FindChecked(Current);
-		const FKestruneNode& Previous = AllNodes.FindChecked(Node.CameFrom);
-		const FVector Direction = (Previous.ExactPosition - Node.ExactPosition).GetSafeNormal();
-		if (!(bMerge && bInsertedAny && (Direction | LastDirection) >= Threshold))
-		{
-			OutTilePath.Insert(Node.Tile, Node.ExactPosition);
-			LastDirection = Direction;
-			bInsertedAny = true;
-		}
-		Current = Node.CameFrom;
-	}
-	const FKestruneNode& Start = AllNodes.FindChecked(StartKey);
-	OutTilePath.Insert(Start.Tile, Start.ExactPosition);
+	ReconstructChain(OutTilePath, StartKey, EndKey, AllNodes.Num(), PathDirectionDegreeSensitivity,
+		[&AllNodes](const FTilePartRef& Key) -> const FKestruneNode& { return AllNodes.FindChecked(Key); },
+		[](const FKestruneNode& Node) { return Node.CameFrom; });
 }
 
 void NavGridPathPlanner::ApplyFunnelSmoothing(FGX_TilePath& InOutTilePath, float Radius, ECollisionChannel CollisionChannel)

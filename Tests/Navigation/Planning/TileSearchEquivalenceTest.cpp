@@ -1,0 +1,304 @@
+// The planner's tile search against the plain map-based search on a seeded multi-partition world whose
+// parts overlap by a ring of border tiles (so searches cross parts through re-evaluated border tiles,
+// and one tile is searched under several parts): every setting of the table must give the same pops,
+// path, points, closed tiles (in order) and reached tile. Also from several threads at once.
+#include "Core/Math/RandomStream.h"
+#include "KestruneGame/AISystem/NavigationSystem/Pathplanner/NavGridPathPlanner.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathConnection.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathTileData.h"
+#include "Navigation/Planning/MapTileSearch.h"
+#include "Navigation/Planning/PlanningTestGraphs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+using namespace PlanningTest;
+
+namespace
+{
+	using FPart = TSharedPtr<FKestruneGridTilePart>;
+
+	constexpr int32 Partitions = 3;
+	constexpr int32 PartitionTiles = 8;
+	constexpr int32 Side = Partitions * PartitionTiles;
+
+	// A heightfield of Side x Side columns with rocks, uneven tile costs and some doubled connections,
+	// cut into one part per partition; each part also holds the ring of tiles just outside its
+	// partition, marked as border tiles, as the surface analysis makes them.
+	struct FSeededWorld
+	{
+		std::vector<int32> Height;
+		TArray<FPart> Parts;
+		TArray<FKestruneTile> Walkable;
+
+		bool IsRock(int32 X, int32 Y) const { return Height[size_t(Y * Side + X)] == std::numeric_limits<int32>::min(); }
+		FKestruneTile TileAt(int32 X, int32 Y) const { return FKestruneTile(X, Y, Height[size_t(Y * Side + X)]); }
+		const FPart& PartOf(const FKestruneTile& Tile) const
+		{
+			return Parts[(Tile.Y / PartitionTiles) * Partitions + Tile.X / PartitionTiles];
+		}
+
+		explicit FSeededWorld(int32 Seed)
+		{
+			FRandomStream Stream(Seed);
+			Height.resize(size_t(Side * Side));
+			std::vector<float> Cost(size_t(Side * Side));
+			for (int32 Y = 0; Y < Side; ++Y)
+			{
+				for (int32 X = 0; X < Side; ++X)
+				{
+					const bool bRock = Stream.FRand() < 0.12f;
+					Height[size_t(Y * Side + X)] =
+						bRock ? std::numeric_limits<int32>::min() : int32(std::floor(std::sin(X * 0.4) * 1.2 + std::cos(Y * 0.3) * 1.2));
+					Cost[size_t(Y * Side + X)] = 1.f + float(Stream.RandRange(0, 2));
+				}
+			}
+			for (int32 PY = 0; PY < Partitions; ++PY)
+			{
+				for (int32 PX = 0; PX < Partitions; ++PX)
+				{
+					const auto Inside = [&](int32 X, int32 Y) {
+						return X >= PX * PartitionTiles && X < (PX + 1) * PartitionTiles && Y >= PY * PartitionTiles && Y < (PY + 1) * PartitionTiles;
+					};
+					const auto InPart = [&](int32 X, int32 Y) {
+						return X >= PX * PartitionTiles - 1 && X <= (PX + 1) * PartitionTiles && Y >= PY * PartitionTiles - 1
+							&& Y <= (PY + 1) * PartitionTiles && X >= 0 && Y >= 0 && X < Side && Y < Side && !IsRock(X, Y);
+					};
+					FKestruneGridTilePart::FPathTileMap Map;
+					for (int32 Y = PY * PartitionTiles - 1; Y <= (PY + 1) * PartitionTiles; ++Y)
+					{
+						for (int32 X = PX * PartitionTiles - 1; X <= (PX + 1) * PartitionTiles; ++X)
+						{
+							if (!InPart(X, Y))
+							{
+								continue;
+							}
+							const FKestruneTile Tile = TileAt(X, Y);
+							FKestrunePathTileData Data(Tile, TileSize);
+							Data.SetSurfaceType(ETileSurfaceType::Walkable, Data.SetLocation(FloorPoint(Tile), FVector::UpVector));
+							Data.IsBorderTile = !Inside(X, Y);
+							for (const FKestruneTile& Offset : {FKestruneTile(1, 0, 0), FKestruneTile(-1, 0, 0), FKestruneTile(0, 1, 0), FKestruneTile(0, -1, 0)})
+							{
+								if (!InPart(X + Offset.X, Y + Offset.Y))
+								{
+									continue;
+								}
+								const FKestruneTile To = TileAt(X + Offset.X, Y + Offset.Y);
+								if (std::abs(To.Z - Tile.Z) > 1)
+								{
+									continue;
+								}
+								FKestrunePathConnection Connection;
+								Connection.FromPoint = FloorPoint(Tile);
+								Connection.ConnectingPoint = FloorPoint(To);
+								Connection.ConnectionDistance = float((FloorPoint(To) - FloorPoint(Tile)).Size());
+								Connection.ConnectionCost = Cost[size_t(To.Y * Side + To.X)];
+								Data.AddConnection(To, Connection);
+								// Some neighbours are reached two ways (a step and a climb, say): a second,
+								// sometimes cheaper connection with its own point.
+								if ((X * 7 + Y * 13 + Offset.X * 3 + Offset.Y) % 9 == 0)
+								{
+									Connection.ConnectingPoint += FVector(0.0, 10.0, 0.0);
+									Connection.ConnectionCost = Connection.ConnectionCost * 0.5f;
+									Data.AddConnection(To, Connection);
+								}
+							}
+							Map.Add(Tile, Data);
+							if (Inside(X, Y))
+							{
+								Walkable.Add(Tile);
+							}
+						}
+					}
+					FPart Part = MakeShared<FKestruneGridTilePart>(FKestruneTile(PX, PY, 0), TileSize, 0);
+					Part->SetPathTiles(Map);
+					Parts.Add(Part);
+				}
+			}
+		}
+	};
+
+	struct FSettingsCase
+	{
+		const char* Name;
+		int32 MaxAStarLoops;
+		float Greediness;
+		bool bPopulateClosedSet;
+		bool bUse2D;
+		float DirectionSensitivity;
+	};
+
+	const FSettingsCase SettingsCases[] = {
+		{"bounded", 36, 0.f, true, false, -1.f},
+		{"unbounded", 1000000, 0.f, true, false, -1.f},
+		{"greedy", 1000000, 0.5f, true, false, -1.f},
+		{"merged", 1000000, 0.f, true, false, 10.f},
+		{"flat heuristic", 36, 0.f, true, true, -1.f},
+		{"no closed set", 200, 0.25f, false, false, -1.f},
+	};
+
+	struct FRun
+	{
+		FGX_TilePathResult Result;
+		int32 Pops = 0;
+	};
+
+	FRun RunPlanner(const FGX_GridTilePartPath& Path, const FKestruneTile& Start, const FKestruneTile& Goal, const FPart& StartPart,
+		const FKestruneMoveRequest& Request, const NavGridPathPlanner::FTileSearchSettings& Settings)
+	{
+		FRun Run;
+		Run.Pops = NavGridPathPlanner::FindPathWithSettings(Path, Run.Result, Start, Goal, PathPlan::TileCenter(Start, TileSize),
+			PathPlan::TileCenter(Goal, TileSize), StartPart, TileSize, Request, Settings);
+		return Run;
+	}
+
+	FRun RunMapSearch(const FGX_GridTilePartPath& Path, const FKestruneTile& Start, const FKestruneTile& Goal, const FPart& StartPart,
+		const FKestruneMoveRequest& Request, const NavGridPathPlanner::FTileSearchSettings& Settings)
+	{
+		FRun Run;
+		Run.Pops = MapTileSearch(Path, Run.Result, Start, Goal, PathPlan::TileCenter(Start, TileSize), PathPlan::TileCenter(Goal, TileSize),
+			StartPart, TileSize, Request, Settings);
+		return Run;
+	}
+
+	// Everything a caller can see of a search, compared field by field.
+	void ExpectSameRun(const FRun& Planner, const FRun& Map, const FString& Label)
+	{
+		EXPECT_EQ(Planner.Pops, Map.Pops) << *Label;
+		EXPECT_EQ(Planner.Result.IsCompletePath, Map.Result.IsCompletePath) << *Label;
+		EXPECT_EQ(Planner.Result.ReachedTile.IsSet(), Map.Result.ReachedTile.IsSet()) << *Label;
+		if (Planner.Result.ReachedTile.IsSet() && Map.Result.ReachedTile.IsSet())
+		{
+			EXPECT_EQ(Planner.Result.ReachedTile.GetValue(), Map.Result.ReachedTile.GetValue()) << *Label;
+		}
+		EXPECT_EQ(Planner.Result.StartTile, Map.Result.StartTile) << *Label;
+		EXPECT_EQ(Planner.Result.TilePath.TileOrder, Map.Result.TilePath.TileOrder) << *Label;
+		for (const FKestruneTile& Tile : Map.Result.TilePath.TileOrder)
+		{
+			EXPECT_EQ(Planner.Result.TilePath.GetLocationByTile(Tile), Map.Result.TilePath.GetLocationByTile(Tile)) << *Label;
+		}
+		EXPECT_EQ(Planner.Result.ClosedSet.Array(), Map.Result.ClosedSet.Array()) << *Label;
+	}
+
+	struct FPairCase
+	{
+		FKestruneTile Start;
+		FKestruneTile Goal;
+	};
+
+	TArray<FPairCase> SeededPairs(const FSeededWorld& World, int32 Count, int32 Seed)
+	{
+		FRandomStream Stream(Seed);
+		TArray<FPairCase> Pairs;
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			Pairs.Add({World.Walkable[Stream.RandRange(0, World.Walkable.Num() - 1)], World.Walkable[Stream.RandRange(0, World.Walkable.Num() - 1)]});
+		}
+		return Pairs;
+	}
+}
+
+TEST(TileSearchEquivalence, MatchesTheMapSearchOnASeededWorldForEverySetting)
+{
+	const FSeededWorld World(4711);
+	const TArray<FPairCase> Pairs = SeededPairs(World, 60, 99);
+	FGX_GridTilePartPath Everything;
+	Everything.GridTileParts = World.Parts;
+	int32 Complete = 0, Partial = 0, Crossings = 0;
+	for (const FSettingsCase& Case : SettingsCases)
+	{
+		NavGridPathPlanner::FTileSearchSettings Settings;
+		Settings.MaxAStarLoops = Case.MaxAStarLoops;
+		Settings.PopulateClosedSet = Case.bPopulateClosedSet;
+		Settings.Use2DHeuristics = Case.bUse2D;
+		Settings.PathDirectionDegreeSensitivity = Case.DirectionSensitivity;
+		FKestruneMoveRequest Request;
+		Request.UseFunnelSmoothing = false;
+		Request.TilePathfindingGreediness = Case.Greediness;
+		for (const FPairCase& Pair : Pairs)
+		{
+			const FPart& StartPart = World.PartOf(Pair.Start);
+			// The whole world, and a corridor of the start's row of parts only (which the search must not leave).
+			FGX_GridTilePartPath Row;
+			for (int32 PX = 0; PX < Partitions; ++PX)
+			{
+				Row.GridTileParts.Add(World.Parts[(Pair.Start.Y / PartitionTiles) * Partitions + PX]);
+			}
+			for (const FGX_GridTilePartPath* Path : {&Everything, &Row})
+			{
+				const FString Label = FString::Printf(TEXT("%s %s -> %s, %d parts"), Case.Name, *Pair.Start.ToString(), *Pair.Goal.ToString(),
+					Path->GetPathLength());
+				const FRun Map = RunMapSearch(*Path, Pair.Start, Pair.Goal, StartPart, Request, Settings);
+				const FRun Planner = RunPlanner(*Path, Pair.Start, Pair.Goal, StartPart, Request, Settings);
+				ExpectSameRun(Planner, Map, Label);
+				Complete += Map.Result.IsCompletePath ? 1 : 0;
+				Partial += !Map.Result.IsCompletePath && Map.Result.TilePath.GetPathLength() > 0 ? 1 : 0;
+				for (const FKestruneTile& Tile : Map.Result.TilePath.TileOrder)
+				{
+					Crossings += World.PartOf(Tile).Get() != StartPart.Get() ? 1 : 0;
+				}
+			}
+		}
+	}
+	// The table covers complete and partial paths and paths that leave the start's part.
+	EXPECT_GT(Complete, 0);
+	EXPECT_GT(Partial, 0);
+	EXPECT_GT(Crossings, 0);
+}
+
+TEST(TileSearchEquivalence, SearchesOnSeveralThreadsAtOnceGiveTheSingleThreadResults)
+{
+	const FSeededWorld World(4711);
+	const TArray<FPairCase> Pairs = SeededPairs(World, 40, 5);
+	FGX_GridTilePartPath Everything;
+	Everything.GridTileParts = World.Parts;
+	NavGridPathPlanner::FTileSearchSettings Settings;
+	Settings.MaxAStarLoops = 1000000;
+	Settings.PopulateClosedSet = true;
+	FKestruneMoveRequest Request;
+	Request.UseFunnelSmoothing = false;
+
+	std::vector<FRun> Expected;
+	for (const FPairCase& Pair : Pairs)
+	{
+		Expected.push_back(RunMapSearch(Everything, Pair.Start, Pair.Goal, World.PartOf(Pair.Start), Request, Settings));
+	}
+	constexpr int32 Threads = 4;
+	std::vector<std::vector<FRun>> Found(Threads);
+	std::vector<std::thread> Workers;
+	for (int32 Thread = 0; Thread < Threads; ++Thread)
+	{
+		Workers.emplace_back([&, Thread] {
+			// Each thread walks the pairs in its own order, three times, so the buffers are reused.
+			for (int32 Round = 0; Round < 3; ++Round)
+			{
+				for (int32 Step = 0; Step < Pairs.Num(); ++Step)
+				{
+					const int32 Index = (Step * (2 * Thread + 1) + Round) % Pairs.Num();
+					FRun Run = RunPlanner(Everything, Pairs[Index].Start, Pairs[Index].Goal, World.PartOf(Pairs[Index].Start), Request, Settings);
+					if (Round == 2)
+					{
+						Found[size_t(Thread)].push_back(MoveTemp(Run));
+					}
+				}
+			}
+		});
+	}
+	for (std::thread& Worker : Workers)
+	{
+		Worker.join();
+	}
+	for (int32 Thread = 0; Thread < Threads; ++Thread)
+	{
+		for (int32 Step = 0; Step < Pairs.Num(); ++Step)
+		{
+			const int32 Index = (Step * (2 * Thread + 1) + 2) % Pairs.Num();
+			ExpectSameRun(Found[size_t(Thread)][size_t(Step)], Expected[size_t(Index)], FString::Printf(TEXT("thread %d pair %d"), Thread, Index));
+		}
+	}
+}
