@@ -1,0 +1,29 @@
+// UKestruneGameplayAbility: the game's ability base. Its activation policy says how player input
+// starts it: once per press, or for as long as the input is held (ended when the input is released,
+// started again while it stays held).
+// Game thread only.
+#pragma once
+
+#include "GameplayAbilities/GameplayAbility.h"
+
+enum class EKestruneAbilityActivationPolicy : uint8
+{
+	OnInputTriggered,
+	WhileInputActive,
+};
+KENUM(EKestruneAbilityActivationPolicy, EKestruneAbilityActivationPolicy::OnInputTriggered, EKestruneAbilityActivationPolicy::WhileInputActive)
+
+class UKestruneGameplayAbility : public UGameplayAbility
+{
+	KCLASS(UKestruneGameplayAbility, UGameplayAbility, KPROPERTY(ActivationPolicy, CPF_Edit | CPF_BlueprintVisible | CPF_BlueprintReadOnly))
+
+public:
+	UKestruneGameplayAbility() = default;
+
+	EKestruneAbilityActivationPolicy ActivationPolicy = EKestruneAbilityActivationPolicy::OnInputTriggered;
+
+	EKestruneAbilityActivationPolicy GetActivationPolicy() const { return ActivationPolicy; }
+
+	// A while-held ability ends when its input goes up.
+	void InputReleased(FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo) override;
+};
