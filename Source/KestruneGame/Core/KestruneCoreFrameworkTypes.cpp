@@ -20,6 +20,12 @@
 #include "KestruneGame/Player/KestrunePlayerState.h"
 #include "KestruneGame/Save/GX_GameLocalPlayerSaveLoadObject.h"
 #include "KestruneGame/Save/GX_GameSaveLoadObject.h"
+#include "KestruneGame/Save/GX_InventoryComponentSaveLoadHandler.h"
+#include "KestruneGame/Inventory/GX_InventoryComponent.h"
+#include "KestruneGame/Environment/GX_FogZoneClearer.h"
+#include "KestruneGame/Lore/GX_LoreComponent.h"
+#include "KestruneGame/WorldGeneration/GX_FoliageManager.h"
+#include "GXWorldMap/GX_GeneratedWorldMapManager.h"
 #include "KestruneGame/System/KestruneAssetManager.h"
 #include "GXFogOfWar/GX_FogOfWarSubsystem.h"
 #include "GXPlayerStart/GX_PlayerStartSubsystem.h"
@@ -61,5 +67,17 @@ namespace KestruneCoreFrameworkTypes
 		UGX_GameLocalPlayerSaveLoadObject::StaticClass();
 		UGX_PlayerStartSubsystem::StaticClass();
 		UGX_FogOfWarSubsystem::StaticClass();
+
+		// The game state's components and the inventory with its save handler.
+		UGX_GeneratedWorldMapManager::StaticClass();
+		UGX_FogZoneClearer::StaticClass();
+		UGX_FoliageManager::StaticClass();
+		UGX_LoreComponent::StaticClass();
+		FGX_InventoryEntry::StaticStruct();
+		FGX_InventoryList::StaticStruct();
+		UGX_InventoryItemInstance::StaticClass();
+		UGX_InventoryComponent::StaticClass();
+		UGX_InventoryComponentSaveLoadHandler::StaticClass();
+		UGX_SaveSubsystem::RegisterSaveLoadHandler(UGX_InventoryComponent::StaticClass(), UGX_InventoryComponentSaveLoadHandler::StaticClass());
 	}
 }

@@ -4,6 +4,8 @@
 #include "Core/Logging/Log.h"
 #include "Core/Misc/AssertionMacros.h"
 #include "Core/Misc/CommandLine.h"
+#include "Core/Misc/ScopedSlowTask.h"
+#include "Core/String/Text.h"
 #include "Core/Templates/UniquePtr.h"
 #include "Engine/Engine/Engine.h"
 #include "Engine/Engine/EngineGlobals.h"
@@ -15,26 +17,6 @@
 
 namespace
 {
-	// The headless stand-in of the engine's progress dialog: the steps go to the log.
-	class FStartupJobsProgress
-	{
-	public:
-		FStartupJobsProgress(int32 InAmountOfWork) : AmountOfWork(InAmountOfWork)
-		{
-			UE_LOG(LogKestruneAssetManager, Log, TEXT("Running Startup Jobs... (%d)"), AmountOfWork);
-		}
-		~FStartupJobsProgress()
-		{
-			UE_LOG(LogKestruneAssetManager, Log, TEXT("Startup jobs done: %d of %d units of work."), static_cast<int32>(Completed), AmountOfWork);
-		}
-		void EnterProgressFrame(float Work) { Completed += Work; }
-		float GetCompletedWork() const { return Completed; }
-
-	private:
-		int32 AmountOfWork;
-		float Completed = 0.f;
-	};
-
 	// Logs the time a synchronous load took.
 	class FScopedLoadTimer
 	{
@@ -122,8 +104,13 @@ void UKestruneAssetManager::FinishStartupJobWithTag(FGameplayTag Tag)
 void UKestruneAssetManager::RunStartupJobs()
 {
 	bRunningStartupJobs = true;
+	const int32 AmountOfWork = StartupJobs.Num();
+	int32 UnitsDone = 0;
+	UE_LOG(LogKestruneAssetManager, Log, TEXT("Running Startup Jobs... (%d)"), AmountOfWork);
 	{
-		FStartupJobsProgress Progress(StartupJobs.Num());
+		FScopedSlowTask SlowTask(static_cast<float>(AmountOfWork),
+			NSLOCTEXT("KestruneAssetManager", "KestruneAssetManager", "Running Startup Jobs..."), true, *GWarn);
+		SlowTask.MakeDialog(false, true);
 		// Downwards, re-reading the length: a job may finish (remove) itself while it runs.
 		for (int32 Index = StartupJobs.Num() - 1; Index >= 0; --Index)
 		{
@@ -142,11 +129,13 @@ void UKestruneAssetManager::RunStartupJobs()
 			{
 				ScriptJob.ExecuteIfBound();
 			}
-			Progress.EnterProgressFrame(1.f);
+			SlowTask.EnterProgressFrame(1.f, FText());
+			++UnitsDone;
 		}
+		bRunningStartupJobs = false;
+		StartupJobs.Empty();
 	}
-	bRunningStartupJobs = false;
-	StartupJobs.Empty();
+	UE_LOG(LogKestruneAssetManager, Log, TEXT("Startup jobs done: %d of %d units of work."), UnitsDone, AmountOfWork);
 }
 
 void UKestruneAssetManager::StartInitialLoading()

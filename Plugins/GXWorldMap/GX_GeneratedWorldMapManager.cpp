@@ -1,0 +1,7 @@
+#include "GXWorldMap/GX_GeneratedWorldMapManager.h"
+
+UGX_GeneratedWorldMapManager::UGX_GeneratedWorldMapManager()
+{
+	PrimaryComponentTick.bCanEverTick = false;
+	SetIsReplicated(true);
+}
