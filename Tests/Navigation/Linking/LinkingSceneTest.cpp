@@ -1,20 +1,26 @@
 // Linking of analysed partitions on real scenes, through the navigation subsystem's pools as the game
 // runs it: partitions joined across their border share one island, a gap keeps two, a removed bridge
 // leaves the islands as they were until the partitions around it are analysed again, old parts are
-// released, the air around a tower flows to the ground, the game thread may read and edit parts while
-// the linking runs, and the results do not depend on the number of threads.
+// released, the air around a tower flows to the ground, the
+// game thread may read and edit parts while the linking runs, and the results, island ids included,
+// depend neither on the number of threads nor on the order in which the partitions finish.
 #include "Core/Async/ThreadingTestSettings.h"
+#include "Core/Math/RandomStream.h"
+#include "Core/Misc/AssertionMacros.h"
 #include "Engine/GameFramework/Actor.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
 #include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskData.h"
 #include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskWorker.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
 #include "Navigation/Linking/LinkingTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 namespace
@@ -285,33 +291,110 @@ TEST(LinkingScenes, TheGameThreadMayReadAndEditPartsWhileTheLinkingRuns)
 	EXPECT_TRUE(IsGroundConnected(Scene.GroundParts(East)[0], MiddleGround));
 }
 
-TEST(LinkingScenes, LinkingGivesTheSameResultsWithOneAndManyThreads)
+TEST(LinkingScenes, LinkingGivesTheSameResultsWithAnyThreadCountAndFinishOrder)
 {
-	const TArray<FVector> Locations = {FVector(400.0, 400.0, 400.0), FVector(1200.0, 400.0, 400.0), FVector(400.0, 1200.0, 400.0),
-		FVector(1200.0, 1200.0, 400.0), FVector(400.0, 400.0, 1200.0), FVector(1200.0, 400.0, 1200.0), FVector(400.0, 1200.0, 1200.0),
-		FVector(1200.0, 1200.0, 1200.0)};
-	const auto Run = [&Locations](bool bInline, bool bReverse)
+	// Twelve partitions, three by two on the ground and as many above: a seeded terrain with a seeded
+	// box field on it, a platform floating over two partitions (one island of two parts), and air-only
+	// partitions above, each an island of its own.
+	TArray<FVector> Locations;
+	for (int32 Z = 0; Z < 2; ++Z)
+	{
+		for (int32 Y = 0; Y < 2; ++Y)
+		{
+			for (int32 X = 0; X < 3; ++X)
+			{
+				Locations.Add(FVector(400.0 + 800.0 * X, 400.0 + 800.0 * Y, 400.0 + 800.0 * Z));
+			}
+		}
+	}
+	struct FRun
+	{
+		std::string Description;
+		TArray<FKestruneTile> LinkOrder;
+		TSet<int32> Islands;
+	};
+	// The analyses finish in request order when the pools run inline; with threads, in whatever order
+	// the pool threads finish them.
+	const auto Run = [&Locations](bool bInline, const TArray<int32>& Order)
 	{
 		FScopedThreadingInlineMode Inline(bInline);
 		FLinkingScene Scene;
+		EXPECT_NE(SpawnSeededVoxelTerrain(Scene.World(), 20261227, FVector2D(-400.0, -400.0), FVector2D(2800.0, 2000.0), 250.0, 200.0, 1500.0),
+			nullptr);
 		Scene.Scene()
-			.VoxelHill(FVector(800.0, 800.0, 200.0), 700.0, 450.0, EVoxelMeshingMode::Smooth)
-			.Stairs(FVector(100.0, 1300.0, 200.0), 6, 30.0, 60.0, 200.0)
-			.Wall(FVector(1200.0, 300.0, 200.0), 300.0, 300.0);
-		TArray<FVector> Order;
-		for (int32 I = 0; I < Locations.Num(); ++I)
+			.BoxField(FVector(1200.0, 800.0, 150.0), FVector2D(1000.0, 600.0), 12, 7, 30.0, 90.0)
+			.Floor(FVector(800.0, 400.0, 1200.0), FVector2D(300.0, 200.0));
+		TArray<FVector> Requests;
+		for (const int32 Index : Order)
 		{
-			Order.Add(Locations[bReverse ? Locations.Num() - 1 - I : I]);
+			Requests.Add(Locations[Index]);
 		}
-		EXPECT_TRUE(Scene.Generate(Order));
-		return DescribeLinking(Scene, Locations);
+		EXPECT_TRUE(Scene.Generate(Requests));
+		FRun Result;
+		Result.Description = DescribeLinking(Scene, Locations);
+		if (const TSharedPtr<FWorldGridTaskData::FGridTilesToGridTilePartsMap> Published = Scene.Controller()->GetGridTilesToGridTileParts())
+		{
+			Published->GenerateKeyArray(Result.LinkOrder);
+		}
+		for (const FVector& Location : Locations)
+		{
+			for (const TSharedPtr<FKestruneGridTilePart>& Part : Scene.Parts(Location))
+			{
+				Result.Islands.Add(Part->GetIslandId());
+			}
+		}
+		return Result;
 	};
-	const std::string Single = Run(true, false);
-	const std::string Many = Run(false, false);
-	const std::string ManyReversed = Run(false, true);
-	EXPECT_GT(Single.size(), 1000u);
-	EXPECT_NE(Single.find(" ground "), std::string::npos) << "the scene links parts on the ground";
-	EXPECT_NE(Single.find(" air "), std::string::npos) << "and in the air";
-	EXPECT_EQ(std::hash<std::string>()(Single), std::hash<std::string>()(Many));
-	EXPECT_EQ(Single, ManyReversed);
+	const auto Shuffled = [&Locations](int32 Seed)
+	{
+		TArray<int32> Order;
+		for (int32 Index = 0; Index < Locations.Num(); ++Index)
+		{
+			Order.Add(Index);
+		}
+		FRandomStream Random(Seed);
+		for (int32 Index = Order.Num() - 1; Index > 0; --Index)
+		{
+			Order.Swap(Index, Random.RandRange(0, Index));
+		}
+		return Order;
+	};
+	TArray<int32> Forward = Shuffled(0);
+	Forward.Sort();
+	TArray<int32> Reversed = Forward;
+	std::reverse(Reversed.begin(), Reversed.end());
+
+	const FRun Reference = Run(true, Forward);
+	EXPECT_GT(Reference.Description.size(), 1000u);
+	EXPECT_NE(Reference.Description.find(" ground "), std::string::npos) << "the scene links parts on the ground";
+	EXPECT_NE(Reference.Description.find(" air "), std::string::npos) << "and in the air";
+	EXPECT_GE(Reference.Islands.Num(), 5) << "several islands, so that their numbering matters";
+	EXPECT_EQ(Reference.LinkOrder.Num(), Locations.Num());
+	EXPECT_FALSE(Reference.Islands.Contains(-1)) << "every part is numbered";
+
+	const TArray<std::pair<const char*, FRun>> Others = {
+		{"inline, shuffled", Run(true, Shuffled(11))},
+		{"inline, shuffled again", Run(true, Shuffled(23))},
+		{"threads", Run(false, Forward)},
+		{"threads, reversed", Run(false, Reversed)},
+	};
+	int32 DifferentOrders = 0;
+	for (const auto& [Label, Other] : Others)
+	{
+		EXPECT_EQ(std::hash<std::string>()(Other.Description), std::hash<std::string>()(Reference.Description)) << Label;
+		if (Other.Description != Reference.Description)
+		{
+			// The first line that differs, to tell what moved.
+			std::istringstream A(Reference.Description);
+			std::istringstream B(Other.Description);
+			std::string LineA;
+			std::string LineB;
+			while (std::getline(A, LineA) && std::getline(B, LineB) && LineA == LineB)
+			{
+			}
+			ADD_FAILURE() << Label << ": expected \"" << LineA << "\", got \"" << LineB << "\"";
+		}
+		DifferentOrders += Other.LinkOrder != Reference.LinkOrder ? 1 : 0;
+	}
+	EXPECT_GE(DifferentOrders, 2) << "the runs linked the partitions in other orders";
 }

@@ -8,6 +8,8 @@
 #include "KestruneGame/AISystem/NavigationSystem/SkarnNavigationDebug.h"
 #include "KestruneGame/AISystem/NavigationSystem/Subsystems/KestruneSkarnNavigationSubsystem.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
+#include "Core/Math/MathUtility.h"
+#include "Voxel/World/VoxelWorld.h"
 
 #include <algorithm>
 #include <cstring>
@@ -178,7 +180,8 @@ std::string DescribeLinking(const FLinkingScene& Scene, const TArray<FVector>& L
 	for (const TSharedPtr<FKestruneGridTilePart>& Part : All)
 	{
 		std::ostringstream Out;
-		Out << "part " << PartName(*Part) << "\n tiles " << SortedText(Part->GetPathTileArray(), TileText) << "\n island";
+		Out << "part " << PartName(*Part) << "\n tiles " << SortedText(Part->GetPathTileArray(), TileText) << "\n island " << Part->GetIslandId()
+			<< ':';
 		for (const std::string& Member : Islands[Part->GetIslandId()])
 		{
 			Out << ' ' << Member;
@@ -221,4 +224,30 @@ std::string DescribeLinking(const FLinkingScene& Scene, const TArray<FVector>& L
 		Description += Text;
 	}
 	return Description;
+}
+
+AVoxelWorld* SpawnSeededVoxelTerrain(UWorld* World, int32 Seed, const FVector2D& Min, const FVector2D& Max, double BaseHeight, double Amplitude,
+	double FeatureSize)
+{
+	constexpr double VoxelSize = 50.0;
+	constexpr int32 ChunkSize = 16;
+	const double ChunkWorld = VoxelSize * ChunkSize;
+	const auto Chunk = [ChunkWorld](double Value) { return FMath::FloorToInt(Value / ChunkWorld); };
+	// Deferred: in a playing world begin play would come before the settings below.
+	AVoxelWorld* Voxel = World->SpawnActorDeferred<AVoxelWorld>(AVoxelWorld::StaticClass(), FTransform::Identity);
+	Voxel->bCreateRuntimeOnBeginPlay = false;
+	Voxel->SeedFunction = NAME_None;
+	Voxel->Seed = Seed;
+	Voxel->TerrainSettings.Height.BaseHeight = BaseHeight;
+	Voxel->TerrainSettings.Height.Amplitude = Amplitude;
+	Voxel->TerrainSettings.Height.FeatureSize = FeatureSize;
+	Voxel->MeshingParams.VoxelSize = VoxelSize;
+	Voxel->MeshingParams.ChunkSize = ChunkSize;
+	Voxel->MeshingParams.Mode = EVoxelMeshingMode::Smooth;
+	const double Margin = 2.0 * VoxelSize;
+	Voxel->Region = FVoxelChunkRegion(FIntVector(Chunk(Min.X), Chunk(Min.Y), Chunk(BaseHeight - Amplitude - Margin)),
+		FIntVector(Chunk(Max.X), Chunk(Max.Y), Chunk(BaseHeight + Amplitude + Margin)));
+	Voxel->FinishSpawning(FTransform::Identity);
+	const FVoxelWorldBuildStats Stats = Voxel->CreateRuntimeAndWait();
+	return Stats.bSucceeded ? Voxel : nullptr;
 }

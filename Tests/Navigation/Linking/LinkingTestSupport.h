@@ -11,6 +11,7 @@
 
 #include <string>
 
+class AVoxelWorld;
 class UGX_WorldGridController;
 class UKestruneNavGrid;
 class UKestruneSkarnNavigationSubsystem;
@@ -47,8 +48,14 @@ private:
 	TArray<FVector> Requested;
 };
 
-// Everything the linking produced for the partitions holding Locations, independent of pointer values,
-// map orders and island numbers: every part with its tiles, its game-thread ground and air
-// connections, its air border links, the other parts of its island, and the flow-field record of each
+// Everything the linking produced for the partitions holding Locations, independent of pointer values
+// and map orders: every part with its tiles, its world island id and the other parts of that island,
+// its game-thread ground and air connections, its air border links, and the flow-field record of each
 // of its air cells.
 std::string DescribeLinking(const FLinkingScene& Scene, const TArray<FVector>& Locations);
+
+// A voxel terrain of seeded fractal height noise (BaseHeight + up to Amplitude) over the rectangle
+// Min..Max, meshed with 50-unit voxels and in the collision scene when this returns: the same seed
+// gives the same ground.
+AVoxelWorld* SpawnSeededVoxelTerrain(UWorld* World, int32 Seed, const FVector2D& Min, const FVector2D& Max, double BaseHeight, double Amplitude,
+	double FeatureSize);
