@@ -1,7 +1,7 @@
 // Linking of analysed partitions on real scenes, through the navigation subsystem's pools as the game
 // runs it: partitions joined across their border share one island, a gap keeps two, a removed bridge
 // leaves the islands as they were until the partitions around it are analysed again, old parts are
-// released, the air around a tower flows to the ground, the
+// released, a character boxed in has no path out, the air around a tower flows to the ground, the
 // game thread may read and edit parts while the linking runs, and the results, island ids included,
 // depend neither on the number of threads nor on the order in which the partitions finish.
 #include "Core/Async/ThreadingTestSettings.h"
@@ -55,6 +55,15 @@ namespace
 			}
 		}
 		return false;
+	}
+
+	FKestruneMoveRequest RequestTo(const FVector& Goal)
+	{
+		FKestruneMoveRequest Request;
+		Request.GoalLocation = Goal;
+		Request.AcceptanceRadius = 5.f;
+		Request.UseFunnelSmoothing = false;
+		return Request;
 	}
 
 	void DestroyPiece(const FTestScenePiece& Piece)
@@ -289,6 +298,93 @@ TEST(LinkingScenes, TheGameThreadMayReadAndEditPartsWhileTheLinkingRuns)
 	ASSERT_EQ(MiddleGround.Num(), 1);
 	EXPECT_TRUE(IsGroundConnected(MiddleGround[0], Scene.GroundParts(East)));
 	EXPECT_TRUE(IsGroundConnected(Scene.GroundParts(East)[0], MiddleGround));
+}
+
+TEST(LinkingScenes, ACharacterBoxedInIsOnAnIslandOfItsOwnWithNoPathOut)
+{
+	// A box on the floor straddling the border of the west and middle partitions, so that its inside
+	// reaches out of either partition and gets parts of its own. Walls are climbable (vertical faces
+	// lie below the hanging angle): without a roof the character climbs out. The roof's underside can
+	// only be hung from. Walls and roof are two tiles thick: a climbable tile connects to a walkable
+	// neighbour tile whenever a line between them hits anything, the wall or roof in between included,
+	// so across a thinner wall or roof the inside would join the outside.
+	const FVector InsideFeet(750.0, 400.0, FloorZ + 5.0);
+	const FVector InsideAcross(850.0, 450.0, FloorZ + 5.0);
+	const FVector OutsideFeet(150.0, 350.0, FloorZ + 5.0);
+	constexpr double WallHeight = 300.0;
+	// The tiles that hold the inner faces of the walls (at X 700 and 900, Y 290 and 510) and what lies
+	// between them, up to the roof.
+	const auto IsInsideTheBox = [](const FKestruneTile& Tile)
+	{
+		return Tile.X >= 7 && Tile.X <= 9 && Tile.Y >= 2 && Tile.Y <= 5 && Tile.Z >= 0 && Tile.Z <= 3;
+	};
+	struct FCase
+	{
+		const char* Label;
+		bool bRoof;
+		bool bBoxedIn;
+	};
+	for (const FCase& Case : {FCase{"sealed box", true, true}, FCase{"open box", false, false}})
+	{
+		SCOPED_TRACE(Case.Label);
+		FLinkingScene Scene;
+		Scene.Scene()
+			.Floor(FVector(800.0, 400.0, FloorZ), FVector2D(950.0, FloorHalfY))
+			.Step(FVector(600.0, 400.0, FloorZ), FVector2D(100.0, 310.0), WallHeight)
+			.Step(FVector(1000.0, 400.0, FloorZ), FVector2D(100.0, 310.0), WallHeight)
+			.Step(FVector(800.0, 190.0, FloorZ), FVector2D(100.0, 100.0), WallHeight)
+			.Step(FVector(800.0, 610.0, FloorZ), FVector2D(100.0, 100.0), WallHeight);
+		if (Case.bRoof)
+		{
+			Scene.Scene().Step(FVector(800.0, 400.0, FloorZ + WallHeight), FVector2D(300.0, 310.0), 200.0);
+		}
+		ASSERT_TRUE(Scene.Generate({West, Middle}));
+		UGX_WorldGridController& Controller = *Scene.Controller();
+		const auto PartAt = [&Controller](const FVector& Feet)
+		{
+			return Controller.GetGridTilePartByTile(UTileFunctionLibrary::GetTileByWorld(Feet, Controller.GetTileSize()));
+		};
+		const TSharedPtr<FKestruneGridTilePart> Inside = PartAt(InsideFeet);
+		const TSharedPtr<FKestruneGridTilePart> Across = PartAt(InsideAcross);
+		const TSharedPtr<FKestruneGridTilePart> Outside = PartAt(OutsideFeet);
+		ASSERT_TRUE(Inside.IsValid()) << "the inside reaches into the neighbouring partition and has a part";
+		ASSERT_TRUE(Across.IsValid());
+		ASSERT_TRUE(Outside.IsValid());
+		EXPECT_NE(Inside->GetGridTile(), Across->GetGridTile());
+		EXPECT_EQ(Inside->GetIslandId(), Across->GetIslandId()) << "the inside is one island across the border";
+		EXPECT_EQ(Inside->GetIslandId() != Outside->GetIslandId(), Case.bBoxedIn);
+
+		FDebug::ResetEnsures();
+		const TSharedPtr<FGX_PathPlan> Plan = MakeShared<FGX_PathPlan>();
+		EXPECT_EQ(Controller.TryFindGridTilePath(Plan, RequestTo(OutsideFeet), InsideFeet),
+			Case.bBoxedIn ? EPathPlanRequestResult::Failed_InvalidGridTilePart : EPathPlanRequestResult::Success_PathFound);
+		EXPECT_EQ(Controller.TryFindGridTilePath(Plan, RequestTo(InsideFeet), OutsideFeet),
+			Case.bBoxedIn ? EPathPlanRequestResult::Failed_InvalidGridTilePart : EPathPlanRequestResult::Success_PathFound);
+		EXPECT_EQ(Controller.TryFindGridTilePath(Plan, RequestTo(InsideAcross), InsideFeet), EPathPlanRequestResult::Success_PathFound)
+			<< "inside the box the character still walks";
+		EXPECT_EQ(FDebug::GetNumEnsuresFired(), 0);
+		if (!Case.bBoxedIn)
+		{
+			continue;
+		}
+		// Every part of the inside's island holds only tiles between the walls, under the roof.
+		const TSharedPtr<FWorldGridTaskData::FIslandIdToGridTilePartsMap> Islands = Controller.GetIslandIdToGridTileParts();
+		ASSERT_TRUE(Islands.IsValid());
+		for (const TWeakPtr<FKestruneGridTilePart>& Member : Islands->FindChecked(Inside->GetIslandId()))
+		{
+			for (const FKestruneTile& Tile : Member.Pin()->GetPathTileArray())
+			{
+				EXPECT_TRUE(IsInsideTheBox(Tile)) << *Tile.ToString();
+			}
+		}
+		// Random destinations from inside never leave the box.
+		for (int32 Try = 0; Try < 20; ++Try)
+		{
+			const TOptional<FKestruneTile> Tile = Controller.GetPathingTileWithinRange(InsideFeet, 0.f, 3000.f, false, false);
+			ASSERT_TRUE(Tile.IsSet());
+			EXPECT_TRUE(IsInsideTheBox(Tile.GetValue())) << *Tile->ToString();
+		}
+	}
 }
 
 TEST(LinkingScenes, LinkingGivesTheSameResultsWithAnyThreadCountAndFinishOrder)

@@ -1,6 +1,6 @@
 // The rules of the analysis passes on small hand-made inputs: slope classes, impact-point merging,
-// the standing-spot search, the sliced connection pass, the island flood fill, partition faces,
-// octree cells of a location and the air links.
+// traces that start inside geometry, the standing-spot search, the sliced connection pass, the island
+// flood fill, partition faces, octree cells of a location and the air links.
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnNavGridWalkability.h"
 #include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/Passes/SkarnNavGridConnections.h"
 #include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/Passes/SkarnNavGridOctree.h"
@@ -113,6 +113,44 @@ TEST(SurfaceAnalysisRules, MergingOfSimilarImpactPoints)
 	FTileDataMap Out;
 	SkarnNavGrid::CombineSimilarImpactPointResults(Out, In, Data);
 	EXPECT_TRUE(Out.IsEmpty()) << "a tile whose traces found nothing has no merged entry";
+}
+
+TEST(SurfaceAnalysisRules, ATraceFromInsideGeometryFindsNoSurface)
+{
+	// A block over X, Y [-150, 150] and Z [0, 300]: the centre of tile (0, 0, 1) lies inside it.
+	FSurfaceAnalysisScene Scene;
+	Scene.Scene().Step(FVector(0.0, 0.0, 0.0), FVector2D(150.0, 150.0), 300.0);
+	const FTraceProfile& Profile = Scene.Data().TraceProfiles->NeighborTraceProfile;
+	struct FCase
+	{
+		const char* Label;
+		FKestruneTile From;
+		FKestruneTile To;
+		bool bSurface;
+	};
+	const FCase Cases[] = {
+		{"inside, straight down", FKestruneTile(0, 0, 1), FKestruneTile(0, 0, 1), false},
+		{"inside, out through the top", FKestruneTile(0, 0, 1), FKestruneTile(0, 0, 4), false},
+		{"from the air onto the top", FKestruneTile(0, 0, 4), FKestruneTile(0, 0, 2), true},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FKestruneTileData Record;
+		TArray<FHitResult> Hits;
+		SkarnNavGrid::IdentifyTileCollisionPoints(Record, Hits, Case.From, Case.To, Scene.Data().TileSize, Profile);
+		ASSERT_EQ(Record.Num(), 1) << Case.Label;
+		if (!Case.bSurface)
+		{
+			EXPECT_FALSE(Hits.IsEmpty()) << Case.Label << ": the trace itself reports its start";
+			EXPECT_EQ(Record.ImpactPointTypes[0], EImpactPointType::NoImpactPoint) << Case.Label;
+			EXPECT_EQ(Record.ImpactPoints[0], FVector::ZeroVector) << Case.Label;
+			EXPECT_EQ(Record.TraceHitTiles[0], Case.To) << Case.Label;
+			continue;
+		}
+		EXPECT_NE(Record.ImpactPointTypes[0], EImpactPointType::NoImpactPoint) << Case.Label;
+		EXPECT_NEAR(Record.ImpactPoints[0].Z, 300.0, 0.01) << Case.Label;
+		EXPECT_NEAR(Record.ImpactNormals[0].Z, 1.0, 1e-4) << Case.Label;
+	}
 }
 
 TEST(SurfaceAnalysisRules, StandingSpotNeedsGroundBelow)

@@ -33,7 +33,11 @@ namespace SkarnNavGrid
 		const FVector Direction = GetDirection(Start, End);
 		const FVector TraceEnd = End + Direction * Half;
 		SkarnTrace::DoSweepTrace(OutHits, Start, TraceEnd, Profile, TileShape(Profile, TileSize));
-		if (OutHits.IsEmpty())
+		// A trace that starts inside geometry (the tiles around overlapping tiles may lie in solid ground)
+		// reports its own start as the impact point: that is no surface, and taken for one it would join
+		// the tiles inside a wall or roof with the surfaces on both of its sides.
+		const auto IsSurfaceHit = [](const FHitResult& Hit) { return !Hit.bStartPenetrating; };
+		if (!OutHits.ContainsByPredicate(IsSurfaceHit))
 		{
 			OutRecord.AddTraceResult(FromTile, ToTile, ToTile, FVector::ZeroVector, FVector::ZeroVector, EImpactPointType::NoImpactPoint,
 				ETileSurfaceType::Unknown, Start, EImpactPointComplexityType::NoData);
@@ -42,6 +46,10 @@ namespace SkarnNavGrid
 		const FVector3f Direction3f(float(Direction.X), float(Direction.Y), float(Direction.Z));
 		for (const FHitResult& Hit : OutHits)
 		{
+			if (!IsSurfaceHit(Hit))
+			{
+				continue;
+			}
 			const FKestruneTile HitTile = UTileFunctionLibrary::GetTileByWorld(Hit.ImpactPoint, TileSize);
 			const FVector3f Normal3f(float(Hit.Normal.X), float(Hit.Normal.Y), float(Hit.Normal.Z));
 			const float Dot = Normal3f.X * Direction3f.X + Normal3f.Y * Direction3f.Y + Normal3f.Z * Direction3f.Z;

@@ -17,7 +17,8 @@
 namespace SkarnNavGrid
 {
 	// One sweep from the centre of FromTile through the centre of ToTile and half a tile beyond; one
-	// result per hit, or one NoImpactPoint result.
+	// result per hit, or one NoImpactPoint result. Hits of a sweep that starts inside geometry are no
+	// surfaces and are left out.
 	void IdentifyTileCollisionPoints(FKestruneTileData& OutRecord, TArray<FHitResult>& OutHits, const FKestruneTile& FromTile,
 		const FKestruneTile& ToTile, int32 TileSize, const FTraceProfile& Profile);
 	// The same, each result filed under the tile that holds its impact point.
