@@ -1,10 +1,11 @@
 // Path planning on a seeded multi-partition terrain (a heightfield of walkable tiles with steps, rocks
-// and tile costs, cut into one grid tile part per partition and linked like the world grid task links
-// them), 200 start/goal pairs grouped by straight-line length:
+// and tile costs, cut into one grid tile part per partition, each with the ring of border tiles just
+// outside its partition, and linked like the world grid task links them), 200 start/goal pairs grouped
+// by straight-line length:
 //  - the tile-level A* against a plain reference A* (binary heap, closed array) on the exported tile
-//    graph of the same parts, same pairs: expansions per second and path costs;
-//  - the two-level planner (part path, then tile path through it) against flat tile A* over the whole
-//    graph: time and path-cost ratio.
+//    graph of the same parts, same pairs, same run: expansions per second and path costs;
+//  - the two-level planner (part path, then tile path through it) against flat tile A* (the same tile
+//    search with every part as its corridor): time, path-cost ratio and where the time goes.
 #include "Core/Math/RandomStream.h"
 #include "Core/Templates/UniquePtr.h"
 #include "KestruneGame/AISystem/NavigationSystem/Pathplanner/NavGridPathPlanner.h"
@@ -14,8 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <queue>
 #include <unordered_map>
@@ -40,6 +43,7 @@ namespace
 		std::vector<FKestruneTile> Tiles;
 		std::unordered_map<int64, int32> Index;
 		std::vector<std::vector<std::pair<int32, float>>> Edges;
+		std::vector<int32> PartitionOfTile; // index into Parts
 
 		bool IsRock(int32 X, int32 Y) const { return Height[Y * Side + X] == std::numeric_limits<int32>::min(); }
 		static int64 Key(int32 X, int32 Y) { return (int64(X) << 32) | uint32(Y); }
@@ -70,57 +74,84 @@ namespace
 				T.Cost[Y * T.Side + X] = 1.f + float(Stream.RandRange(0, 2));
 			}
 		}
-		// Path tiles and connections (four directions, height steps of at most one tile).
-		std::vector<FKestruneGridTilePart::FPathTileMap> Maps(size_t(Partitions) * Partitions);
+		// The walkable tiles in dense ids.
 		for (int32 Y = 0; Y < T.Side; ++Y)
 		{
 			for (int32 X = 0; X < T.Side; ++X)
 			{
-				if (T.IsRock(X, Y))
+				if (!T.IsRock(X, Y))
+				{
+					T.Index.emplace(FTerrain::Key(X, Y), int32(T.Tiles.size()));
+					T.Tiles.push_back(T.TileAt(X, Y));
+				}
+			}
+		}
+		// One part per partition, holding the partition's tiles and, as border tiles, the ring of tiles
+		// just outside it (as the surface analysis cuts them). Tiles connect in four directions where the
+		// height steps by at most one tile, within the part's own tiles.
+		const auto PathData = [&T](int32 X, int32 Y, bool bBorder, const std::function<bool(int32, int32)>& InPart) {
+			const FKestruneTile Tile = T.TileAt(X, Y);
+			FKestrunePathTileData Data(Tile, TileSize);
+			Data.SetSurfaceType(ETileSurfaceType::Walkable, Data.SetLocation(Floor(Tile), FVector::UpVector));
+			Data.IsBorderTile = bBorder;
+			const int32 Offsets[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+			for (const auto& Offset : Offsets)
+			{
+				const int32 NX = X + Offset[0];
+				const int32 NY = Y + Offset[1];
+				if (!InPart(NX, NY))
 				{
 					continue;
 				}
-				const FKestruneTile Tile = T.TileAt(X, Y);
-				T.Index.emplace(FTerrain::Key(X, Y), int32(T.Tiles.size()));
-				T.Tiles.push_back(Tile);
-				FKestrunePathTileData Data(Tile, TileSize);
-				Data.SetSurfaceType(ETileSurfaceType::Walkable, Data.SetLocation(Floor(Tile), FVector::UpVector));
-				const int32 Offsets[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-				for (const auto& Offset : Offsets)
+				const FKestruneTile To = T.TileAt(NX, NY);
+				if (std::abs(To.Z - Tile.Z) > 1)
 				{
-					const int32 NX = X + Offset[0];
-					const int32 NY = Y + Offset[1];
-					if (NX < 0 || NY < 0 || NX >= T.Side || NY >= T.Side || T.IsRock(NX, NY))
-					{
-						continue;
-					}
-					const FKestruneTile To = T.TileAt(NX, NY);
-					if (std::abs(To.Z - Tile.Z) > 1)
-					{
-						continue;
-					}
-					FKestrunePathConnection Connection;
-					Connection.FromPoint = Floor(Tile);
-					Connection.ConnectingPoint = Floor(To);
-					Connection.ConnectionDistance = float((Floor(To) - Floor(Tile)).Size());
-					Connection.ConnectionCost = T.Cost[NY * T.Side + NX];
-					Data.AddConnection(To, Connection);
+					continue;
 				}
-				Maps[(Y / GridSize) * Partitions + X / GridSize].Add(Tile, Data);
+				FKestrunePathConnection Connection;
+				Connection.FromPoint = Floor(Tile);
+				Connection.ConnectingPoint = Floor(To);
+				Connection.ConnectionDistance = float((Floor(To) - Floor(Tile)).Size());
+				Connection.ConnectionCost = T.Cost[NY * T.Side + NX];
+				Data.AddConnection(To, Connection);
 			}
-		}
+			return Data;
+		};
+		T.PartitionOfTile.resize(T.Tiles.size());
 		for (int32 PY = 0; PY < Partitions; ++PY)
 		{
 			for (int32 PX = 0; PX < Partitions; ++PX)
 			{
+				const int32 X0 = PX * GridSize, Y0 = PY * GridSize;
+				const auto Inside = [&](int32 X, int32 Y) { return X >= X0 && X < X0 + GridSize && Y >= Y0 && Y < Y0 + GridSize; };
+				const std::function<bool(int32, int32)> InPart = [&](int32 X, int32 Y) {
+					return X >= X0 - 1 && X <= X0 + GridSize && Y >= Y0 - 1 && Y <= Y0 + GridSize && X >= 0 && Y >= 0 && X < T.Side && Y < T.Side
+						&& !T.IsRock(X, Y);
+				};
+				FKestruneGridTilePart::FPathTileMap Map;
+				for (int32 Y = Y0 - 1; Y <= Y0 + GridSize; ++Y)
+				{
+					for (int32 X = X0 - 1; X <= X0 + GridSize; ++X)
+					{
+						if (InPart(X, Y))
+						{
+							Map.Add(T.TileAt(X, Y), PathData(X, Y, !Inside(X, Y), InPart));
+						}
+						if (Inside(X, Y) && !T.IsRock(X, Y))
+						{
+							T.PartitionOfTile[size_t(T.Index.at(FTerrain::Key(X, Y)))] = int32(T.Parts.Num());
+						}
+					}
+				}
 				FPart Part = MakeShared<FKestruneGridTilePart>(FKestruneTile(PX, PY, 0), TileSize, 0);
-				Part->SetPathTiles(Maps[PY * Partitions + PX]);
+				Part->SetPathTiles(Map);
 				T.Parts.Add(Part);
 				T.Map->Add(FKestruneTile(PX, PY, 0), {Part});
 				T.Island.Add(Part);
 			}
 		}
-		// Parts link where a connection crosses a partition border.
+		// The exported graph: each tile's connections as its own partition's part holds them. Parts
+		// link where a connection crosses a partition border.
 		T.Edges.resize(T.Tiles.size());
 		for (size_t Id = 0; Id < T.Tiles.size(); ++Id)
 		{
@@ -144,18 +175,22 @@ namespace
 		return Terrain;
 	}
 
-	// The reference: textbook A* with a binary heap and a closed array, the same step costs and heuristic.
+	// The reference: textbook A* with a binary heap and a closed array, the same step costs and heuristic,
+	// over the tiles Allowed admits (every tile when it is empty). bHeuristic false makes it Dijkstra,
+	// which gives the optimal cost.
 	struct FReferenceResult
 	{
 		float Cost = -1.f;
 		int32 Expansions = 0;
 	};
-	FReferenceResult ReferenceAStar(const FTerrain& T, int32 Start, int32 Goal)
+	FReferenceResult ReferenceAStar(const FTerrain& T, int32 Start, int32 Goal, const std::vector<uint8>& Allowed = {}, bool bHeuristic = true)
 	{
 		const FVector GoalCentre = PathPlan::TileCenter(T.Tiles[Goal], TileSize);
 		const float Height = float(std::abs(GoalCentre.Z - PathPlan::TileCenter(T.Tiles[Start], TileSize).Z));
 		const auto H = [&](int32 Id) {
-			return float(NavGridPathPlanner::CalculateHeuristic(PathPlan::TileCenter(T.Tiles[Id], TileSize), GoalCentre, Height, 0.3f, 50.f));
+			return bHeuristic
+				? float(NavGridPathPlanner::CalculateHeuristic(PathPlan::TileCenter(T.Tiles[Id], TileSize), GoalCentre, Height, 0.3f, 50.f))
+				: 0.f;
 		};
 		std::vector<float> G(T.Tiles.size(), std::numeric_limits<float>::max());
 		std::vector<uint8> Closed(T.Tiles.size(), 0);
@@ -182,7 +217,7 @@ namespace
 			for (const auto& [Next, Step] : T.Edges[Current])
 			{
 				const float NewG = G[Current] + Step;
-				if (!Closed[Next] && NewG < G[Next])
+				if (!Closed[Next] && NewG < G[Next] && (Allowed.empty() || Allowed[Next]))
 				{
 					G[Next] = NewG;
 					Open.push({NewG + H(Next), Next});
@@ -285,52 +320,96 @@ namespace
 		FGX_GridTilePathResult Result;
 		NavGridPathPlanner::FindGridPath(Result, T.Island, T.Map, TileSize, 0.f, FGridTilePartAndTile(T.PartOf(S.X, S.Y), S),
 			FGridTilePartAndTile(T.PartOf(G.X, G.Y), G));
+		// As the world grid controller stores it: every part's tile search aims at the plan's goal.
 		Result.TilePath.TargetTile = G;
 		return Result.TilePath;
 	}
 
-	int32 TileSearch(const FTerrain& T, const FGX_GridTilePartPath& Path, const FPair& Pair, FGX_TilePathResult& Result)
+	// The tiles a search through Path can stand on: every path tile of its parts, border rings included.
+	std::vector<uint8> TilesOf(const FTerrain& T, const FGX_GridTilePartPath& Path)
+	{
+		std::vector<uint8> Allowed(T.Tiles.size(), 0);
+		for (const FPart& Part : Path.GridTileParts)
+		{
+			for (const auto& Pair : Part->GetPathTiles())
+			{
+				Allowed[size_t(T.Index.at(FTerrain::Key(Pair.Key.X, Pair.Key.Y)))] = 1;
+			}
+		}
+		return Allowed;
+	}
+
+	struct FSearchRun
+	{
+		int32 Pops = 0;
+		int32 Expansions = 0;
+	};
+	FSearchRun TileSearch(const FTerrain& T, const FGX_GridTilePartPath& Path, const FPair& Pair, FGX_TilePathResult& Result,
+		const NavGridPathPlanner::FTileSearchSettings& Settings = Unbounded())
 	{
 		const FKestruneTile& S = T.Tiles[Pair.Start];
 		const FKestruneTile& G = T.Tiles[Pair.Goal];
-		return NavGridPathPlanner::FindPathWithSettings(Path, Result, S, G, PathPlan::TileCenter(S, TileSize), PathPlan::TileCenter(G, TileSize),
-			T.PartOf(S.X, S.Y), TileSize, PlainRequest(), Unbounded());
+		FSearchRun Run;
+		Run.Pops = NavGridPathPlanner::FindPathWithSettings(Path, Result, S, G, PathPlan::TileCenter(S, TileSize), PathPlan::TileCenter(G, TileSize),
+			T.PartOf(S.X, S.Y), TileSize, PlainRequest(), Settings, &Run.Expansions);
+		return Run;
 	}
 
-	// Tile A* over one part path against the reference on the whole graph: expansions per second each.
+	using FClock = std::chrono::steady_clock;
+	double SecondsBetween(FClock::time_point A, FClock::time_point B)
+	{
+		return std::chrono::duration<double>(B - A).count();
+	}
+
+	// Tile A* through each pair's part path against the reference on the exported graph of the same
+	// parts' tiles, same pairs, same run: expanded (closed) nodes per second each, and the path costs,
+	// compared with each other and with the optimum (Dijkstra on the same tiles).
 	void BM_TileAStarAgainstReference(benchmark::State& State)
 	{
 		const FWorld& World = GetWorld(int32(State.range(0)));
 		const FTerrain& T = *World.Terrain;
 		const std::vector<FPair>& Pairs = World.Groups[State.range(1)];
 		std::vector<FGX_GridTilePartPath> Paths;
+		std::vector<std::vector<uint8>> Allowed;
+		std::vector<float> Optimal;
 		for (const FPair& Pair : Pairs)
 		{
 			Paths.push_back(PartPath(T, Pair));
+			Allowed.push_back(TilesOf(T, Paths.back()));
+			Optimal.push_back(ReferenceAStar(T, Pair.Start, Pair.Goal, Allowed.back(), false).Cost);
 		}
 		double OursSeconds = 0.0, ReferenceSeconds = 0.0;
-		int64 OursExpansions = 0, ReferenceExpansions = 0;
-		int32 EqualCosts = 0, Compared = 0;
-		double CostRatio = 0.0;
+		int64 OursExpansions = 0, OursPops = 0, ReferenceExpansions = 0;
+		int32 Compared = 0, EqualCosts = 0, BothOptimal = 0, OursOptimal = 0, ReferenceOptimal = 0;
+		double OursCostRatio = 0.0, ReferenceCostRatio = 0.0;
 		for (auto _ : State)
 		{
 			for (size_t Index = 0; Index < Pairs.size(); ++Index)
 			{
 				FGX_TilePathResult Result;
-				const auto T0 = std::chrono::steady_clock::now();
-				OursExpansions += TileSearch(T, Paths[Index], Pairs[Index], Result);
-				const auto T1 = std::chrono::steady_clock::now();
-				const FReferenceResult Reference = ReferenceAStar(T, Pairs[Index].Start, Pairs[Index].Goal);
-				const auto T2 = std::chrono::steady_clock::now();
-				OursSeconds += std::chrono::duration<double>(T1 - T0).count();
-				ReferenceSeconds += std::chrono::duration<double>(T2 - T1).count();
+				const auto T0 = FClock::now();
+				const FSearchRun Run = TileSearch(T, Paths[Index], Pairs[Index], Result);
+				const auto T1 = FClock::now();
+				const FReferenceResult Reference = ReferenceAStar(T, Pairs[Index].Start, Pairs[Index].Goal, Allowed[Index]);
+				const auto T2 = FClock::now();
+				OursSeconds += SecondsBetween(T0, T1);
+				ReferenceSeconds += SecondsBetween(T1, T2);
+				OursExpansions += Run.Expansions;
+				OursPops += Run.Pops;
 				ReferenceExpansions += Reference.Expansions;
-				if (Result.IsCompletePath)
+				if (Result.IsCompletePath && Reference.Cost >= 0.f && Optimal[Index] > 0.f)
 				{
 					const float Cost = CostOfPath(T, Result.TilePath);
+					const bool bOursOptimal = std::abs(Cost - Optimal[Index]) < 1e-3f;
+					const bool bReferenceOptimal = std::abs(Reference.Cost - Optimal[Index]) < 1e-3f;
 					++Compared;
 					EqualCosts += std::abs(Cost - Reference.Cost) < 1e-3f ? 1 : 0;
-					CostRatio += double(Cost) / double(Reference.Cost);
+					OursOptimal += bOursOptimal ? 1 : 0;
+					ReferenceOptimal += bReferenceOptimal ? 1 : 0;
+					// Where both are optimal their costs are equal by definition; counted to show it holds.
+					BothOptimal += bOursOptimal && bReferenceOptimal && std::abs(Cost - Reference.Cost) < 1e-3f ? 1 : 0;
+					OursCostRatio += double(Cost) / double(Optimal[Index]);
+					ReferenceCostRatio += double(Reference.Cost) / double(Optimal[Index]);
 				}
 			}
 		}
@@ -340,11 +419,21 @@ namespace
 		State.counters["ours_exp_per_s"] = OursRate;
 		State.counters["ref_exp_per_s"] = ReferenceRate;
 		State.counters["rate_vs_ref"] = OursRate / ReferenceRate;
+		State.counters["ours_pops_per_exp"] = double(OursPops) / double(OursExpansions);
+		State.counters["exp_vs_ref"] = double(OursExpansions) / double(ReferenceExpansions);
 		State.counters["equal_cost_share"] = Compared ? double(EqualCosts) / Compared : 0.0;
-		State.counters["cost_vs_ref"] = Compared ? CostRatio / Compared : 0.0;
+		State.counters["both_optimal_equal_share"] = Compared ? double(BothOptimal) / Compared : 0.0;
+		State.counters["ours_optimal_share"] = Compared ? double(OursOptimal) / Compared : 0.0;
+		State.counters["ref_optimal_share"] = Compared ? double(ReferenceOptimal) / Compared : 0.0;
+		State.counters["ours_cost_vs_opt"] = Compared ? OursCostRatio / Compared : 0.0;
+		State.counters["ref_cost_vs_opt"] = Compared ? ReferenceCostRatio / Compared : 0.0;
 	}
 
-	// Two-level planning (part path, then the tile path through it) against flat tile A* over every part.
+	// Two-level planning (the part path, then the tile path through it) against flat tile A* (the same
+	// tile search with every part of the world as its corridor) over the same pairs. Also: the share of
+	// the two-level time spent in the part search, the expansions per path tile of both tile searches,
+	// and what the first request of a move costs as the game makes it (part path plus one tile search
+	// bounded to the default 36 pops) against a complete flat search.
 	void BM_TwoLevelAgainstFlat(benchmark::State& State)
 	{
 		const FWorld& World = GetWorld(int32(State.range(0)));
@@ -352,44 +441,71 @@ namespace
 		const std::vector<FPair>& Pairs = World.Groups[State.range(1)];
 		FGX_GridTilePartPath Everything;
 		Everything.GridTileParts = T.Parts;
-		double TwoLevelSeconds = 0.0, FlatSeconds = 0.0, ReferenceSeconds = 0.0;
-		double CostRatio = 0.0;
-		int32 Compared = 0;
+		const NavGridPathPlanner::FTileSearchSettings Bounded;
+		double PartSeconds = 0.0, CorridorSeconds = 0.0, FlatSeconds = 0.0, FirstRequestSeconds = 0.0;
+		double CostRatio = 0.0, WorstCostRatio = 0.0;
+		int64 CorridorExpansions = 0, FlatExpansions = 0, PathTiles = 0, Parts = 0;
+		int32 Compared = 0, Plans = 0;
+		std::vector<FGX_TilePathResult> TwoLevel(Pairs.size()), Flat(Pairs.size());
 		for (auto _ : State)
 		{
-			for (const FPair& Pair : Pairs)
+			// One pass per planner over all pairs, so that neither finds the other's data warm in cache.
+			for (size_t Index = 0; Index < Pairs.size(); ++Index)
 			{
-				FGX_TilePathResult TwoLevel;
-				const auto T0 = std::chrono::steady_clock::now();
-				const FGX_GridTilePartPath Path = PartPath(T, Pair);
-				TileSearch(T, Path, Pair, TwoLevel);
-				const auto T1 = std::chrono::steady_clock::now();
-				FGX_TilePathResult Flat;
-				Everything.TargetTile = T.Tiles[Pair.Goal];
-				TileSearch(T, Everything, Pair, Flat);
-				const auto T2 = std::chrono::steady_clock::now();
-				benchmark::DoNotOptimize(ReferenceAStar(T, Pair.Start, Pair.Goal));
-				const auto T3 = std::chrono::steady_clock::now();
-				TwoLevelSeconds += std::chrono::duration<double>(T1 - T0).count();
-				FlatSeconds += std::chrono::duration<double>(T2 - T1).count();
-				ReferenceSeconds += std::chrono::duration<double>(T3 - T2).count();
-				if (TwoLevel.IsCompletePath && Flat.IsCompletePath)
+				const auto T0 = FClock::now();
+				const FGX_GridTilePartPath Path = PartPath(T, Pairs[Index]);
+				const auto T1 = FClock::now();
+				CorridorExpansions += TileSearch(T, Path, Pairs[Index], TwoLevel[Index]).Expansions;
+				const auto T2 = FClock::now();
+				PartSeconds += SecondsBetween(T0, T1);
+				CorridorSeconds += SecondsBetween(T1, T2);
+				Parts += Path.GetPathLength();
+				++Plans;
+			}
+			for (size_t Index = 0; Index < Pairs.size(); ++Index)
+			{
+				Everything.TargetTile = T.Tiles[Pairs[Index].Goal];
+				const auto T0 = FClock::now();
+				FlatExpansions += TileSearch(T, Everything, Pairs[Index], Flat[Index]).Expansions;
+				FlatSeconds += SecondsBetween(T0, FClock::now());
+			}
+			for (size_t Index = 0; Index < Pairs.size(); ++Index)
+			{
+				FGX_TilePathResult First;
+				const auto T0 = FClock::now();
+				const FGX_GridTilePartPath FirstPath = PartPath(T, Pairs[Index]);
+				TileSearch(T, FirstPath, Pairs[Index], First, Bounded);
+				FirstRequestSeconds += SecondsBetween(T0, FClock::now());
+			}
+			for (size_t Index = 0; Index < Pairs.size(); ++Index)
+			{
+				if (TwoLevel[Index].IsCompletePath && Flat[Index].IsCompletePath)
 				{
-					CostRatio += double(CostOfPath(T, TwoLevel.TilePath)) / double(CostOfPath(T, Flat.TilePath));
+					const double Ratio = double(CostOfPath(T, TwoLevel[Index].TilePath)) / double(CostOfPath(T, Flat[Index].TilePath));
+					CostRatio += Ratio;
+					WorstCostRatio = std::max(WorstCostRatio, Ratio);
+					PathTiles += Flat[Index].TilePath.GetPathLength();
 					++Compared;
 				}
 			}
 		}
+		const double TwoLevelSeconds = PartSeconds + CorridorSeconds;
 		State.counters["pairs"] = double(Pairs.size());
-		State.counters["complete"] = double(Compared) / double(Pairs.size() * State.iterations());
+		State.counters["complete"] = double(Compared) / double(Plans);
 		State.counters["speedup_vs_flat"] = FlatSeconds / TwoLevelSeconds;
-		State.counters["speedup_vs_ref_flat"] = ReferenceSeconds / TwoLevelSeconds;
 		State.counters["cost_vs_flat"] = Compared ? CostRatio / Compared : 0.0;
-		State.counters["ms_per_plan"] = 1000.0 * TwoLevelSeconds / double(Pairs.size() * State.iterations());
+		State.counters["worst_cost_vs_flat"] = WorstCostRatio;
+		State.counters["part_search_share"] = PartSeconds / TwoLevelSeconds;
+		State.counters["parts_per_path"] = double(Parts) / double(Plans);
+		State.counters["flat_exp_per_tile"] = PathTiles ? double(FlatExpansions) / double(PathTiles) : 0.0;
+		State.counters["corridor_exp_per_tile"] = PathTiles ? double(CorridorExpansions) / double(PathTiles) : 0.0;
+		State.counters["us_per_plan"] = 1.0e6 * TwoLevelSeconds / double(Plans);
+		State.counters["us_per_flat"] = 1.0e6 * FlatSeconds / double(Plans);
+		State.counters["first_request_vs_flat"] = FlatSeconds / FirstRequestSeconds;
 	}
 }
 
 // Worlds of 4 x 4, 8 x 8 and 16 x 16 partitions of 16 x 16 tiles; pair groups short, medium, long.
-BENCHMARK(BM_TileAStarAgainstReference)->ArgsProduct({{4, 8, 16}, {0, 1, 2}})->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TwoLevelAgainstFlat)->ArgsProduct({{4, 8, 16}, {0, 1, 2}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TileAStarAgainstReference)->ArgsProduct({{4, 8, 16}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_TwoLevelAgainstFlat)->ArgsProduct({{4, 8, 16}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK_MAIN();

@@ -1,12 +1,29 @@
 #include "Navigation/Planning/MapTileSearch.h"
 
 #include "Core/Math/MathUtility.h"
+#include "Core/Misc/AssertionMacros.h"
+#include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnNavGridTiles.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
+
+#include <limits>
 
 namespace PlanningTest
 {
 	namespace
 	{
+		using FPartPtr = TSharedPtr<FKestruneGridTilePart>;
+
+		FKestruneGridNode MakeNode(const FKestruneTile& Tile, const FPartPtr& Part, float G, float H)
+		{
+			FKestruneGridNode Node;
+			Node.Tile.InnerBorderTile = Tile;
+			Node.Tile.OuterBorderTile = Tile;
+			Node.Tile.GridTilePart = Part;
+			Node.GCost = G;
+			Node.HCost = H;
+			return Node;
+		}
+
 		void Push(TArray<FOpenNode>& Heap, FOpenNode&& Node)
 		{
 			int32 Index = Heap.Add(MoveTemp(Node));
@@ -177,5 +194,80 @@ namespace PlanningTest
 		OutResult.TilePath.TargetTile = TargetTile;
 		OutResult.IsCompletePath = EndKey->Tile == TargetTile;
 		return Pops;
+	}
+
+	bool MapPartSearch(FGX_GridTilePathResult& OutResult, int32 TileSize, const FKestruneTile& TargetTile,
+		TMap<TSharedPtr<FKestruneGridTilePart>, FKestruneGridNode>& AllNodes, TSet<TSharedPtr<FKestruneGridTilePart>>& OpenSet,
+		TSet<TSharedPtr<FKestruneGridTilePart>>& ClosedSet, TSharedPtr<FKestruneGridTilePart>& InOutEndGridTilePart,
+		FKestruneTile& OutReachedTile, float Greediness)
+	{
+		TArray<FPartPtr> Neighbors;
+		while (!OpenSet.IsEmpty())
+		{
+			// The lowest F; equal F goes to the lower H; then the first met.
+			FPartPtr Current;
+			float BestF = 0.f;
+			float BestH = 0.f;
+			bool bFirst = true;
+			for (const FPartPtr& Candidate : OpenSet)
+			{
+				const FKestruneGridNode& Node = AllNodes.FindChecked(Candidate);
+				const float F = Node.HCost + Node.GCost;
+				if (bFirst || F < BestF || (F == BestF && Node.HCost < BestH))
+				{
+					Current = Candidate;
+					BestF = F;
+					BestH = Node.HCost;
+					bFirst = false;
+				}
+			}
+			OpenSet.Remove(Current);
+			ClosedSet.Add(Current);
+			OutResult.VisitedGridTileParts.Add(TWeakPtr<FKestruneGridTilePart>(Current));
+			if (!ensure(Current.IsValid()))
+			{
+				continue;
+			}
+			if (Current->IsPathTile(TargetTile))
+			{
+				InOutEndGridTilePart = Current;
+				AllNodes.FindChecked(Current).Tile.OuterBorderTile = TargetTile;
+				OutReachedTile = TargetTile;
+				return true;
+			}
+
+			const FKestruneGridNode CurrentNode = AllNodes.FindChecked(Current);
+			Neighbors.Reset();
+			Current->GetGridTilePartNeighbors(Neighbors);
+			for (const FPartPtr& Neighbor : Neighbors)
+			{
+				if (!Neighbor.IsValid() || ClosedSet.Contains(Neighbor))
+				{
+					continue;
+				}
+				const float H = float(SkarnNavGrid::CalculateTileDistance(Neighbor->GetCenterTile(), TargetTile, TileSize));
+				FKestruneGridNode* NeighborNode = AllNodes.Find(Neighbor);
+				if (NeighborNode == nullptr)
+				{
+					NeighborNode = &AllNodes.Add(Neighbor,
+						MakeNode(Neighbor->GetCenterTile(), Neighbor, std::numeric_limits<float>::max(), H));
+				}
+				const int32 Step = SkarnNavGrid::CalculateTileDistance(Current->GetCenterTile(), Neighbor->GetCenterTile(), TileSize);
+				const int32 T = int32(float(Step) + CurrentNode.GCost);
+				const float NewG = float(int32(float(T) - float(T) * Greediness));
+				if (NewG < NeighborNode->GCost)
+				{
+					NeighborNode->GCost = NewG;
+					NeighborNode->HCost = H;
+					NeighborNode->CameFrom = CurrentNode.Tile;
+					OpenSet.Add(Neighbor);
+				}
+			}
+		}
+		if (FKestruneGridNode* EndNode = AllNodes.Find(InOutEndGridTilePart))
+		{
+			EndNode->Tile.OuterBorderTile = TargetTile;
+		}
+		return false;
 	}
 }

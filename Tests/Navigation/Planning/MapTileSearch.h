@@ -1,7 +1,8 @@
-// The tile search written plainly over hash maps keyed by tile and part (nodes in a TMap, a TSet of
-// closed keys, open-list entries holding the keys), as the planner searched before its flat node
-// storage. Kept as the oracle that the planner's search must match step for step: same pops, same
-// path, same closed tiles in the same order. No timers and no smoothing.
+// The planner's two searches written plainly over hash maps, as the planner searched before its node
+// storage was flattened: the tile search with nodes in a TMap keyed by tile and part, a TSet of closed
+// keys and open-list entries holding the keys (no timers, no smoothing); the part search looking every
+// open part's node up on each scan for the lowest F. Kept as the oracles that the planner's searches
+// must match step for step.
 #pragma once
 
 #include "KestruneGame/AISystem/NavigationSystem/Pathplanner/NavGridPathPlanner.h"
@@ -12,4 +13,10 @@ namespace PlanningTest
 		const FKestruneTile& TargetTile, const FVector& StartLocation, const FVector& TargetLocation,
 		const TSharedPtr<FKestruneGridTilePart>& StartGridTilePart, int32 TileSize, const FKestruneMoveRequest& MoveRequest,
 		const NavGridPathPlanner::FTileSearchSettings& Settings);
+
+	// Same arguments and effects as NavGridPathPlanner::FindShortestGridTilePartPath.
+	bool MapPartSearch(FGX_GridTilePathResult& OutResult, int32 TileSize, const FKestruneTile& TargetTile,
+		TMap<TSharedPtr<FKestruneGridTilePart>, FKestruneGridNode>& AllNodes, TSet<TSharedPtr<FKestruneGridTilePart>>& OpenSet,
+		TSet<TSharedPtr<FKestruneGridTilePart>>& ClosedSet, TSharedPtr<FKestruneGridTilePart>& InOutEndGridTilePart,
+		FKestruneTile& OutReachedTile, float Greediness);
 }

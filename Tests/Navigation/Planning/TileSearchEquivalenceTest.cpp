@@ -302,3 +302,142 @@ TEST(TileSearchEquivalence, SearchesOnSeveralThreadsAtOnceGiveTheSingleThreadRes
 		}
 	}
 }
+
+namespace
+{
+	// A seeded world of parts: 6 x 6 partitions, each cut into one or two parts of a few random tiles
+	// (so centres are irregular and many steps and estimates tie), linked to some parts of the
+	// partitions beside them.
+	struct FSeededPartWorld
+	{
+		TArray<FPart> Parts;
+
+		explicit FSeededPartWorld(int32 Seed)
+		{
+			FRandomStream Stream(Seed);
+			constexpr int32 Cells = 6;
+			TArray<TArray<FPart>> ByPartition;
+			for (int32 PY = 0; PY < Cells; ++PY)
+			{
+				for (int32 PX = 0; PX < Cells; ++PX)
+				{
+					TArray<FPart>& Here = ByPartition.AddDefaulted_GetRef();
+					const int32 Count = Stream.FRand() < 0.3f ? 2 : 1;
+					for (int32 Index = 0; Index < Count; ++Index)
+					{
+						const int32 X0 = PX * 4 + Stream.RandRange(0, 2);
+						const int32 Y0 = PY * 4 + Index * 2;
+						Here.Add(MakePart(FKestruneTile(PX, PY, 0), Rect(X0, Y0, X0 + Stream.RandRange(0, 1), Y0 + Stream.RandRange(0, 1))));
+						Parts.Add(Here.Last());
+					}
+				}
+			}
+			for (int32 PY = 0; PY < Cells; ++PY)
+			{
+				for (int32 PX = 0; PX < Cells; ++PX)
+				{
+					for (const FPart& Part : ByPartition[PY * Cells + PX])
+					{
+						for (const int32 Other : {PX + 1 < Cells ? PY * Cells + PX + 1 : -1, PY + 1 < Cells ? (PY + 1) * Cells + PX : -1})
+						{
+							if (Other < 0)
+							{
+								continue;
+							}
+							for (const FPart& Neighbor : ByPartition[Other])
+							{
+								if (Stream.FRand() < 0.75f)
+								{
+									Link(Part, Neighbor, Part->GetCenterTile());
+								}
+							}
+						}
+					}
+				}
+			}
+		}
+	};
+
+	struct FPartSearchState
+	{
+		TMap<FPart, FKestruneGridNode> Nodes;
+		TSet<FPart> Open;
+		TSet<FPart> Closed;
+		FGX_GridTilePathResult Result;
+		FPart End;
+		FKestruneTile Reached;
+		bool bFound = false;
+
+		FPartSearchState(const FPart& Start, const FPart& Target)
+		{
+			FKestruneGridNode StartNode;
+			StartNode.Tile.InnerBorderTile = Start->GetCenterTile();
+			StartNode.Tile.OuterBorderTile = Start->GetCenterTile();
+			StartNode.Tile.GridTilePart = Start;
+			StartNode.GCost = 0.f;
+			Nodes.Add(Start, StartNode);
+			Open.Add(Start);
+			End = Target;
+		}
+	};
+
+	void ExpectSamePartSearch(const FPartSearchState& Planner, const FPartSearchState& Map, const FString& Label)
+	{
+		EXPECT_EQ(Planner.bFound, Map.bFound) << *Label;
+		EXPECT_EQ(Planner.End.Get(), Map.End.Get()) << *Label;
+		EXPECT_EQ(Planner.Reached, Map.Reached) << *Label;
+		TArray<FKestruneGridTilePart*> PlannerVisited, MapVisited;
+		for (const TWeakPtr<FKestruneGridTilePart>& Part : Planner.Result.VisitedGridTileParts)
+		{
+			PlannerVisited.Add(Part.Pin().Get());
+		}
+		for (const TWeakPtr<FKestruneGridTilePart>& Part : Map.Result.VisitedGridTileParts)
+		{
+			MapVisited.Add(Part.Pin().Get());
+		}
+		EXPECT_EQ(PlannerVisited, MapVisited) << *Label;
+		EXPECT_EQ(Planner.Open.Array(), Map.Open.Array()) << *Label;
+		EXPECT_EQ(Planner.Closed.Array(), Map.Closed.Array()) << *Label;
+		ASSERT_EQ(Planner.Nodes.Num(), Map.Nodes.Num()) << *Label;
+		for (const auto& Pair : Map.Nodes)
+		{
+			const FKestruneGridNode* Node = Planner.Nodes.Find(Pair.Key);
+			ASSERT_NE(Node, nullptr) << *Label;
+			EXPECT_EQ(Node->GCost, Pair.Value.GCost) << *Label;
+			EXPECT_EQ(Node->HCost, Pair.Value.HCost) << *Label;
+			EXPECT_EQ(Node->Tile.OuterBorderTile, Pair.Value.Tile.OuterBorderTile) << *Label;
+			ASSERT_EQ(Node->CameFrom.IsSet(), Pair.Value.CameFrom.IsSet()) << *Label;
+			if (Node->CameFrom.IsSet())
+			{
+				EXPECT_EQ(Node->CameFrom->GridTilePart.Get(), Pair.Value.CameFrom->GridTilePart.Get()) << *Label;
+			}
+		}
+	}
+}
+
+TEST(PartSearchEquivalence, MatchesTheMapSearchOnASeededWorldOfParts)
+{
+	const FSeededPartWorld World(31337);
+	FRandomStream Stream(8);
+	int32 Found = 0, Missed = 0;
+	for (int32 Trial = 0; Trial < 120; ++Trial)
+	{
+		const FPart& Start = World.Parts[Stream.RandRange(0, World.Parts.Num() - 1)];
+		const FPart& Target = World.Parts[Stream.RandRange(0, World.Parts.Num() - 1)];
+		const TArray<FKestruneTile> TargetTiles = Target->GetPathTileArray();
+		const FKestruneTile Goal = TargetTiles[Stream.RandRange(0, TargetTiles.Num() - 1)];
+		const float Greediness = Trial % 3 == 0 ? 0.5f : 0.f;
+		const FString Label = FString::Printf(TEXT("trial %d greediness %.1f"), Trial, Greediness);
+
+		FPartSearchState Planner(Start, Target);
+		Planner.bFound = NavGridPathPlanner::FindShortestGridTilePartPath(Planner.Result, TileSize, Goal, Planner.Nodes, Planner.Open,
+			Planner.Closed, Planner.End, Planner.Reached, Greediness);
+		FPartSearchState Map(Start, Target);
+		Map.bFound = MapPartSearch(Map.Result, TileSize, Goal, Map.Nodes, Map.Open, Map.Closed, Map.End, Map.Reached, Greediness);
+		ExpectSamePartSearch(Planner, Map, Label);
+		(Map.bFound ? Found : Missed) += 1;
+	}
+	// Unlinked parts make some goals unreachable: both outcomes are covered.
+	EXPECT_GT(Found, 0);
+	EXPECT_GT(Missed, 0);
+}

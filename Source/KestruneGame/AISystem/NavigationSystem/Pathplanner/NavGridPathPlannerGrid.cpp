@@ -2,6 +2,7 @@
 // tiles, followed by the walk back along the predecessors.
 #include "KestruneGame/AISystem/NavigationSystem/Pathplanner/NavGridPathPlanner.h"
 
+#include "Core/Math/MathUtility.h"
 #include "Core/Misc/AssertionMacros.h"
 #include "Core/Profiling/CpuProfiler.h"
 #include "Core/String/String.h"
@@ -103,7 +104,7 @@ void NavGridPathPlanner::FindGridPath(FGX_GridTilePathResult& OutResult, const T
 	const TSharedPtr<const FGridTilesToGridTileParts>& GridMap, int32 TileSize, float Greediness,
 	const TOptional<FGridTilePartAndTile>& Start, const TOptional<FGridTilePartAndTile>& Target)
 {
-	const FString ScopeName = FString(TEXT("Skarn::")) + TEXT("NavGridPathPlanner::FindGridPath");
+	static const FString ScopeName = FString(TEXT("Skarn::")) + TEXT("NavGridPathPlanner::FindGridPath");
 	TRACE_CPUPROFILER_EVENT_SCOPE_STR(*ScopeName);
 	if (IslandGridTileParts.IsEmpty() || !GridMap.IsValid() || GridMap->IsEmpty() || !Start.IsSet() || !Target.IsSet())
 	{
@@ -136,9 +137,10 @@ void NavGridPathPlanner::FindGridPath(FGX_GridTilePathResult& OutResult, const T
 	else
 	{
 		OpenSet.Add(StartPart);
-		UKestrunePerformanceFunctionLibrary::StartTimer(FName(TEXT("FindShortestGridTilePartPath")));
+		static const FName TimerName(TEXT("FindShortestGridTilePartPath"));
+		UKestrunePerformanceFunctionLibrary::StartTimer(TimerName);
 		bReached = FindShortestGridTilePartPath(OutResult, TileSize, TargetTile, AllNodes, OpenSet, ClosedSet, TargetPart, ReachedTile, Greediness);
-		UKestrunePerformanceFunctionLibrary::StopTimer(FName(TEXT("FindShortestGridTilePartPath")));
+		UKestrunePerformanceFunctionLibrary::StopTimer(TimerName);
 		if (!bReached)
 		{
 			ReachedTile = FKestruneTile(0, 0, 0);
@@ -168,27 +170,46 @@ bool NavGridPathPlanner::FindShortestGridTilePartPath(FGX_GridTilePathResult& Ou
 	float Greediness)
 {
 	TRACE_CPUPROFILER_EVENT_SCOPE_STR("NavGridPathPlanner::FindShortestGridTilePartPath");
+	// The F and H of every open part, by its slot in the open set: the scan for the lowest F walks the
+	// set in its own order and reads them here instead of looking each part's node up.
+	struct FOpenCosts
+	{
+		float F = 0.f;
+		float H = 0.f;
+	};
+	TArray<FOpenCosts> OpenCosts;
+	const auto SetOpenCosts = [&OpenCosts](FSetElementId Id, const FKestruneGridNode& Node) {
+		const int32 Slot = Id.AsInteger();
+		if (Slot >= OpenCosts.Num())
+		{
+			OpenCosts.SetNum(FMath::Max(Slot + 1, OpenCosts.Num() * 2));
+		}
+		OpenCosts[Slot] = FOpenCosts{Node.HCost + Node.GCost, Node.HCost};
+	};
+	for (auto It = OpenSet.CreateConstIterator(); It; ++It)
+	{
+		SetOpenCosts(It.GetId(), AllNodes.FindChecked(*It));
+	}
+
 	TArray<FPartPtr> Neighbors;
 	while (!OpenSet.IsEmpty())
 	{
 		// The lowest F; equal F goes to the lower H; then the first met.
-		FPartPtr Current;
+		FSetElementId CurrentId;
 		float BestF = 0.f;
 		float BestH = 0.f;
-		bool bFirst = true;
-		for (const FPartPtr& Candidate : OpenSet)
+		for (auto It = OpenSet.CreateConstIterator(); It; ++It)
 		{
-			const FKestruneGridNode& Node = AllNodes.FindChecked(Candidate);
-			const float F = Node.HCost + Node.GCost;
-			if (bFirst || F < BestF || (F == BestF && Node.HCost < BestH))
+			const FOpenCosts& Costs = OpenCosts[It.GetId().AsInteger()];
+			if (!CurrentId.IsValidId() || Costs.F < BestF || (Costs.F == BestF && Costs.H < BestH))
 			{
-				Current = Candidate;
-				BestF = F;
-				BestH = Node.HCost;
-				bFirst = false;
+				CurrentId = It.GetId();
+				BestF = Costs.F;
+				BestH = Costs.H;
 			}
 		}
-		OpenSet.Remove(Current);
+		const FPartPtr Current = OpenSet[CurrentId];
+		OpenSet.Remove(CurrentId);
 		ClosedSet.Add(Current);
 		OutResult.VisitedGridTileParts.Add(TWeakPtr<FKestruneGridTilePart>(Current));
 		if (!ensure(Current.IsValid()))
@@ -203,7 +224,15 @@ bool NavGridPathPlanner::FindShortestGridTilePartPath(FGX_GridTilePathResult& Ou
 			return true;
 		}
 
-		const FKestruneGridNode CurrentNode = AllNodes.FindChecked(Current);
+		// Copied out: adding neighbours may move the nodes.
+		FNodeDetail CurrentDetail;
+		float CurrentG = 0.f;
+		{
+			const FKestruneGridNode& CurrentNode = AllNodes.FindChecked(Current);
+			CurrentDetail = CurrentNode.Tile;
+			CurrentG = CurrentNode.GCost;
+		}
+		const FKestruneTile& CurrentCenter = Current->GetCenterTile();
 		Neighbors.Reset();
 		Current->GetGridTilePartNeighbors(Neighbors);
 		for (const FPartPtr& Neighbor : Neighbors)
@@ -219,15 +248,16 @@ bool NavGridPathPlanner::FindShortestGridTilePartPath(FGX_GridTilePathResult& Ou
 				NeighborNode = &AllNodes.Add(Neighbor,
 					MakeGridNode(Neighbor->GetCenterTile(), Neighbor, std::numeric_limits<float>::max(), H));
 			}
-			const int32 Step = SkarnNavGrid::CalculateTileDistance(Current->GetCenterTile(), Neighbor->GetCenterTile(), TileSize);
-			const int32 T = int32(float(Step) + CurrentNode.GCost);
+			const int32 Step = SkarnNavGrid::CalculateTileDistance(CurrentCenter, Neighbor->GetCenterTile(), TileSize);
+			const int32 T = int32(float(Step) + CurrentG);
 			const float NewG = float(int32(float(T) - float(T) * Greediness));
 			if (NewG < NeighborNode->GCost)
 			{
 				NeighborNode->GCost = NewG;
 				NeighborNode->HCost = H;
-				NeighborNode->CameFrom = CurrentNode.Tile;
-				OpenSet.Add(Neighbor);
+				NeighborNode->CameFrom = CurrentDetail;
+				// Adding a part that is already open keeps its slot.
+				SetOpenCosts(OpenSet.Add(Neighbor), *NeighborNode);
 			}
 		}
 	}
