@@ -183,14 +183,28 @@ namespace
 		float Cost = -1.f;
 		int32 Expansions = 0;
 	};
-	FReferenceResult ReferenceAStar(const FTerrain& T, int32 Start, int32 Goal, const std::vector<uint8>& Allowed = {}, bool bHeuristic = true)
+	enum class EReferenceHeuristic
+	{
+		Planner, // the tile search's own heuristic, in world units
+		None, // Dijkstra
+		TileDistance, // straight-line distance in tile edges: never above the step costs, so optimal
+	};
+	FReferenceResult ReferenceAStar(const FTerrain& T, int32 Start, int32 Goal, const std::vector<uint8>& Allowed = {},
+		EReferenceHeuristic Kind = EReferenceHeuristic::Planner)
 	{
 		const FVector GoalCentre = PathPlan::TileCenter(T.Tiles[Goal], TileSize);
 		const float Height = float(std::abs(GoalCentre.Z - PathPlan::TileCenter(T.Tiles[Start], TileSize).Z));
 		const auto H = [&](int32 Id) {
-			return bHeuristic
-				? float(NavGridPathPlanner::CalculateHeuristic(PathPlan::TileCenter(T.Tiles[Id], TileSize), GoalCentre, Height, 0.3f, 50.f))
-				: 0.f;
+			const FVector Centre = PathPlan::TileCenter(T.Tiles[Id], TileSize);
+			switch (Kind)
+			{
+			case EReferenceHeuristic::Planner:
+				return float(NavGridPathPlanner::CalculateHeuristic(Centre, GoalCentre, Height, 0.3f, 50.f));
+			case EReferenceHeuristic::TileDistance:
+				return float(FVector::Dist(Centre, GoalCentre) / double(TileSize));
+			default:
+				return 0.f;
+			}
 		};
 		std::vector<float> G(T.Tiles.size(), std::numeric_limits<float>::max());
 		std::vector<uint8> Closed(T.Tiles.size(), 0);
@@ -376,7 +390,7 @@ namespace
 		{
 			Paths.push_back(PartPath(T, Pair));
 			Allowed.push_back(TilesOf(T, Paths.back()));
-			Optimal.push_back(ReferenceAStar(T, Pair.Start, Pair.Goal, Allowed.back(), false).Cost);
+			Optimal.push_back(ReferenceAStar(T, Pair.Start, Pair.Goal, Allowed.back(), EReferenceHeuristic::None).Cost);
 		}
 		double OursSeconds = 0.0, ReferenceSeconds = 0.0;
 		int64 OursExpansions = 0, OursPops = 0, ReferenceExpansions = 0;
@@ -503,9 +517,53 @@ namespace
 		State.counters["us_per_flat"] = 1.0e6 * FlatSeconds / double(Plans);
 		State.counters["first_request_vs_flat"] = FlatSeconds / FirstRequestSeconds;
 	}
+
+	// What a part corridor buys a search that is not near-greedy: the reference A* with a heuristic that
+	// never overestimates (straight-line distance in tile edges, where every step costs at least one)
+	// over the whole graph, against the part search plus the same A* held to the part path's tiles.
+	// A diagnostic only: the planner's own heuristic is the one above.
+	void BM_CorridorWithOptimalHeuristic(benchmark::State& State)
+	{
+		const FWorld& World = GetWorld(int32(State.range(0)));
+		const FTerrain& T = *World.Terrain;
+		const std::vector<FPair>& Pairs = World.Groups[State.range(1)];
+		double FlatSeconds = 0.0, TwoLevelSeconds = 0.0, CostRatio = 0.0;
+		int64 FlatExpansions = 0, CorridorExpansions = 0;
+		int32 Compared = 0;
+		for (auto _ : State)
+		{
+			for (const FPair& Pair : Pairs)
+			{
+				const auto T0 = FClock::now();
+				const FReferenceResult Flat = ReferenceAStar(T, Pair.Start, Pair.Goal, {}, EReferenceHeuristic::TileDistance);
+				const auto T1 = FClock::now();
+				const FGX_GridTilePartPath Path = PartPath(T, Pair);
+				const auto T2 = FClock::now();
+				// The corridor's tile mask stands for the part path itself and is not timed.
+				const std::vector<uint8> Allowed = TilesOf(T, Path);
+				const auto T3 = FClock::now();
+				const FReferenceResult Corridor = ReferenceAStar(T, Pair.Start, Pair.Goal, Allowed, EReferenceHeuristic::TileDistance);
+				const auto T4 = FClock::now();
+				FlatSeconds += SecondsBetween(T0, T1);
+				TwoLevelSeconds += SecondsBetween(T1, T2) + SecondsBetween(T3, T4);
+				FlatExpansions += Flat.Expansions;
+				CorridorExpansions += Corridor.Expansions;
+				if (Flat.Cost > 0.f && Corridor.Cost > 0.f)
+				{
+					CostRatio += double(Corridor.Cost) / double(Flat.Cost);
+					++Compared;
+				}
+			}
+		}
+		State.counters["pairs"] = double(Pairs.size());
+		State.counters["speedup_vs_flat"] = FlatSeconds / TwoLevelSeconds;
+		State.counters["exp_flat_vs_corridor"] = double(FlatExpansions) / double(CorridorExpansions);
+		State.counters["cost_vs_flat"] = Compared ? CostRatio / Compared : 0.0;
+	}
 }
 
 // Worlds of 4 x 4, 8 x 8 and 16 x 16 partitions of 16 x 16 tiles; pair groups short, medium, long.
 BENCHMARK(BM_TileAStarAgainstReference)->ArgsProduct({{4, 8, 16}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_TwoLevelAgainstFlat)->ArgsProduct({{4, 8, 16}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_CorridorWithOptimalHeuristic)->ArgsProduct({{16}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK_MAIN();
