@@ -166,6 +166,40 @@ TEST(PathPlanTypes, TilePathLookups)
 	EXPECT_EQ(One.GetLastLocation(), FVector(160.0, 150.0, 110.0));
 }
 
+TEST(PathPlanTypes, InsertAllPutsTilesInFrontAsInsertingThemOneByOne)
+{
+	// A path that already holds tiles, and new tiles with a repeat among them and a repeat of a tile
+	// already in the path.
+	const TArray<FKestruneTile> Tiles = {FKestruneTile(4, 0, 0), FKestruneTile(3, 0, 0), FKestruneTile(4, 0, 0), FKestruneTile(9, 0, 0),
+		FKestruneTile(2, 0, 0)};
+	const TArray<FVector> Locations = {FVector(450.0, 50.0, 10.0), FVector(350.0, 50.0, 10.0), FVector(460.0, 50.0, 10.0),
+		FVector(950.0, 60.0, 10.0), FVector(250.0, 50.0, 10.0)};
+	FGX_TilePath OneByOne(TileSize);
+	OneByOne.Insert(FKestruneTile(9, 0, 0), FVector(950.0, 50.0, 10.0));
+	FGX_TilePath AllAtOnce = OneByOne;
+	for (int32 Index = 0; Index < Tiles.Num(); ++Index)
+	{
+		OneByOne.Insert(Tiles[Index], Locations[Index]);
+	}
+	AllAtOnce.InsertAll(Tiles, Locations);
+
+	const TArray<FKestruneTile> Expected = {FKestruneTile(2, 0, 0), FKestruneTile(9, 0, 0), FKestruneTile(4, 0, 0), FKestruneTile(3, 0, 0),
+		FKestruneTile(4, 0, 0), FKestruneTile(9, 0, 0)};
+	EXPECT_EQ(AllAtOnce.TileOrder, Expected);
+	EXPECT_EQ(AllAtOnce.TileOrder, OneByOne.TileOrder);
+	// The same points, with the map filled in the same order.
+	TArray<FKestruneTile> AllKeys, OneKeys;
+	AllAtOnce.TilesToVectorMap.GenerateKeyArray(AllKeys);
+	OneByOne.TilesToVectorMap.GenerateKeyArray(OneKeys);
+	EXPECT_EQ(AllKeys, OneKeys);
+	for (const FKestruneTile& Tile : Expected)
+	{
+		EXPECT_EQ(AllAtOnce.GetLocationByTile(Tile), OneByOne.GetLocationByTile(Tile)) << *Tile.ToString();
+	}
+	EXPECT_EQ(AllAtOnce.GetLocationByTile(FKestruneTile(4, 0, 0)), FVector(460.0, 50.0, 10.0));
+	EXPECT_EQ(AllAtOnce.GetLocationByTile(FKestruneTile(9, 0, 0)), FVector(950.0, 60.0, 10.0));
+}
+
 TEST(PathPlanTypes, GridTilePartPathComparesObjectsAndPlansCopyWithoutTheirLink)
 {
 	const FRow Row(3);

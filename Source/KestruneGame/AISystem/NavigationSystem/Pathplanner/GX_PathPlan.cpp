@@ -161,12 +161,36 @@ FVector FGX_TilePath::GetClosestLocationByTile(const FKestruneTile& Tile) const
 	return Found.IsSet() ? GetLocationByTile(Found.GetValue()) : PathPlan::InvalidLocation;
 }
 
-void FGX_TilePath::Insert(const FKestruneTile& Tile, const FVector& Location)
+void FGX_TilePath::CheckInsertedLocation(const FVector& Location)
 {
 	ensureMsgf(!(FMath::Abs(Location.X) < 5.0 && FMath::Abs(Location.Y) < 5.0 && FMath::Abs(Location.Z) < 5.0),
 		TEXT("%s When inserting a location to the path, its zero which is highly unlikely"), TEXT("FGX_TilePath::Insert"));
+}
+
+void FGX_TilePath::Insert(const FKestruneTile& Tile, const FVector& Location)
+{
+	CheckInsertedLocation(Location);
 	TilesToVectorMap.Add(Tile, Location);
 	TileOrder.Insert(Tile, 0);
+}
+
+void FGX_TilePath::InsertAll(const TArray<FKestruneTile>& Tiles, const TArray<FVector>& Locations)
+{
+	check(Tiles.Num() == Locations.Num());
+	TilesToVectorMap.Reserve(TilesToVectorMap.Num() + Tiles.Num());
+	for (int32 Index = 0; Index < Tiles.Num(); ++Index)
+	{
+		CheckInsertedLocation(Locations[Index]);
+		TilesToVectorMap.Add(Tiles[Index], Locations[Index]);
+	}
+	TArray<FKestruneTile> Order;
+	Order.Reserve(Tiles.Num() + TileOrder.Num());
+	for (int32 Index = Tiles.Num() - 1; Index >= 0; --Index)
+	{
+		Order.Add(Tiles[Index]);
+	}
+	Order.Append(TileOrder);
+	TileOrder = MoveTemp(Order);
 }
 
 void FGX_TilePath::SetPath(const FGX_TilePathResult& Result)

@@ -87,9 +87,13 @@ struct FGX_TilePath
 
 	// Stores Location for Tile and puts Tile at the front of the order: build paths from the last tile.
 	void Insert(const FKestruneTile& Tile, const FVector& Location);
+	// The same as inserting Tiles[0] .. Tiles[N - 1] one after another (so the last ends up first), with
+	// Locations[i] for Tiles[i], but moving the tiles already in the path only once.
+	void InsertAll(const TArray<FKestruneTile>& Tiles, const TArray<FVector>& Locations);
 	void SetPath(const FGX_TilePathResult& Result);
 
 private:
+	static void CheckInsertedLocation(const FVector& Location);
 	bool IsTileValid(const FKestruneTile& Tile) const { return TilesToVectorMap.Contains(Tile); }
 	const FVector& LocationOf(const FKestruneTile& Tile) const;
 };

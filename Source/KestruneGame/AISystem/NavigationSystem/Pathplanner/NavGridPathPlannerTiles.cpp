@@ -170,8 +170,10 @@ namespace
 	{
 		const bool bMerge = PathDirectionDegreeSensitivity > 0.f;
 		const double Threshold = std::cos(FMath::DegreesToRadians(double(PathDirectionDegreeSensitivity)));
-		bool bInsertedAny = false;
 		FVector LastDirection = FVector::ZeroVector;
+		// The tiles in the order they are put in front of the path: the end first, the start last.
+		TArray<FKestruneTile> Tiles;
+		TArray<FVector> Locations;
 		HandleType Current = EndHandle;
 		// A chain can never be longer than the number of nodes; a longer walk means a broken chain.
 		int32 Guard = NumNodes + 1;
@@ -180,16 +182,18 @@ namespace
 			const auto& Node = NodeOf(Current);
 			const HandleType Previous = PreviousOf(Node);
 			const FVector Direction = (NodeOf(Previous).ExactPosition - Node.ExactPosition).GetSafeNormal();
-			if (!(bMerge && bInsertedAny && (Direction | LastDirection) >= Threshold))
+			if (!(bMerge && !Tiles.IsEmpty() && (Direction | LastDirection) >= Threshold))
 			{
-				OutTilePath.Insert(Node.Tile, Node.ExactPosition);
+				Tiles.Add(Node.Tile);
+				Locations.Add(Node.ExactPosition);
 				LastDirection = Direction;
-				bInsertedAny = true;
 			}
 			Current = Previous;
 		}
 		const auto& Start = NodeOf(StartHandle);
-		OutTilePath.Insert(Start.Tile, Start.ExactPosition);
+		Tiles.Add(Start.Tile);
+		Locations.Add(Start.ExactPosition);
+		OutTilePath.InsertAll(Tiles, Locations);
 	}
 }
 
