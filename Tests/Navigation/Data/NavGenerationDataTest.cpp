@@ -58,6 +58,13 @@ namespace
 		UNavGenerationDataAsset* Asset = NewObject<UNavGenerationDataAsset>(nullptr, UNavGenerationDataAsset::StaticClass(),
 			FName(TEXT("DA_ValidationCase")));
 		ASSERT_NE(Asset, nullptr);
+		// The expected message names the asset: it is freed at the end (the fixture collects garbage), so
+		// that a repeated run can make it again under the same name.
+		struct FFreeOnExit
+		{
+			UObject* Object;
+			~FFreeOnExit() { Object->MarkAsGarbage(); }
+		} const FreeOnExit{Asset};
 		for (const FCase& Case : Cases)
 		{
 			Asset->NavGenerationData.GridSize = Case.GridSize;

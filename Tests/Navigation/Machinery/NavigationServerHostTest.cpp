@@ -12,17 +12,23 @@
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavigationServerHost.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneNavigationDataTypes.h"
 #include "TestSupport/TestSceneBuilder.h"
 #include "TestSupport/TestWorld.h"
 
 #include <gtest/gtest.h>
 
-// The engine installs the content loader's hooks at start-up; without them the generation asset would load
-// with its trace-profile reference empty (and stay so for later tests), depending on which tests ran before.
+// At start-up the module registers its navigation data types and the engine installs the content
+// loader's hooks; without either the generation asset would load with its trace-profile reference empty
+// (and stay so, loaded assets are kept, for every later test).
 class NavigationServerHostTest : public ::testing::Test
 {
 protected:
-	void SetUp() override { ContentLoader::InstallLoaderHooks(); }
+	void SetUp() override
+	{
+		KestruneNavigationDataTypes::RegisterTypes();
+		ContentLoader::InstallLoaderHooks();
+	}
 };
 
 TEST_F(NavigationServerHostTest, RegistersACharacterOnTheTerrainAndLogsItsPartitions)

@@ -9,6 +9,7 @@
 #include "Engine/GameFramework/GameModeBase.h"
 #include "Engine/GameFramework/URL.h"
 #include "Engine/World/World.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneNavigationDataTypes.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationDataAsset.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
@@ -30,7 +31,9 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			// As at engine start-up: nested asset references resolve through the content loader's hooks.
+			// As at start-up: the navigation data types are registered and nested asset references resolve
+			// through the content loader's hooks.
+			KestruneNavigationDataTypes::RegisterTypes();
 			ContentLoader::InstallLoaderHooks();
 			ResetSwitches();
 		}
