@@ -390,6 +390,25 @@ bool AActor::SetActorTransform(const FTransform& NewTransform, bool bSweep, FHit
 	return true;
 }
 
+bool AActor::TeleportTo(const FVector& DestLocation, const FRotator& DestRotation, bool bIsATest, bool bNoCheck)
+{
+	UWorld* World = GetWorld();
+	if (!RootComponent || !World)
+	{
+		return false;
+	}
+	FVector NewLocation = DestLocation;
+	if (!bNoCheck && !World->FindTeleportSpot(this, NewLocation, DestRotation))
+	{
+		return false;
+	}
+	if (!bIsATest)
+	{
+		SetActorLocationAndRotation(NewLocation, DestRotation, false, nullptr, ETeleportType::TeleportPhysics);
+	}
+	return true;
+}
+
 void AActor::SetActorScale3D(const FVector& NewScale3D)
 {
 	if (RootComponent)

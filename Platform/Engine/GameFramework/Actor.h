@@ -6,8 +6,9 @@
 // component initialisation and PostInitializeComponents, then BeginPlay when the world already
 // plays (otherwise when the world begins play). Destroy() or world teardown call EndPlay on it and
 // its components; Destroy() then calls Destroyed() and marks it as garbage.
-// Leaves out: replication (a later net layer drives Role/RemoteRole), levels, physics movement
-// and input.
+// Input: InputComponent is the actor's input component, when one was given to it (pawns of local
+// players get theirs on restart).
+// Leaves out: replication (a later net layer drives Role/RemoteRole), levels and physics movement.
 //
 // Game thread only.
 #pragma once
@@ -28,6 +29,7 @@
 class AActor;
 class UActorComponent;
 class UGameInstance;
+class UInputComponent;
 class USceneComponent;
 class UWorld;
 class FTimerManager;
@@ -71,6 +73,9 @@ public:
 	FActorTickFunction PrimaryActorTick;
 
 	TArray<FName> Tags;
+
+	// The component that receives this actor's input; null until one is created for it.
+	UInputComponent* InputComponent = nullptr;
 
 	// Whether a net layer should replicate this actor.
 	bool bReplicates = false;
@@ -195,6 +200,11 @@ public:
 	bool SetActorTransform(const FTransform& NewTransform, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr,
 		ETeleportType Teleport = ETeleportType::None);
 	void SetActorScale3D(const FVector& NewScale3D);
+	// Moves the actor to DestLocation and DestRotation as a teleport. Unless bNoCheck, the spot must be
+	// free: where the actor's collision would encroach blocking geometry, a nearby free spot is taken
+	// (UWorld::FindTeleportSpot), and without one nothing moves and the answer is false. With bIsATest
+	// nothing moves either way; the answer says whether the teleport would succeed.
+	virtual bool TeleportTo(const FVector& DestLocation, const FRotator& DestRotation, bool bIsATest = false, bool bNoCheck = false);
 	void AddActorWorldOffset(const FVector& DeltaLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr,
 		ETeleportType Teleport = ETeleportType::None);
 	void AttachToActor(AActor* ParentActor, const FAttachmentTransformRules& AttachmentRules, FName SocketName = NAME_None);

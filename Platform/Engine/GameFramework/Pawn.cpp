@@ -1,10 +1,15 @@
 #include "Engine/GameFramework/Pawn.h"
 
+#include "Engine/Components/InputComponent.h"
 #include "Engine/GameFramework/CharacterMovementComponent.h"
 #include "Engine/GameFramework/Controller.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/GameFramework/PlayerState.h"
 #include "Engine/World/World.h"
+
+KCLASS_DEFINE(APawn,
+	KPROPERTY_REPNOTIFY(Controller, HandleReplicatedController),
+	KPROPERTY_REPNOTIFY(PlayerState, HandleReplicatedPlayerState))
 
 APawn::APawn()
 {
@@ -14,6 +19,7 @@ APawn::APawn()
 
 void APawn::SetPlayerState(APlayerState* NewPlayerState)
 {
+	APlayerState* const OldPlayerState = PlayerState;
 	if (PlayerState && PlayerState->GetPawn() == this)
 	{
 		PlayerState->SetPawnPrivate(nullptr);
@@ -24,6 +30,49 @@ void APawn::SetPlayerState(APlayerState* NewPlayerState)
 		PlayerState->SetPawnPrivate(this);
 	}
 	OnRep_PlayerState();
+	NotifyPlayerStateChanged(PlayerState, OldPlayerState);
+}
+
+void APawn::NotifyPlayerStateChanged(APlayerState* NewPlayerState, APlayerState* OldPlayerState)
+{
+	if (NewPlayerState != OldPlayerState)
+	{
+		OnPlayerStateChanged(NewPlayerState, OldPlayerState);
+	}
+}
+
+void APawn::HandleReplicatedPlayerState(APlayerState* const& OldPlayerState)
+{
+	APlayerState* const Previous = OldPlayerState;
+	if (Previous && Previous->GetPawn() == this)
+	{
+		Previous->SetPawnPrivate(nullptr);
+	}
+	if (PlayerState)
+	{
+		PlayerState->SetPawnPrivate(this);
+	}
+	OnRep_PlayerState();
+	NotifyPlayerStateChanged(PlayerState, Previous);
+}
+
+void APawn::HandleReplicatedController(AController* const& OldController)
+{
+	AController* const Previous = OldController;
+	// The previous controller lets go of this pawn: possession moved away from it on the server.
+	if (Previous && Previous != Controller && Previous->GetPawn() == this)
+	{
+		Previous->SetPawn(nullptr);
+		Previous->OnPossessedPawnChanged.Broadcast(this, nullptr);
+	}
+	if (Controller && Controller->GetPawn() != this)
+	{
+		APawn* const ControllersOldPawn = Controller->GetPawn();
+		Controller->SetPawn(this);
+		Controller->OnRep_Pawn();
+		Controller->OnPossessedPawnChanged.Broadcast(ControllersOldPawn, this);
+	}
+	OnRep_Controller();
 }
 
 void APawn::PossessedBy(AController* NewController)
@@ -50,9 +99,12 @@ void APawn::UnPossessed()
 	{
 		PlayerState->SetPawnPrivate(nullptr);
 	}
+	APlayerState* const OldPlayerState = PlayerState;
 	PlayerState = nullptr;
 	SetOwner(nullptr);
 	Controller = nullptr;
+	DestroyPlayerInputComponent();
+	NotifyPlayerStateChanged(nullptr, OldPlayerState);
 	if (bReplicates)
 	{
 		SetRemoteRoleForBackwardsCompat(ROLE_SimulatedProxy);
@@ -76,6 +128,43 @@ void APawn::SpawnDefaultController()
 	if (NewController)
 	{
 		NewController->Possess(this);
+	}
+}
+
+void APawn::PawnClientRestart()
+{
+	Restart();
+	APlayerController* PC = Cast<APlayerController>(Controller);
+	if (!PC || !PC->IsLocalController())
+	{
+		return;
+	}
+	if (PC->GetAutoManageActiveCameraTarget())
+	{
+		PC->AutoManageActiveCameraTarget(this);
+	}
+	if (!InputComponent)
+	{
+		InputComponent = CreatePlayerInputComponent();
+		if (InputComponent)
+		{
+			SetupPlayerInputComponent(InputComponent);
+			InputComponent->RegisterComponent();
+		}
+	}
+}
+
+UInputComponent* APawn::CreatePlayerInputComponent()
+{
+	return NewObject<UInputComponent>(this, UInputComponent::GetDefaultInputComponentClass(), FName(TEXT("PawnInputComponent0")));
+}
+
+void APawn::DestroyPlayerInputComponent()
+{
+	if (InputComponent)
+	{
+		InputComponent->DestroyComponent();
+		InputComponent = nullptr;
 	}
 }
 

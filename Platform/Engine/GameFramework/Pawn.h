@@ -1,6 +1,13 @@
 // APawn: an actor that a controller can possess. It carries the controller and player state of its
 // possessor, gathers movement input for its movement component, and spawns its default controller
 // (AIControllerClass) when asked.
+//
+// Replication: the controller and the player state travel to clients (the controller only to its
+// owner). A client takes a replicated controller as that controller's pawn and reports the change
+// through the controller's OnPossessedPawnChanged, as possession does on the server. Every change of
+// the player state, set on the server or replicated, reaches OnPlayerStateChanged (new, old).
+// Input: on the owning client of a local player, PawnClientRestart gives the pawn its input component
+// (of the configured default input component class) and lets SetupPlayerInputComponent bind to it.
 // Game thread only.
 #pragma once
 
@@ -12,11 +19,12 @@
 class AController;
 class APlayerController;
 class APlayerState;
+class UInputComponent;
 class UPawnMovementComponent;
 
 class APawn : public AActor
 {
-	KCLASS(APawn, AActor)
+	KCLASS_DECLARE(APawn, AActor)
 
 public:
 	APawn();
@@ -42,11 +50,22 @@ public:
 	void SetPlayerState(APlayerState* NewPlayerState);
 	virtual void OnRep_PlayerState() {}
 	virtual void OnRep_Controller() {}
+	// The player state changed (on the server when it is set, on clients when it arrives).
+	virtual void OnPlayerStateChanged(APlayerState* NewPlayerState, APlayerState* OldPlayerState) {}
 
 	// Possession hooks (the controller calls them).
 	virtual void PossessedBy(AController* NewController);
 	virtual void UnPossessed();
 	virtual void Restart() {}
+	// On the owning client of a player-controlled pawn after a (re)start: Restart, then, for a local
+	// player controller, the camera follows when it manages it automatically and the pawn gets its
+	// input component when it has none.
+	virtual void PawnClientRestart();
+	// Binds the pawn's input to its newly created input component.
+	virtual void SetupPlayerInputComponent(UInputComponent* PlayerInputComponent) {}
+	// A new input component of the configured default input component class (see InputComponent.h).
+	virtual UInputComponent* CreatePlayerInputComponent();
+	virtual void DestroyPlayerInputComponent();
 	// Spawns an AIControllerClass controller and possesses with it (authority, no controller yet).
 	virtual void SpawnDefaultController();
 
@@ -75,4 +94,10 @@ protected:
 	APlayerState* PlayerState = nullptr;
 	FVector ControlInputVector = FVector::ZeroVector;
 	FVector LastControlInputVector = FVector::ZeroVector;
+
+private:
+	void NotifyPlayerStateChanged(APlayerState* NewPlayerState, APlayerState* OldPlayerState);
+	// Rep-notifies of the replicated controller and player state (clients).
+	void HandleReplicatedController(AController* const& OldController);
+	void HandleReplicatedPlayerState(APlayerState* const& OldPlayerState);
 };

@@ -176,6 +176,18 @@ public:
 		return Cast<T>(SpawnActor(Class ? Class : T::StaticClass(), &Transform, Params));
 	}
 
+	// Whether TestActor's collision (its root primitive, when that answers queries) placed at
+	// TestLocation and TestRotation overlaps geometry that blocks it, ignoring the actor itself. With
+	// ProposedAdjustment, also the offset that pushes it out of the bodies it starts inside (zero when
+	// none can be measured).
+	bool EncroachingBlockingGeometry(const AActor* TestActor, const FVector& TestLocation, const FRotator& TestRotation,
+		FVector* ProposedAdjustment = nullptr) const;
+	// Finds a spot at or near TestLocation where TestActor does not encroach blocking geometry and
+	// writes it to TestLocation: the spot itself, else the measured push out, else the nearest free spot
+	// up to two shape extents away. True at once for an actor without query collision; false (and
+	// TestLocation unchanged) when nothing nearby is free.
+	bool FindTeleportSpot(const AActor* TestActor, FVector& TestLocation, FRotator TestRotation) const;
+
 	// Same as Actor->Destroy().
 	bool DestroyActor(AActor* Actor, bool bNetForce = false, bool bShouldModifyLevel = true);
 

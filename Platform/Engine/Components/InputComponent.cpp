@@ -1,0 +1,29 @@
+#include "Engine/Components/InputComponent.h"
+
+#include "Core/Config/ConfigCache.h"
+#include "Core/Logging/Log.h"
+#include "Engine/Engine/EngineLog.h"
+#include "Object/UObject/Class.h"
+
+UClass* UInputComponent::GetDefaultInputComponentClass()
+{
+	FString ClassName;
+	if (!GConfig || !GConfig->GetString(TEXT("/Script/Engine.InputSettings"), TEXT("DefaultInputComponentClass"), ClassName, GInputIni)
+		|| ClassName.TrimStartAndEnd().IsEmpty())
+	{
+		return UInputComponent::StaticClass();
+	}
+	ClassName = ClassName.TrimStartAndEnd();
+	UClass* Class = FindClass(ClassName);
+	if (!Class || !Class->IsChildOf(UInputComponent::StaticClass()) || Class->HasAnyClassFlags(CLASS_Abstract))
+	{
+		static bool bReported = false;
+		if (!bReported)
+		{
+			bReported = true;
+			UE_LOG(LogEngine, Warning, TEXT("DefaultInputComponentClass '%s' is not an input component class; using InputComponent."), *ClassName);
+		}
+		return UInputComponent::StaticClass();
+	}
+	return Class;
+}

@@ -1,0 +1,3 @@
+#include "EnhancedInput/Components/EnhancedInputComponent.h"
+
+UEnhancedInputComponent::UEnhancedInputComponent() = default;
