@@ -1,6 +1,8 @@
 #include "KestruneGame/KestruneGameTypes.h"
 
+#include "GXCheatManagerExtensions/GX_CheatManagerExtension.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavigationMachineryTypes.h"
+#include "KestruneGame/Cheats/KestruneCheatManager.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneNavigationDataTypes.h"
 #include "KestruneGame/Core/KestruneCoreFrameworkTypes.h"
 #include "KestruneGame/DebugSystem/DebugData.h"
@@ -12,6 +14,7 @@
 #include "KestruneGame/Development/KestruneGameplayEffectsSettings.h"
 #include "KestruneGame/Development/KestruneTags.h"
 #include "KestruneGame/FunctionLibraries/KestruneFrameworkLibraryTypes.h"
+#include "KestruneGame/FunctionLibraries/Online/OnlineFunctionLibrary.h"
 #include "KestruneGame/FunctionLibraries/KestrunePrimaryAssetFunctionLibrary.h"
 #include "KestruneGame/GameplayTags/KestruneNativeGameplayTags.h"
 #include "KestruneGame/Performance/KestrunePerformanceDebugMenu.h"
@@ -23,6 +26,7 @@
 #include "KestruneGame/System/KestruneLogChannels.h"
 #include "KestruneGame/System/KestrunePrimaryDataAsset.h"
 #include "KestruneGame/System/KestruneSharedConstants.h"
+#include "Online/CommonSession/CommonSessionSearchResult.h"
 
 namespace KestruneGameTypes
 {
@@ -71,6 +75,12 @@ namespace KestruneGameTypes
 
 		// Session, game framework classes, asset manager and save objects.
 		KestruneCoreFrameworkTypes::RegisterTypes();
+
+		// Cheats (the game's cheat manager and the extension base) and the online library.
+		UGX_CheatManagerExtension::StaticClass();
+		UKestruneCheatManager::StaticClass();
+		UCommonSession_SearchResult::StaticClass();
+		UOnlineFunctionLibrary::StaticClass();
 
 		// The static registrations and constants live in files nothing else may reference yet.
 		GetConsoleVariables();
