@@ -1,5 +1,7 @@
 #include "Engine/Collision/BodyInstance.h"
 
+#include "Engine/Collision/PrimitiveComponent.h"
+
 #include "Physics/Queries/CollisionProfile.h"
 #include "Physics/Scene/PhysicsLog.h"
 
@@ -26,12 +28,48 @@ void FBodyInstance::MarkCustom()
 	CollisionProfileName = UCollisionProfile::CustomCollisionProfileName();
 }
 
-void FBodyInstance::SetCollisionEnabled(ECollisionEnabled::Type NewType)
+void FBodyInstance::SetCollisionEnabled(ECollisionEnabled::Type NewType, bool bUpdatePhysicsFilterData)
 {
 	if (CollisionEnabled != NewType)
 	{
 		CollisionEnabled = NewType;
 		MarkCustom();
+	}
+	if (bUpdatePhysicsFilterData)
+	{
+		UpdatePhysicsFilterData();
+	}
+}
+
+void FBodyInstance::CopyBodyInstancePropertiesFrom(const FBodyInstance& FromInst)
+{
+	if (&FromInst == this)
+	{
+		return;
+	}
+	CollisionProfileName = FromInst.CollisionProfileName;
+	CollisionEnabled = FromInst.CollisionEnabled;
+	ObjectType = FromInst.ObjectType;
+	ResponseToChannels = FromInst.ResponseToChannels;
+	PhysMaterialOverride = FromInst.PhysMaterialOverride;
+	bNotifyRigidBodyCollision = FromInst.bNotifyRigidBodyCollision;
+}
+
+void FBodyInstance::UpdatePhysicsFilterData()
+{
+	UPrimitiveComponent* Component = OwnerComponent.Get();
+	if (Component == nullptr)
+	{
+		return;
+	}
+	if (InstanceBodyIndex == INDEX_NONE && &Component->BodyInstance == this)
+	{
+		// The component's own settings reach every body it has.
+		Component->UpdateBodiesFromBodyInstance();
+	}
+	else
+	{
+		Component->UpdateBodyInstanceInScene(*this);
 	}
 }
 

@@ -2,6 +2,9 @@
 // per-channel responses, physical material override) and the id of its body in the world's scene.
 // Setting a profile copies the profile's enable mode, object type and responses; changing any of them
 // afterwards makes the settings "Custom", as the engine does.
+// A component may own several bodies (one per instance of an instanced mesh); each body instance knows
+// its component and instance index, so that a change of its filter reaches its own body in the scene.
+// Leaves out: simulation settings (mass, damping, constraints), welding and bone bodies.
 #pragma once
 
 #include "Core/CoreTypes.h"
@@ -11,6 +14,7 @@
 #include "Physics/Scene/CollisionScene.h"
 
 class UPhysicalMaterial;
+class UPrimitiveComponent;
 
 struct FBodyInstance
 {
@@ -20,7 +24,8 @@ struct FBodyInstance
 	bool SetCollisionProfileName(FName InCollisionProfileName);
 	FName GetCollisionProfileName() const { return CollisionProfileName; }
 
-	void SetCollisionEnabled(ECollisionEnabled::Type NewType);
+	/** With bUpdatePhysicsFilterData, a body already in the scene takes the new type at once. */
+	void SetCollisionEnabled(ECollisionEnabled::Type NewType, bool bUpdatePhysicsFilterData = true);
 	ECollisionEnabled::Type GetCollisionEnabled() const { return CollisionEnabled; }
 	void SetObjectType(ECollisionChannel Channel);
 	ECollisionChannel GetObjectType() const { return ObjectType; }
@@ -32,9 +37,26 @@ struct FBodyInstance
 
 	FCollisionBodyFilter MakeFilter(EComponentMobility::Type Mobility) const;
 
+	/** Copies the collision settings of another body instance (profile, enable mode, object type,
+	 *  responses, material, hit-event flag); this body's component, index and scene body are kept. */
+	void CopyBodyInstancePropertiesFrom(const FBodyInstance& FromInst);
+	/** Pushes the current filter to this body in its component's scene (nothing without a body); for a
+	 *  component's own body instance, to every body of the component. */
+	void UpdatePhysicsFilterData();
+	/** True while the body is in a scene. */
+	bool IsValidBodyInstance() const { return BodyId.IsValid(); }
+
+	/** Whether the physics simulation would report hits of this body. Kept as a setting: the scene runs
+	 *  no simulation, so no hit event is ever sent. */
+	void SetInstanceNotifyRBCollision(bool bNewNotifyCollision) { bNotifyRigidBodyCollision = bNewNotifyCollision; }
+	bool bNotifyRigidBodyCollision = false;
+
 	TWeakObjectPtr<UPhysicalMaterial> PhysMaterialOverride;
 	/** The body in the owning world's scene while the component is registered. */
 	FCollisionBodyId BodyId;
+	/** The component whose body this is, and its instance index (INDEX_NONE for the component's own). */
+	TWeakObjectPtr<UPrimitiveComponent> OwnerComponent;
+	int32 InstanceBodyIndex = INDEX_NONE;
 
 private:
 	void MarkCustom();

@@ -16,29 +16,6 @@ TArray<TWeakObjectPtr<UPhysicalMaterial>> ToWeak(const TArray<UPhysicalMaterial*
 	return Result;
 }
 
-/** The mesh with the component scale applied (shared as is when the scale is one). */
-TSharedPtr<const FCollisionTriangleMesh> ScaleMesh(const TSharedPtr<const FCollisionTriangleMesh>& Mesh, const FVector& Scale)
-{
-	if (!Mesh || Scale.Equals(FVector(1.0, 1.0, 1.0), 1.e-6))
-	{
-		return Mesh;
-	}
-	TSharedPtr<FCollisionTriangleMesh> Scaled = MakeShared<FCollisionTriangleMesh>(*Mesh);
-	for (FVector3f& Vertex : Scaled->Vertices)
-	{
-		Vertex = FVector3f(static_cast<float>(Vertex.X * Scale.X), static_cast<float>(Vertex.Y * Scale.Y), static_cast<float>(Vertex.Z * Scale.Z));
-	}
-	// A mirrored scale turns the winding around; restore it so that face normals keep pointing out.
-	if (Scale.X * Scale.Y * Scale.Z < 0.0)
-	{
-		for (int32 Index = 0; Index + 2 < Scaled->Indices.Num(); Index += 3)
-		{
-			std::swap(Scaled->Indices[Index + 1], Scaled->Indices[Index + 2]);
-		}
-	}
-	return Scaled;
-}
-
 FCollisionGeometryElement ScaleElement(const FCollisionGeometryElement& Element, const FVector& Scale)
 {
 	FCollisionGeometryElement Result = Element;
@@ -72,6 +49,29 @@ FCollisionShape MeshBoundsShape(const TSharedPtr<const FCollisionTriangleMesh>& 
 	return FCollisionShape::MakeBox(Extent.ComponentMax(FVector(0.0, 0.0, 0.0)));
 }
 } // namespace
+
+TSharedPtr<const FCollisionTriangleMesh> ScaleCollisionMesh(const TSharedPtr<const FCollisionTriangleMesh>& Mesh, const FVector& Scale)
+{
+	if (!Mesh || Scale.Equals(FVector(1.0, 1.0, 1.0), 1.e-6))
+	{
+		return Mesh;
+	}
+	TSharedPtr<FCollisionTriangleMesh> Scaled = MakeShared<FCollisionTriangleMesh>(*Mesh);
+	for (FVector3f& Vertex : Scaled->Vertices)
+	{
+		Vertex = FVector3f(static_cast<float>(Vertex.X * Scale.X), static_cast<float>(Vertex.Y * Scale.Y), static_cast<float>(Vertex.Z * Scale.Z));
+	}
+	// A mirrored scale turns the winding around; restore it so that face normals keep pointing out.
+	if (Scale.X * Scale.Y * Scale.Z < 0.0)
+	{
+		for (int32 Index = 0; Index + 2 < Scaled->Indices.Num(); Index += 3)
+		{
+			std::swap(Scaled->Indices[Index + 1], Scaled->Indices[Index + 2]);
+		}
+	}
+	return Scaled;
+}
+
 
 UCollisionMeshComponent::UCollisionMeshComponent()
 {
@@ -133,7 +133,7 @@ FCollisionShape UCollisionMeshComponent::GetCollisionShape(float Inflation) cons
 bool UCollisionMeshComponent::BuildCollisionGeometry(FCollisionBodyDesc& OutDesc) const
 {
 	const FVector Scale = GetComponentTransform().GetScale3D();
-	OutDesc.ComplexMesh = ScaleMesh(Mesh, Scale);
+	OutDesc.ComplexMesh = ScaleCollisionMesh(Mesh, Scale);
 	for (const FCollisionGeometryElement& Element : SimpleElements)
 	{
 		OutDesc.SimpleElements.Add(ScaleElement(Element, Scale));
@@ -167,6 +167,6 @@ FCollisionShape UHeightfieldComponent::GetCollisionShape(float Inflation) const
 
 bool UHeightfieldComponent::BuildCollisionGeometry(FCollisionBodyDesc& OutDesc) const
 {
-	OutDesc.ComplexMesh = ScaleMesh(Mesh, GetComponentTransform().GetScale3D());
+	OutDesc.ComplexMesh = ScaleCollisionMesh(Mesh, GetComponentTransform().GetScale3D());
 	return static_cast<bool>(OutDesc.ComplexMesh);
 }

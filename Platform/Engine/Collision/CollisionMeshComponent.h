@@ -10,6 +10,10 @@
 #include "Engine/Collision/PrimitiveComponent.h"
 #include "Physics/Shapes/CollisionGeometry.h"
 
+/** The mesh with a scale applied (shared as is when the scale is one); a mirroring scale keeps the faces
+ *  pointing out. Null for null. */
+TSharedPtr<const FCollisionTriangleMesh> ScaleCollisionMesh(const TSharedPtr<const FCollisionTriangleMesh>& Mesh, const FVector& Scale);
+
 class UCollisionMeshComponent : public UPrimitiveComponent
 {
 	KCLASS(UCollisionMeshComponent, UPrimitiveComponent)

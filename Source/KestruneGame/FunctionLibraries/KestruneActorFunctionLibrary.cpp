@@ -3,7 +3,10 @@
 #include "Core/Math/Quat.h"
 #include "Engine/Collision/ShapeComponent.h"
 #include "Engine/Collision/PrimitiveComponent.h"
+#include "EnhancedInput/Components/EnhancedInputComponent.h"
+#include "Engine/Components/InputComponent.h"
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/StaticMesh/StaticMeshComponent.h"
 
 void UKestruneActorFunctionLibrary::DelayedDestroyActor(AActor* Actor, float Delay)
 {
@@ -49,4 +52,39 @@ FBox UKestruneActorFunctionLibrary::GetCapsuleBoundingBox(const AActor* InActor)
 	const FVector Extent = AxisX + AxisY + AxisZ;
 	const FVector Origin = Capsule->GetComponentLocation();
 	return FBox(Origin - Extent, Origin + Extent);
+}
+
+FBox UKestruneActorFunctionLibrary::GetVisibleBoundingBox(const AActor* InActor)
+{
+	FBox Box(ForceInit);
+	if (!IsValid(InActor))
+	{
+		return Box;
+	}
+	TArray<UStaticMeshComponent*> MeshComponents;
+	InActor->GetComponents(MeshComponents);
+	for (const UStaticMeshComponent* MeshComponent : MeshComponents)
+	{
+		if (IsValid(MeshComponent) && MeshComponent->GetStaticMesh() != nullptr && MeshComponent->IsVisible())
+		{
+			Box += MeshComponent->Bounds.GetBox();
+		}
+	}
+	return Box;
+}
+
+UEnhancedInputComponent* UKestruneActorFunctionLibrary::GetEnhancedInputComponent(const AActor* Actor)
+{
+	UEnhancedInputComponent* Enhanced = Cast<UEnhancedInputComponent>(GetInputComponent(Actor));
+	return IsValid(Enhanced) ? Enhanced : nullptr;
+}
+
+UInputComponent* UKestruneActorFunctionLibrary::GetInputComponent(const AActor* Actor)
+{
+	if (!IsValid(Actor))
+	{
+		return nullptr;
+	}
+	UInputComponent* Input = Actor->InputComponent;
+	return IsValid(Input) ? Input : nullptr;
 }

@@ -6,4 +6,7 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/KestruneActorFunctionLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestrunePlayerFunctionLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestrunePawnFunctionLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GX_StaticMeshFunctionLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneBlueprintValidationLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneAssetUserDataBlueprintFunctionLibrary.cpp
 )

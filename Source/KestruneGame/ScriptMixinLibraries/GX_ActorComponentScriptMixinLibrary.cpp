@@ -4,6 +4,10 @@
 #include "Engine/Collision/PrimitiveComponent.h"
 #include "Engine/GameFramework/Character.h"
 #include "Engine/GameFramework/Pawn.h"
+#include "Engine/StaticMesh/HierarchicalInstancedStaticMeshComponent.h"
+#include "Engine/StaticMesh/InstancedStaticMeshComponent.h"
+#include "KestruneGame/Character/CharacterComponentDataAsset.h"
+#include "KestruneGame/Character/GX_CharacterBase.h"
 #include "KestruneGame/Character/GX_CharacterFunctionLibrary.h"
 #include "Physics/Queries/CollisionProfile.h"
 
@@ -19,6 +23,12 @@ namespace
 		const UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component);
 		return IsValid(Primitive) ? Primitive : nullptr;
 	}
+	template <class T>
+	T* AsValid(UActorComponent* Component)
+	{
+		T* Typed = Cast<T>(Component);
+		return IsValid(Typed) ? Typed : nullptr;
+	}
 	APawn* OwningPawn(const UActorComponent* Component)
 	{
 		if (!IsValid(Component))
@@ -30,11 +40,24 @@ namespace
 	}
 }
 
+void UGX_ActorComponentScriptMixinLibrary::BuildTreeIfOutdated(UActorComponent* Self, bool Async, bool Force)
+{
+	if (UHierarchicalInstancedStaticMeshComponent* Hierarchical = AsValid<UHierarchicalInstancedStaticMeshComponent>(Self))
+	{
+		Hierarchical->BuildTreeIfOutdated(Async, Force);
+	}
+}
+
 void UGX_ActorComponentScriptMixinLibrary::ForceSetCollision(UActorComponent* Self, int32 Index, ECollisionEnabled::Type CollisionType)
 {
-	if (UPrimitiveComponent* Primitive = AsPrimitive(Self))
+	UPrimitiveComponent* Primitive = AsPrimitive(Self);
+	if (Primitive == nullptr)
 	{
-		Primitive->SetCollisionEnabled(CollisionType);
+		return;
+	}
+	if (FBodyInstance* Body = Primitive->GetBodyInstance(NAME_None, false, Index))
+	{
+		Body->SetCollisionEnabled(CollisionType, true);
 	}
 }
 
@@ -47,6 +70,17 @@ FCollisionResponseContainer UGX_ActorComponentScriptMixinLibrary::GetCollisionRe
 	return UCollisionProfile::Get()->GetDefaultResponseContainer();
 }
 
+UCharacterComponentDataAsset* UGX_ActorComponentScriptMixinLibrary::GetComponentDataAssetByType(const UActorComponent* Self,
+	TSubclassOf<UCharacterComponentDataAsset> InType)
+{
+	if (!IsValid(Self))
+	{
+		return nullptr;
+	}
+	const AGX_CharacterBase* Character = Cast<AGX_CharacterBase>(Self->GetOwner());
+	return IsValid(Character) ? UGX_CharacterFunctionLibrary::GetComponentDataAssetByType(Character, InType) : nullptr;
+}
+
 AController* UGX_ActorComponentScriptMixinLibrary::GetController(const UActorComponent* Self)
 {
 	const APawn* Pawn = OwningPawn(Self);
@@ -55,9 +89,28 @@ AController* UGX_ActorComponentScriptMixinLibrary::GetController(const UActorCom
 
 bool UGX_ActorComponentScriptMixinLibrary::HasPhysicsBody(const UActorComponent* Self, int32 Index, FName BoneName, bool bGetWelded)
 {
-	// Bone and instance lookups all end at the component's own body here.
 	const UPrimitiveComponent* Primitive = AsPrimitive(Self);
-	return Primitive != nullptr && Primitive->HasValidPhysicsState() && Primitive->IsQueryCollisionEnabled();
+	if (Primitive == nullptr)
+	{
+		return false;
+	}
+	const FBodyInstance* Body = Primitive->GetBodyInstance(BoneName, bGetWelded, Index);
+	if (Body == nullptr && Index != INDEX_NONE)
+	{
+		Body = Primitive->GetBodyInstance(BoneName, bGetWelded, INDEX_NONE);
+	}
+	return Body != nullptr && Body->IsValidBodyInstance() && Body->GetCollisionEnabled() != ECollisionEnabled::NoCollision;
+}
+
+void UGX_ActorComponentScriptMixinLibrary::InitInstanceBody(UActorComponent* Self, int32 Index)
+{
+	UInstancedStaticMeshComponent* Instanced = AsValid<UInstancedStaticMeshComponent>(Self);
+	if (Instanced == nullptr || !Instanced->InstanceBodies.IsValidIndex(Index) || Instanced->InstanceBodies[Index])
+	{
+		return;
+	}
+	Instanced->InstanceBodies[Index] = MakeUnique<FBodyInstance>();
+	Instanced->InitInstanceBody(Index, Instanced->InstanceBodies[Index].Get());
 }
 
 bool UGX_ActorComponentScriptMixinLibrary::IsLocalPlayerController(const UActorComponent* Self)
@@ -73,7 +126,7 @@ bool UGX_ActorComponentScriptMixinLibrary::IsLocalPlayerController(const UActorC
 bool UGX_ActorComponentScriptMixinLibrary::IsPhysicsStateCreated(const UActorComponent* Self)
 {
 	const UPrimitiveComponent* Primitive = AsPrimitive(Self);
-	return Primitive != nullptr && Primitive->HasValidPhysicsState();
+	return Primitive != nullptr && Primitive->IsPhysicsStateCreated();
 }
 
 bool UGX_ActorComponentScriptMixinLibrary::IsPlayerControlled(const UActorComponent* Self)
@@ -91,9 +144,14 @@ void UGX_ActorComponentScriptMixinLibrary::RecreatePhysicsState(UActorComponent*
 {
 	TRACE_CPUPROFILER_EVENT_SCOPE_STR("UActorComponent::RecreatePhysicsState");
 	UPrimitiveComponent* Primitive = AsPrimitive(Self);
-	if (Primitive != nullptr && Primitive->IsRegistered())
+	if (Primitive == nullptr)
 	{
-		Primitive->RecreatePhysicsState();
+		return;
+	}
+	Primitive->DestroyPhysicsState();
+	if (Primitive->IsRegistered())
+	{
+		Primitive->CreatePhysicsState();
 	}
 }
 
@@ -102,5 +160,27 @@ void UGX_ActorComponentScriptMixinLibrary::SetCollisionResponseToChannels(UActor
 	if (UPrimitiveComponent* Primitive = AsPrimitive(Self))
 	{
 		Primitive->SetCollisionResponseToChannels(InContainer);
+	}
+}
+
+void UGX_ActorComponentScriptMixinLibrary::SetGenerateHitEvents(UActorComponent* Self, bool NewState)
+{
+	if (UPrimitiveComponent* Primitive = AsPrimitive(Self))
+	{
+		Primitive->SetNotifyRigidBodyCollision(NewState);
+	}
+}
+
+bool UGX_ActorComponentScriptMixinLibrary::ShouldCreatePhysicsState(const UActorComponent* Self)
+{
+	const UInstancedStaticMeshComponent* Instanced = Cast<UInstancedStaticMeshComponent>(Self);
+	return IsValid(Instanced) && Instanced->ShouldCreatePhysicsState();
+}
+
+void UGX_ActorComponentScriptMixinLibrary::UpdateBounds(UActorComponent* Self)
+{
+	if (UPrimitiveComponent* Primitive = AsPrimitive(Self))
+	{
+		Primitive->UpdateBounds();
 	}
 }

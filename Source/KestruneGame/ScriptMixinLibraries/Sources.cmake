@@ -6,4 +6,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GX_ActorComponentScriptMixinLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GX_ActorScriptMixinLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GX_PawnScriptMixinLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GX_StaticMeshMixinLibrary.cpp
 )

@@ -1,20 +1,28 @@
 // Library functions test their object argument for null, for being destroyed and for the class they
 // need, and answer the neutral value (null, false, zero, identity, invalid box, empty list) otherwise.
+#include "KestruneGame/AbilitySystem/KestruneAbilitySystemComponent.h"
+#include "KestruneGame/Character/CharacterComponentDataAsset.h"
 #include "KestruneGame/Character/GX_CharacterFunctionLibrary.h"
+#include "KestruneGame/FunctionLibraries/GX_StaticMeshFunctionLibrary.h"
 #include "KestruneGame/FunctionLibraries/KestruneActorFunctionLibrary.h"
+#include "KestruneGame/FunctionLibraries/KestruneAssetUserDataBlueprintFunctionLibrary.h"
+#include "KestruneGame/FunctionLibraries/KestruneBlueprintValidationLibrary.h"
 #include "KestruneGame/FunctionLibraries/KestruneEngineBlueprintFunctionLibrary.h"
 #include "KestruneGame/FunctionLibraries/KestrunePlayerFunctionLibrary.h"
 #include "KestruneGame/Physics/GX_PhysTraceFunctionLibrary.h"
 #include "KestruneGame/ScriptMixinLibraries/GX_ActorComponentScriptMixinLibrary.h"
 #include "KestruneGame/ScriptMixinLibraries/GX_ActorScriptMixinLibrary.h"
 #include "KestruneGame/ScriptMixinLibraries/GX_PawnScriptMixinLibrary.h"
+#include "KestruneGame/ScriptMixinLibraries/GX_StaticMeshMixinLibrary.h"
 
+#include "Core/Logging/LogCapture.h"
 #include "Core/Templates/Function.h"
 #include "Engine/Collision/ShapeComponent.h"
 #include "Engine/Components/ActorComponent.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/GameFramework/Controller.h"
 #include "Engine/GameFramework/Pawn.h"
+#include "Engine/StaticMesh/StaticMesh.h"
 #include "Engine/World/World.h"
 #include "Physics/Queries/CollisionProfile.h"
 #include "TestSupport/TestWorld.h"
@@ -31,6 +39,7 @@ namespace
 		UActorComponent* Component;
 		APawn* Pawn;
 		UObject* Object;
+		UStaticMesh* Mesh;
 	};
 
 	struct FNeutralCase
@@ -50,6 +59,10 @@ namespace
 		DeadPawn->SetRootComponent(DeadCapsule);
 		DeadCapsule->RegisterComponent();
 		ASSERT_TRUE(DeadPawn->Destroy());
+		UStaticMesh* DeadMesh = NewObject<UStaticMesh>(World.Get(), UStaticMesh::StaticClass());
+		DeadMesh->CreateBodySetup();
+		DeadMesh->bGenerateMeshDistanceField = true;
+		DeadMesh->MarkAsGarbage();
 
 		// Wrong class: an actor without a capsule, a component that is no primitive and has no pawn
 		// owner, a pawn that is no character, an object that is no actor.
@@ -60,9 +73,10 @@ namespace
 		UObject* PlainObject = NewObject<UObject>(World.Get(), UObject::StaticClass());
 
 		const FBadArguments Arguments[] = {
-			{"null", nullptr, nullptr, nullptr, nullptr},
-			{"destroyed", DeadPawn, DeadCapsule, DeadPawn, DeadPawn},
-			{"wrong class", PlainActor, PlainComponent, PlainPawn, PlainObject},
+			{"null", nullptr, nullptr, nullptr, nullptr, nullptr},
+			{"destroyed", DeadPawn, DeadCapsule, DeadPawn, DeadPawn, DeadMesh},
+			// A mesh has no wrong class; a null one stands in.
+			{"wrong class", PlainActor, PlainComponent, PlainPawn, PlainObject, nullptr},
 		};
 
 		const FCollisionResponseContainer DefaultResponses = UCollisionProfile::Get()->GetDefaultResponseContainer();
@@ -82,6 +96,55 @@ namespace
 					UKestruneActorFunctionLibrary::DelayedDestroyActor(A.Actor, 1.f);
 					return A.Actor == nullptr || !A.Actor->IsHidden();
 				}},
+			{"UKestruneActorFunctionLibrary::GetVisibleBoundingBox",
+				[](const FBadArguments& A) { return !UKestruneActorFunctionLibrary::GetVisibleBoundingBox(A.Actor).IsValid; }},
+			{"UGX_ActorScriptMixinLibrary::GetVisibleBoundingBox",
+				[](const FBadArguments& A) { return !UGX_ActorScriptMixinLibrary::GetVisibleBoundingBox(A.Actor).IsValid; }},
+			{"UKestruneActorFunctionLibrary::GetInputComponent",
+				[](const FBadArguments& A) {
+					return UKestruneActorFunctionLibrary::GetInputComponent(A.Actor) == nullptr
+						&& UKestruneActorFunctionLibrary::GetEnhancedInputComponent(A.Actor) == nullptr;
+				}},
+			{"UGX_ActorScriptMixinLibrary::GetKestruneAbilitySystemComponent",
+				[](const FBadArguments& A) { return UGX_ActorScriptMixinLibrary::GetKestruneAbilitySystemComponent(A.Actor) == nullptr; }},
+			{"UGX_ActorComponentScriptMixinLibrary::GetComponentDataAssetByType",
+				[](const FBadArguments& A) {
+					return UGX_ActorComponentScriptMixinLibrary::GetComponentDataAssetByType(A.Component, UCharacterComponentDataAsset::StaticClass()) == nullptr;
+				}},
+			{"UKestruneAssetUserDataBlueprintFunctionLibrary::GetTagAssetUserData",
+				[](const FBadArguments& A) {
+					return UKestruneAssetUserDataBlueprintFunctionLibrary::GetTagAssetUserData(A.Object) == nullptr
+						&& UKestruneAssetUserDataBlueprintFunctionLibrary::GetTagAssetUserData(A.Component) == nullptr;
+				}},
+			{"UKestruneAssetUserDataBlueprintFunctionLibrary::AddTagAssetUserData",
+				[](const FBadArguments& A) {
+					return UKestruneAssetUserDataBlueprintFunctionLibrary::AddTagAssetUserData(A.Object) == nullptr
+						&& UKestruneAssetUserDataBlueprintFunctionLibrary::AddTagAssetUserData(A.Component) == nullptr
+						&& UKestruneAssetUserDataBlueprintFunctionLibrary::AddTagAssetUserData(A.Mesh) == nullptr;
+				}},
+			{"UGX_StaticMeshFunctionLibrary::GetBodyInstance",
+				[](const FBadArguments& A) {
+					FScopedLogCapture Capture(false);
+					FBodyInstance Body;
+					Body.SetResponseToChannel(ECC_Camera, ECR_Overlap);
+					return !UGX_StaticMeshFunctionLibrary::GetBodyInstance(A.Mesh, Body) && Body.GetResponseToChannel(ECC_Camera) == ECR_Overlap
+						&& UGX_StaticMeshFunctionLibrary::GetCollisionProfileName(A.Mesh).IsNone()
+						&& !UGX_StaticMeshFunctionLibrary::IsUsingCustomCollisionProfile(A.Mesh);
+				}},
+			{"UGX_StaticMeshFunctionLibrary::GetGenerateMeshDistanceField",
+				[](const FBadArguments& A) {
+					FScopedLogCapture Capture(false);
+					return !UGX_StaticMeshFunctionLibrary::GetGenerateMeshDistanceField(A.Mesh);
+				}},
+			{"UKestruneBlueprintValidationLibrary::CheckCollisionBounds",
+				[](const FBadArguments& A) {
+					FScopedLogCapture Capture(false);
+					return !UKestruneBlueprintValidationLibrary::CheckCollisionBounds(A.Mesh);
+				}},
+			{"UGX_StaticMeshMixinLibrary::CreateBodySetup",
+				[](const FBadArguments& A) { return UGX_StaticMeshMixinLibrary::CreateBodySetup(A.Mesh) == nullptr; }},
+			{"UGX_ActorComponentScriptMixinLibrary::ShouldCreatePhysicsState",
+				[](const FBadArguments& A) { return !UGX_ActorComponentScriptMixinLibrary::ShouldCreatePhysicsState(A.Component); }},
 			{"UGX_ActorScriptMixinLibrary::GetCapsuleBoundingBox",
 				[](const FBadArguments& A) { return !UGX_ActorScriptMixinLibrary::GetCapsuleBoundingBox(A.Actor).IsValid; }},
 			{"UGX_ActorComponentScriptMixinLibrary::GetController",
@@ -103,7 +166,13 @@ namespace
 					UGX_ActorComponentScriptMixinLibrary::SetCollisionResponseToChannels(A.Component, FCollisionResponseContainer(ECR_Ignore));
 					UGX_ActorComponentScriptMixinLibrary::ForceSetCollision(A.Component, 0, ECollisionEnabled::NoCollision);
 					UGX_ActorComponentScriptMixinLibrary::RecreatePhysicsState(A.Component);
-					return true;
+					UGX_ActorComponentScriptMixinLibrary::SetGenerateHitEvents(A.Component, true);
+					UGX_ActorComponentScriptMixinLibrary::UpdateBounds(A.Component);
+					UGX_ActorComponentScriptMixinLibrary::BuildTreeIfOutdated(A.Component);
+					UGX_ActorComponentScriptMixinLibrary::InitInstanceBody(A.Component, 0);
+					// The destroyed capsule kept its settings and got no new body.
+					const UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(A.Component);
+					return Primitive == nullptr || (!Primitive->BodyInstance.bNotifyRigidBodyCollision && !Primitive->IsPhysicsStateCreated());
 				}},
 			{"UGX_PawnScriptMixinLibrary::GetFeetTransform",
 				[](const FBadArguments& A) { return UGX_PawnScriptMixinLibrary::GetFeetTransform(A.Pawn).Equals(FTransform::Identity); }},

@@ -1,0 +1,59 @@
+// UStaticMesh: a mesh asset as far as gameplay code sees it: its triangles (which also serve as complex
+// collision), their bounds, a body setup with simple collision elements and the default body instance
+// (collision profile), the generate-mesh-distance-field build flag and the asset user data list.
+// Meshes are built synchronously when their geometry is set, so the body setup can always be read.
+// Leaves out: render data, LODs, sections and materials, sockets, nanite and source models, cooking.
+//
+// Game thread only.
+#pragma once
+
+#include "Core/Containers/Array.h"
+#include "Core/Math/Box.h"
+#include "Core/Math/Vector.h"
+#include "Core/Templates/SharedPointer.h"
+#include "Engine/Collision/BoxSphereBounds.h"
+#include "Engine/StaticMesh/Interface_AssetUserData.h"
+#include "Object/UObject/Object.h"
+#include "Physics/Shapes/CollisionGeometry.h"
+
+class UBodySetup;
+
+class UStaticMesh : public UObject, public IInterface_AssetUserData
+{
+	KCLASS(UStaticMesh, UObject)
+
+public:
+	/**
+	 * Replaces the triangles (three vertex indices each, counter-clockwise seen from outside) and
+	 * recomputes the bounds. False, with the mesh unchanged and an error in the log, when the data is
+	 * malformed (index count not a multiple of three, an index out of range, a non-finite vertex).
+	 */
+	bool SetGeometry(const TArray<FVector3f>& Vertices, const TArray<int32>& Indices);
+	/** The triangles as shared collision data; null for a mesh without triangles. */
+	const TSharedPtr<const FCollisionTriangleMesh>& GetTriangleMesh() const { return TriangleMesh; }
+	int32 GetNumTriangles() const { return TriangleMesh ? TriangleMesh->NumTriangles() : 0; }
+
+	/** Local bounds of the triangles; zero bounds at the origin without any. */
+	FBoxSphereBounds GetBounds() const { return ExtendedBounds; }
+	/** Local box of the triangles; an invalid box without any. */
+	FBox GetBoundingBox() const { return BoundingBox; }
+
+	UBodySetup* GetBodySetup() const { return BodySetup; }
+	/** Makes the body setup when the mesh has none (profile "BlockAll"). */
+	void CreateBodySetup();
+
+	bool bGenerateMeshDistanceField = false;
+
+	// IInterface_AssetUserData
+	void AddAssetUserData(UAssetUserData* InUserData) override { AssetUserData.Add(InUserData); }
+	UAssetUserData* GetAssetUserDataOfClass(const UClass* InUserDataClass) override { return AssetUserData.GetOfClass(InUserDataClass); }
+	void RemoveUserDataOfClass(const UClass* InUserDataClass) override { AssetUserData.RemoveOfClass(InUserDataClass); }
+	const TArray<UAssetUserData*>* GetAssetUserDataArray() const override { return &AssetUserData.GetArray(); }
+
+private:
+	TSharedPtr<const FCollisionTriangleMesh> TriangleMesh;
+	FBox BoundingBox = FBox(ForceInit);
+	FBoxSphereBounds ExtendedBounds;
+	UBodySetup* BodySetup = nullptr;
+	FAssetUserDataList AssetUserData;
+};

@@ -1,0 +1,5 @@
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/StaticMeshLibraryTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MeshMixinTests.cpp
+)
+list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/ActorMixinTests.cpp)
