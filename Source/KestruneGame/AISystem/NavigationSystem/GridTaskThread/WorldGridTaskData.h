@@ -28,7 +28,9 @@ struct FWorldGridTaskData : public TSharedFromThis<FWorldGridTaskData, ESPMode::
 	TSharedPtr<FIslandIdToGridTilePartsMap> SharedIslandIdToGridTileParts;
 	FGridTilesToGridTilePartsMap GridTilesToGridTileParts;
 	TSharedPtr<FGridTilesToGridTilePartsMap> SharedGridTilesToGridTileParts;
-	// Island ids released by merges, reused last in first out.
+	// Island ids released by merges, reused last in first out. Each worker run ends its numbering by
+	// relabelling the islands canonically (0 to N - 1 by their smallest part), which leaves none free and
+	// NextIslandId at N.
 	TArray<int32> FreeIslandIds;
 	int32 NextIslandId = 0;
 
