@@ -176,12 +176,14 @@ namespace
 	}
 
 	// The reference: textbook A* with a binary heap and a closed array, the same step costs and heuristic,
-	// over the tiles Allowed admits (every tile when it is empty). bHeuristic false makes it Dijkstra,
+	// over the tiles Allowed admits (every tile when it is empty); like the tile search it hands back the
+	// path it found. bHeuristic false makes it Dijkstra,
 	// which gives the optimal cost.
 	struct FReferenceResult
 	{
 		float Cost = -1.f;
 		int32 Expansions = 0;
+		std::vector<int32> Path; // tile ids, start first
 	};
 	enum class EReferenceHeuristic
 	{
@@ -208,6 +210,7 @@ namespace
 		};
 		std::vector<float> G(T.Tiles.size(), std::numeric_limits<float>::max());
 		std::vector<uint8> Closed(T.Tiles.size(), 0);
+		std::vector<int32> CameFrom(T.Tiles.size(), -1);
 		using FEntry = std::pair<float, int32>;
 		std::priority_queue<FEntry, std::vector<FEntry>, std::greater<FEntry>> Open;
 		G[Start] = 0.f;
@@ -226,6 +229,11 @@ namespace
 			if (Current == Goal)
 			{
 				Result.Cost = G[Current];
+				for (int32 Id = Goal; Id != -1; Id = CameFrom[Id])
+				{
+					Result.Path.push_back(Id);
+				}
+				std::reverse(Result.Path.begin(), Result.Path.end());
 				return Result;
 			}
 			for (const auto& [Next, Step] : T.Edges[Current])
@@ -234,6 +242,7 @@ namespace
 				if (!Closed[Next] && NewG < G[Next] && (Allowed.empty() || Allowed[Next]))
 				{
 					G[Next] = NewG;
+					CameFrom[Next] = Current;
 					Open.push({NewG + H(Next), Next});
 				}
 			}

@@ -23,13 +23,6 @@ const TCHAR* LexToString(EPathPlanRequestResult Result)
 	return TEXT("Unknown");
 }
 
-FVector PathPlan::TileCenter(const FKestruneTile& Tile, int32 TileSize)
-{
-	const float Half = float(TileSize) * 0.5f;
-	return FVector(double(float(Tile.X) * float(TileSize) + Half), double(float(Tile.Y) * float(TileSize) + Half),
-		double(float(Tile.Z) * float(TileSize) + Half));
-}
-
 // ---- FGX_TilePath ------------------------------------------------------------------------------------
 
 const FVector& FGX_TilePath::LocationOf(const FKestruneTile& Tile) const

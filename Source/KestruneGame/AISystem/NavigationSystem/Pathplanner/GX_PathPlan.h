@@ -51,7 +51,12 @@ namespace PathPlan
 	inline const FVector InvalidLocation{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
 
 	// The centre of a tile: coordinate * TileSize + TileSize / 2 per axis, in single precision.
-	FVector TileCenter(const FKestruneTile& Tile, int32 TileSize);
+	inline FVector TileCenter(const FKestruneTile& Tile, int32 TileSize)
+	{
+		const float Half = float(TileSize) * 0.5f;
+		return FVector(double(float(Tile.X) * float(TileSize) + Half), double(float(Tile.Y) * float(TileSize) + Half),
+			double(float(Tile.Z) * float(TileSize) + Half));
+	}
 }
 
 struct FGX_TilePathResult;

@@ -161,6 +161,23 @@ namespace
 		return nullptr;
 	}
 
+	// The heuristic (see CalculateHeuristic), inlined into the search.
+	FORCEINLINE int32 Heuristic(const FVector& From, const FVector& To, float TotalHeightDifference, float MinVerticalFactor,
+		float MinZDistanceToAcknowledge, bool bUse2DHeuristics)
+	{
+		if (TotalHeightDifference >= MinZDistanceToAcknowledge)
+		{
+			const float DZ = float(FMath::Abs(From.Z - To.Z));
+			const float DX = float(From.X - To.X);
+			const float DY = float(From.Y - To.Y);
+			const float DXY = std::sqrt(DX * DX + DY * DY);
+			const float Factor = FMath::Clamp(DZ / (TotalHeightDifference + 1.f), 0.f, 1.f);
+			return int32(std::floor(DXY + DZ * (1.f + Factor * (MinVerticalFactor - 1.f)) + 0.5f));
+		}
+		const double Distance = bUse2DHeuristics ? FVector::Dist2D(From, To) : FVector::Dist(From, To);
+		return int32(std::floor(Distance + 0.5));
+	}
+
 	// Walks the predecessors from EndNode back to StartNode and puts the tiles into the path, start
 	// first; with merging on, steps that keep the last kept direction (within the sensitivity) are left
 	// out. Nodes(Handle) gives a node, PreviousOf(Node) its predecessor's handle.
@@ -309,9 +326,9 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 		}
 	}
 
-	const auto Heuristic = [&](const FVector& From) {
-		return float(CalculateHeuristic(From, TargetLocation, TotalHeightDifference, Settings.MinVerticalFactor,
-			Settings.MinZDistanceToAcknowledge, Settings.Use2DHeuristics));
+	const auto HeuristicOf = [&](const FVector& From) {
+		return float(Heuristic(From, TargetLocation, TotalHeightDifference, Settings.MinVerticalFactor, Settings.MinZDistanceToAcknowledge,
+			Settings.Use2DHeuristics));
 	};
 
 	constexpr int32 StartHandle = 0;
@@ -320,7 +337,7 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 		StartNode.Tile = StartTile;
 		StartNode.Part = StartGridTilePart.Get();
 		StartNode.GCost = 0.f;
-		StartNode.HCost = Heuristic(ActualStart);
+		StartNode.HCost = HeuristicOf(ActualStart);
 		StartNode.ExactPosition = ActualStart;
 		Index.Add(FSearchKey{StartTile, StartNode.Part}, StartHandle, KeyOf);
 		HeapPush(OpenList, FTileOpenEntry{StartHandle, StartNode.HCost});
@@ -387,7 +404,7 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 					FTileSearchNode& Made = Nodes.emplace_back();
 					Made.Tile = Neighbor.Key;
 					Made.Part = CurrentPart;
-					Made.HCost = Heuristic(PathPlan::TileCenter(Neighbor.Key, TileSize));
+					Made.HCost = HeuristicOf(PathPlan::TileCenter(Neighbor.Key, TileSize));
 					Index.Add(NeighborKey, NeighborHandle, KeyOf);
 				}
 				else if (Nodes[size_t(NeighborHandle)].bClosed)
@@ -454,17 +471,7 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 int32 NavGridPathPlanner::CalculateHeuristic(const FVector& From, const FVector& To, float TotalHeightDifference, float MinVerticalFactor,
 	float MinZDistanceToAcknowledge, bool bUse2DHeuristics)
 {
-	if (TotalHeightDifference >= MinZDistanceToAcknowledge)
-	{
-		const float DZ = float(FMath::Abs(From.Z - To.Z));
-		const float DX = float(From.X - To.X);
-		const float DY = float(From.Y - To.Y);
-		const float DXY = std::sqrt(DX * DX + DY * DY);
-		const float Factor = FMath::Clamp(DZ / (TotalHeightDifference + 1.f), 0.f, 1.f);
-		return int32(std::floor(DXY + DZ * (1.f + Factor * (MinVerticalFactor - 1.f)) + 0.5f));
-	}
-	const double Distance = bUse2DHeuristics ? FVector::Dist2D(From, To) : FVector::Dist(From, To);
-	return int32(std::floor(Distance + 0.5));
+	return Heuristic(From, To, TotalHeightDifference, MinVerticalFactor, MinZDistanceToAcknowledge, bUse2DHeuristics);
 }
 
 void NavGridPathPlanner::ReEvaluatePathTileMapPointer(TSharedPtr<FKestruneGridTilePart>& InOutGridTilePart,
