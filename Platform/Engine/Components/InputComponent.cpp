@@ -17,12 +17,7 @@ UClass* UInputComponent::GetDefaultInputComponentClass()
 	UClass* Class = FindClass(ClassName);
 	if (!Class || !Class->IsChildOf(UInputComponent::StaticClass()) || Class->HasAnyClassFlags(CLASS_Abstract))
 	{
-		static bool bReported = false;
-		if (!bReported)
-		{
-			bReported = true;
-			UE_LOG(LogEngine, Warning, TEXT("DefaultInputComponentClass '%s' is not an input component class; using InputComponent."), *ClassName);
-		}
+		UE_LOG(LogEngine, Warning, TEXT("DefaultInputComponentClass '%s' is not an input component class; using InputComponent."), *ClassName);
 		return UInputComponent::StaticClass();
 	}
 	return Class;

@@ -24,6 +24,6 @@ public:
 	bool bBlockInput = false;
 
 	// The configured class of the input components that pawns create (see the top of this file); a
-	// configured name that is not an input component class is logged once and ignored.
+	// configured name that is not an input component class is logged as a warning and ignored.
 	static UClass* GetDefaultInputComponentClass();
 };

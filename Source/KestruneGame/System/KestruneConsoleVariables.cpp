@@ -1,5 +1,7 @@
 #include "KestruneGame/System/KestruneConsoleVariables.h"
 
+#include "KestruneGame/UI/Visibility/GX_UIVisibilityComponent.h"
+
 namespace KestruneConsoleVariables
 {
 	namespace
@@ -101,6 +103,13 @@ namespace KestruneConsoleVariables
 
 	TAutoConsoleVariable<bool> CVarShowLoadingScreenReason(TEXT("GX.ShowLoadingScreenReason"), false,
 		TEXT("If true, the loading screen will show the reason for loading."));
+
+	FAutoConsoleCommandWithWorldAndArgs CmdUIVisibilitySubsystemAdd(TEXT("GX.UI.VisibilitySubsystem.Add"),
+		TEXT("Arguments: GameplayTag\nAdds a GameplayTag to the UIVisibilitySubsystem, which shows the Widget for that Tag."),
+		FConsoleCommandWithWorldAndArgsDelegate::CreateStatic(&UGX_UIVisibilityComponent::HandleAddCommand), ECVF_Cheat);
+	FAutoConsoleCommandWithWorldAndArgs CmdUIVisibilitySubsystemRemove(TEXT("GX.UI.VisibilitySubsystem.Remove"),
+		TEXT("Arguments: GameplayTag\nRemoves a GameplayTag from the UIVisibilitySubsystem, which hides the Widget for that Tag."),
+		FConsoleCommandWithWorldAndArgsDelegate::CreateStatic(&UGX_UIVisibilityComponent::HandleRemoveCommand), ECVF_Cheat);
 
 	TArray<IConsoleVariable*> GetConsoleVariables()
 	{

@@ -1,8 +1,10 @@
 // The character base: its components' start-up hooks in order and before begin-play, the player-state
 // change event after the script event, and the data-asset lookups of the character function library.
+#include "Core/Config/ConfigCache.h"
 #include "Core/Logging/LogCapture.h"
 #include "EnhancedInput/Components/EnhancedInputComponent.h"
 #include "Engine/GameFramework/Character.h"
+#include "Engine/GameFramework/PlayerController.h"
 #include "Engine/GameFramework/PlayerState.h"
 #include "Engine/World/World.h"
 #include "GameplayTags/Tags/GameplayTagsManager.h"
@@ -12,6 +14,7 @@
 #include "KestruneGame/Character/GX_CharacterBase.h"
 #include "KestruneGame/Character/GX_CharacterFunctionLibrary.h"
 #include "KestruneGame/Core/GX_ActorComponent.h"
+#include "KestruneGame/ScriptMixinLibraries/GX_PawnScriptMixinLibrary.h"
 #include "TestSupport/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +150,24 @@ TEST(GX_CharacterBase, ComponentHooksRunInOrderBeforeBeginPlay)
 	Character->SetupPlayerInputComponent(Input);
 	EXPECT_EQ(HookLog(),
 		(std::vector<std::string>{"OnSetupInput First +owner", "OnSetupInput Second +owner", "ReceiveSetupPlayerInputComponent"}));
+}
+
+TEST(GX_CharacterBase, AClientRestartHandsTheLocalPlayersEnhancedInputToTheComponents)
+{
+	GConfig->SetString(TEXT("/Script/Engine.InputSettings"), TEXT("DefaultInputComponentClass"),
+		TEXT("/Script/EnhancedInput.EnhancedInputComponent"), GInputIni);
+	FTestWorld World;
+	APlayerController* Controller = World->SpawnActor<APlayerController>();
+	ARecordingCharacter* Character = World->SpawnActor<ARecordingCharacter>();
+	ASSERT_TRUE(Controller && Character);
+	Controller->Possess(Character);
+	HookLog().clear();
+	UGX_PawnScriptMixinLibrary::PawnClientRestart(Character);
+	GConfig->RemoveKey(TEXT("/Script/Engine.InputSettings"), TEXT("DefaultInputComponentClass"), GInputIni);
+	EXPECT_EQ(HookLog(), (std::vector<std::string>{"OnRestart First +owner", "OnRestart Second +owner", "ReceiveRestart",
+							 "OnSetupInput First +owner", "OnSetupInput Second +owner", "ReceiveSetupPlayerInputComponent"}));
+	EXPECT_NE(Cast<UEnhancedInputComponent>(Character->InputComponent), nullptr);
+	UGX_PawnScriptMixinLibrary::PawnClientRestart(nullptr);
 }
 
 TEST(GX_CharacterBase, PlayerStateChangesReachTheScriptEventThenOnPlayerStateChange)
