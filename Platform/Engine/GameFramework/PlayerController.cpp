@@ -1,5 +1,7 @@
 #include "Engine/GameFramework/PlayerController.h"
 
+#include "Engine/Engine/GameInstance.h"
+#include "Engine/GameFramework/CameraActor.h"
 #include "Engine/GameFramework/CheatManager.h"
 #include "Engine/GameFramework/GameFrameworkLog.h"
 #include "Engine/GameFramework/GameModeBase.h"
@@ -8,6 +10,7 @@
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerState.h"
 #include "Engine/GameFramework/SpectatorPawn.h"
+#include "Engine/World/EngineUtils.h"
 #include "Engine/World/World.h"
 
 APlayerController::APlayerController()
@@ -103,14 +106,46 @@ AActor* APlayerController::GetViewTarget() const
 void APlayerController::SetViewTarget(AActor* NewViewTarget, FViewTargetTransitionParams TransitionParams)
 {
 	ViewTarget = NewViewTarget;
+	ViewTargetTransition = TransitionParams;
 }
 
 void APlayerController::AutoManageActiveCameraTarget(AActor* SuggestedTarget)
 {
-	if (bAutoManageActiveCameraTarget)
+	if (!bAutoManageActiveCameraTarget)
 	{
-		SetViewTarget(SuggestedTarget ? SuggestedTarget : this);
+		return;
 	}
+	if (ACameraActor* Camera = GetAutoActivateCameraForPlayer())
+	{
+		SetViewTarget(Camera);
+		return;
+	}
+	SetViewTarget(SuggestedTarget ? SuggestedTarget : this);
+}
+
+ACameraActor* APlayerController::GetAutoActivateCameraForPlayer() const
+{
+	UWorld* World = GetWorld();
+	const ULocalPlayer* LocalPlayer = GetLocalPlayer();
+	const UGameInstance* GameInstance = LocalPlayer ? LocalPlayer->GetGameInstance() : nullptr;
+	if (!World || !GameInstance)
+	{
+		return nullptr;
+	}
+	const int32 PlayerIndex = GameInstance->GetLocalPlayers().Find(const_cast<ULocalPlayer*>(LocalPlayer));
+	if (PlayerIndex == INDEX_NONE)
+	{
+		return nullptr;
+	}
+	for (TActorIterator<ACameraActor> It(World); It; ++It)
+	{
+		ACameraActor* Camera = *It;
+		if (IsValid(Camera) && Camera->GetAutoActivatePlayerIndex() == PlayerIndex)
+		{
+			return Camera;
+		}
+	}
+	return nullptr;
 }
 
 ASpectatorPawn* APlayerController::SpawnSpectatorPawn()

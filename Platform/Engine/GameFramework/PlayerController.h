@@ -11,6 +11,7 @@
 #include "Engine/GameFramework/Controller.h"
 #include "Object/UObject/SubclassOf.h"
 
+class ACameraActor;
 class AHUD;
 class APawn;
 class ASpectatorPawn;
@@ -107,9 +108,15 @@ public:
 
 	AActor* GetViewTarget() const;
 	virtual void SetViewTarget(AActor* NewViewTarget, FViewTargetTransitionParams TransitionParams = FViewTargetTransitionParams());
-	// On possession: makes the pawn the view target unless a subclass decides otherwise.
+	// The transition of the latest SetViewTarget (the default one before any).
+	const FViewTargetTransitionParams& GetViewTargetTransitionParams() const { return ViewTargetTransition; }
+	// On possession, when bAutoManageActiveCameraTarget: a camera set to auto-activate for this
+	// controller's local player becomes the view target, else SuggestedTarget (this controller when null).
 	virtual void AutoManageActiveCameraTarget(AActor* SuggestedTarget);
 	bool GetAutoManageActiveCameraTarget() const { return bAutoManageActiveCameraTarget; }
+	// The first camera of the world set to auto-activate for this controller's local player (by the
+	// player's index in the game instance); null for a controller without local player.
+	ACameraActor* GetAutoActivateCameraForPlayer() const;
 
 	// Spectating (a player without a pawn).
 	virtual ASpectatorPawn* SpawnSpectatorPawn();
@@ -135,5 +142,6 @@ protected:
 
 	ASpectatorPawn* SpectatorPawn = nullptr;
 	TWeakObjectPtr<AActor> ViewTarget;
+	FViewTargetTransitionParams ViewTargetTransition;
 	EInputMode InputMode = EInputMode::GameOnly;
 };

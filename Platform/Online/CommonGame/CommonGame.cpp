@@ -84,6 +84,27 @@ void UGameUIManagerSubsystem::NotifyPlayerRemoved(UCommonLocalPlayer* LocalPlaye
 	}
 }
 
+void UGameUIManagerSubsystem::PlayerControllerInitialized(APlayerController* PlayerController)
+{
+	if (!IsValid(PlayerController) || !PlayerController->IsLocalController())
+	{
+		return;
+	}
+	InitializedControllers.RemoveAll([](const TWeakObjectPtr<APlayerController>& Each) { return !Each.IsValid(); });
+	InitializedControllers.AddUnique(PlayerController);
+	// A player added before this manager had its policy gets its layout now.
+	if (UCommonLocalPlayer* LocalPlayer = Cast<UCommonLocalPlayer>(PlayerController->GetLocalPlayer()))
+	{
+		NotifyPlayerAdded(LocalPlayer);
+	}
+	OnPlayerControllerInitialized.Broadcast(PlayerController);
+}
+
+bool UGameUIManagerSubsystem::IsPlayerControllerInitialized(const APlayerController* PlayerController) const
+{
+	return IsValid(PlayerController) && InitializedControllers.Contains(TWeakObjectPtr<APlayerController>(const_cast<APlayerController*>(PlayerController)));
+}
+
 UPrimaryGameLayout* UCommonLocalPlayer::GetRootUILayout() const
 {
 	const UGameInstance* GameInstance = GetGameInstance();

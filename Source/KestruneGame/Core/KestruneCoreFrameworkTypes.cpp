@@ -15,10 +15,16 @@
 #include "KestruneGame/Core/KestruneDevelopmentStatics.h"
 #include "KestruneGame/Core/KestruneLevelComponent.h"
 #include "KestruneGame/Object/GX_DestructibleObject.h"
+#include "KestruneGame/AbilitySystem/KestruneAbilitySystemComponent.h"
+#include "KestruneGame/Player/KestruneLocalPlayer.h"
 #include "KestruneGame/Player/KestruneMessageComponent.h"
 #include "KestruneGame/Player/KestrunePlayerController.h"
 #include "KestruneGame/Player/KestrunePlayerState.h"
 #include "KestruneGame/Save/GX_GameLocalPlayerSaveLoadObject.h"
+#include "KestruneGame/Settings/KestruneDeveloperSettings.h"
+#include "KestruneGame/Settings/KestruneSettingsLocal.h"
+#include "KestruneGame/Settings/KestruneSettingsShared.h"
+#include "KestruneGame/UI/Dialogue/GX_PlayerDialogueComponent.h"
 #include "KestruneGame/Save/GX_GameSaveLoadObject.h"
 #include "KestruneGame/Save/GX_InventoryComponentSaveLoadHandler.h"
 #include "KestruneGame/Inventory/GX_InventoryComponent.h"
@@ -53,6 +59,14 @@ namespace KestruneCoreFrameworkTypes
 		AKestrunePlayerController::StaticClass();
 		AKestrunePlayerState::StaticClass();
 		UKestruneMessageComponent::StaticClass();
+		// The local player and its settings (the engine finds both classes by their configured names).
+		UKestruneLocalPlayer::StaticClass();
+		UKestruneSettingsLocal::StaticClass();
+		UKestruneSettingsShared::StaticClass();
+		FKestruneCheatToRun::StaticStruct();
+		UKestruneDeveloperSettings::StaticClass();
+		UGX_PlayerDialogueComponent::StaticClass();
+		UKestruneAbilitySystemComponent::StaticClass();
 		AKestruneGameMode::StaticClass();
 		UKestruneGameStateActorComponent::StaticClass();
 		UKestruneDevelopmentStatics::StaticClass();

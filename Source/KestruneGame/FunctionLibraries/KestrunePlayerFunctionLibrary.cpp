@@ -116,3 +116,16 @@ AKestrunePlayerController* UKestrunePlayerFunctionLibrary::GetRandomPlayer(const
 	AKestrunePlayerController* Controller = Cast<AKestrunePlayerController>(Controllers[FMath::RandRange(0, Controllers.Num() - 1)]);
 	return IsValid(Controller) ? Controller : nullptr;
 }
+
+void UKestrunePlayerFunctionLibrary::ToggleShowMouseCursor(APawn* InPawn, bool NewShow, const FString& Caller)
+{
+	if (!IsValid(InPawn))
+	{
+		return;
+	}
+	AKestrunePlayerController* Controller = Cast<AKestrunePlayerController>(InPawn->GetController());
+	if (IsValid(Controller))
+	{
+		Controller->ToggleShowMouseCursor(NewShow);
+	}
+}

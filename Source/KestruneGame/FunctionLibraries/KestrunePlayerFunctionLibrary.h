@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Core/Containers/Array.h"
+#include "Core/String/String.h"
 #include "Engine/Kismet/BlueprintFunctionLibrary.h"
 
 class AController;
@@ -32,4 +33,8 @@ public:
 	// A player controller of the world drawn at random (every one equally likely), when it is an
 	// AKestrunePlayerController; null otherwise and when the world has none.
 	static AKestrunePlayerController* GetRandomPlayer(const UObject* WorldContextObject);
+	// Shows or hides the mouse cursor of the pawn's controller (AKestrunePlayerController::
+	// ToggleShowMouseCursor) when the pawn is valid and controlled by a valid AKestrunePlayerController.
+	// Caller names who asks, for scripts' own bookkeeping; it is not used.
+	static void ToggleShowMouseCursor(APawn* InPawn, bool NewShow, const FString& Caller);
 };

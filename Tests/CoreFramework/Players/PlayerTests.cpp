@@ -1,74 +1,22 @@
-// The player classes over the loopback net driver: remote players' UI initialisation on their own
-// client, the welcome message of late joiners, the message relay with its server-side checks, and
-// cheats that are forced only for this machine's own players.
+// The player classes over the loopback net driver: the welcome message of late joiners, the message
+// relay with its server-side checks, and cheats that are forced only for this machine's own players.
+#include "CoreFramework/Players/PlayerTestSupport.h"
+
 #include "Core/Logging/LogCapture.h"
-#include "Engine/GameFramework/GameModeBase.h"
-#include "Engine/GameFramework/OnlineReplStructs.h"
-#include "Engine/GameFramework/URL.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/Core/KestruneGameMode.h"
 #include "KestruneGame/Player/KestruneMessageComponent.h"
 #include "KestruneGame/Player/KestrunePlayerController.h"
 #include "KestruneGame/Player/KestrunePlayerState.h"
 #include "KestruneGame/Save/GX_GameLocalPlayerSaveLoadObject.h"
-#include "Net/Driver/NetConnection.h"
-#include "Net/Driver/NetDriver.h"
-#include "Net/LoopbackNetwork.h"
-#include "TestSupport/TestWorld.h"
 #include "ZAZoraDoru/Components/GX_PlayerSaveComponent.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <vector>
+using PlayerTest::FPlayerSession;
 
 namespace
 {
-	// A game server world with the game's game mode and clients that log in through their connection.
-	class FPlayerSession
-	{
-	public:
-		FPlayerSession() : Network(Server.Get(), NM_ListenServer)
-		{
-			EXPECT_TRUE(Server->SetGameMode(FURL(TEXT("Map?game=/Script/KestruneGame.KestruneGameMode"))));
-		}
-
-		// Joins a client world and logs its player in; the server's controller of that player.
-		AKestrunePlayerController* Join(const TCHAR* Name)
-		{
-			Clients.push_back(std::make_unique<FTestWorld>());
-			UNetConnection* Connection = Network.AddClient(Clients.back()->Get());
-			FString Error;
-			AGameModeBase* GameMode = Server->GetAuthGameMode();
-			APlayerController* Controller = GameMode->Login(Connection, ROLE_AutonomousProxy, FString(),
-				FString::Printf(TEXT("?Name=%s"), Name), FUniqueNetIdRepl(FString(Name)), Error);
-			EXPECT_NE(Controller, nullptr) << *Error;
-			if (Controller)
-			{
-				GameMode->PostLogin(Controller);
-			}
-			return Cast<AKestrunePlayerController>(Controller);
-		}
-		void Tick(int32 Frames)
-		{
-			for (int32 Frame = 0; Frame < Frames; ++Frame)
-			{
-				Network.Tick(1.f / 30.f);
-			}
-		}
-		template <typename T>
-		T* ReplicaOf(const UObject* ServerObject, int32 ClientIndex) const
-		{
-			const uint32 NetId = Network.GetServerDriver()->GetNetIdForObject(ServerObject);
-			UNetDriver* ClientDriver = Network.GetClientDriver(Clients[size_t(ClientIndex)]->Get());
-			return NetId != 0 && ClientDriver ? Cast<T>(ClientDriver->GetObjectForNetId(NetId)) : nullptr;
-		}
-
-		FTestWorld Server;
-		std::vector<std::unique_ptr<FTestWorld>> Clients;
-		FLoopbackNetwork Network;
-	};
-
 	UKestruneMessageComponent* AddMessageComponent(AActor* Owner)
 	{
 		UKestruneMessageComponent* Component = NewObject<UKestruneMessageComponent>(Owner);
@@ -84,20 +32,6 @@ TEST(KestrunePlayerState, ItsSaveComponentSavesTheLocalPlayerWithTheGameObject)
 	ASSERT_NE(State, nullptr);
 	ASSERT_NE(State->GetPlayerSaveComponent(), nullptr);
 	EXPECT_EQ(State->GetPlayerSaveComponent()->LocalPlayerSaveLoadObjectClass.Get(), UGX_GameLocalPlayerSaveLoadObject::StaticClass());
-}
-
-TEST(KestrunePlayerController, ARemotePlayerInitialisesOnItsOwnClient)
-{
-	FPlayerSession Session;
-	AKestrunePlayerController* Remote = Session.Join(TEXT("Ada"));
-	ASSERT_NE(Remote, nullptr);
-	EXPECT_TRUE(Remote->bAlwaysRelevant);
-	Session.Tick(3);
-	EXPECT_EQ(Remote->GetNumPlayerInitializations(), 0);
-	AKestrunePlayerController* Copy = Session.ReplicaOf<AKestrunePlayerController>(Remote, 0);
-	ASSERT_NE(Copy, nullptr);
-	EXPECT_EQ(Copy->GetNumPlayerInitializations(), 1);
-	EXPECT_TRUE(Cast<AKestrunePlayerState>(Remote->GetPlayerState()) != nullptr);
 }
 
 TEST(KestrunePlayerState, PlayersJoiningAfterTwoSecondsAreWelcomedByEveryPlayer)
