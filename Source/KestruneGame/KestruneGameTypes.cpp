@@ -27,6 +27,15 @@
 #include "KestruneGame/System/KestrunePrimaryDataAsset.h"
 #include "KestruneGame/System/KestruneSharedConstants.h"
 #include "Online/CommonSession/CommonSessionSearchResult.h"
+#include "EnhancedInput/Components/EnhancedInputComponent.h"
+#include "KestruneGame/Character/CharacterComponentDataAsset.h"
+#include "KestruneGame/Character/CharacterPrimaryDataAsset.h"
+#include "KestruneGame/Character/GX_CharacterActorComponentInterface.h"
+#include "KestruneGame/Character/GX_CharacterBase.h"
+#include "KestruneGame/Player/Components/KestrunePlayerControllerActorComponent.h"
+#include "KestruneGame/Player/Components/KestrunePlayerJoinFlowComponent.h"
+#include "KestruneGame/UI/HUD/KestruneHUD.h"
+#include "KestruneGame/UI/Visibility/GX_UIVisibilityComponent.h"
 
 namespace KestruneGameTypes
 {
@@ -81,6 +90,17 @@ namespace KestruneGameTypes
 		UKestruneCheatManager::StaticClass();
 		UCommonSession_SearchResult::StaticClass();
 		UOnlineFunctionLibrary::StaticClass();
+
+		// Characters, the HUD, the player components and the input component the game's pawns get.
+		UGX_CharacterActorComponentInterface::StaticClass();
+		AGX_CharacterBase::StaticClass();
+		UCharacterPrimaryDataAsset::StaticClass();
+		UCharacterComponentDataAsset::StaticClass();
+		AKestruneHUD::StaticClass();
+		UGX_UIVisibilityComponent::StaticClass();
+		UKestrunePlayerControllerActorComponent::StaticClass();
+		UKestrunePlayerJoinFlowComponent::StaticClass();
+		UEnhancedInputComponent::StaticClass();
 
 		// The static registrations and constants live in files nothing else may reference yet.
 		GetConsoleVariables();

@@ -7,18 +7,19 @@
 
 UClass* UInputComponent::GetDefaultInputComponentClass()
 {
+	UClass* const EngineClass = UInputComponent::StaticClass();
 	FString ClassName;
 	if (!GConfig || !GConfig->GetString(TEXT("/Script/Engine.InputSettings"), TEXT("DefaultInputComponentClass"), ClassName, GInputIni)
 		|| ClassName.TrimStartAndEnd().IsEmpty())
 	{
-		return UInputComponent::StaticClass();
+		return EngineClass;
 	}
 	ClassName = ClassName.TrimStartAndEnd();
 	UClass* Class = FindClass(ClassName);
-	if (!Class || !Class->IsChildOf(UInputComponent::StaticClass()) || Class->HasAnyClassFlags(CLASS_Abstract))
+	if (!Class || !Class->IsChildOf(EngineClass) || Class->HasAnyClassFlags(CLASS_Abstract))
 	{
 		UE_LOG(LogEngine, Warning, TEXT("DefaultInputComponentClass '%s' is not an input component class; using InputComponent."), *ClassName);
-		return UInputComponent::StaticClass();
+		return EngineClass;
 	}
 	return Class;
 }
