@@ -22,6 +22,7 @@
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/GameFramework/Controller.h"
 #include "Engine/GameFramework/Pawn.h"
+#include "Engine/GameFramework/PlayerController.h"
 #include "Engine/StaticMesh/StaticMesh.h"
 #include "Engine/World/World.h"
 #include "Physics/Queries/CollisionProfile.h"
@@ -184,6 +185,13 @@ namespace
 				[](const FBadArguments& A) { return UKestrunePlayerFunctionLibrary::GetLocalPlayer(Cast<AController>(A.Actor)) == nullptr; }},
 			{"UKestrunePlayerFunctionLibrary::GetLocalPlayerPawn",
 				[](const FBadArguments& A) { return UKestrunePlayerFunctionLibrary::GetLocalPlayerPawn(A.Object) == nullptr; }},
+			{"UKestrunePlayerFunctionLibrary::ToggleShowMouseCursor",
+				[](const FBadArguments& A) {
+					// Refused without a crash; a pawn's controller of another class keeps its cursor hidden.
+					UKestrunePlayerFunctionLibrary::ToggleShowMouseCursor(A.Pawn, true, TEXT("LibraryNeutralValues"));
+					const APlayerController* Controller = IsValid(A.Pawn) ? Cast<APlayerController>(A.Pawn->GetController()) : nullptr;
+					return Controller == nullptr || !Controller->ShouldShowMouseCursor();
+				}},
 			{"UGX_PhysTraceFunctionLibrary::CreateTracerForPrimitive",
 				[](const FBadArguments& A) {
 					return !UGX_PhysTraceFunctionLibrary::CreateTracerForPrimitive(Cast<UPrimitiveComponent>(A.Component)).IsValid();
