@@ -4,6 +4,7 @@
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/World/World.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
