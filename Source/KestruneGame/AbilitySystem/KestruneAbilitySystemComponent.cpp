@@ -70,7 +70,12 @@ void UKestruneAbilitySystemComponent::ProcessAbilityInput(float DeltaTime, bool 
 			ToActivate.AddUnique(Handle);
 		}
 	}
-	for (const FGameplayAbilitySpecHandle& Handle : InputPressedSpecHandles)
+	// Walked on copies: a running ability told of its input may collect more input.
+	const TArray<FGameplayAbilitySpecHandle> Pressed = InputPressedSpecHandles;
+	const TArray<FGameplayAbilitySpecHandle> Released = InputReleasedSpecHandles;
+	InputPressedSpecHandles.Reset();
+	InputReleasedSpecHandles.Reset();
+	for (const FGameplayAbilitySpecHandle& Handle : Pressed)
 	{
 		FGameplayAbilitySpec* Spec = FindAbilitySpecFromHandle(Handle);
 		if (!Spec || !Spec->Ability)
@@ -92,7 +97,7 @@ void UKestruneAbilitySystemComponent::ProcessAbilityInput(float DeltaTime, bool 
 	{
 		TryActivateAbility(Handle);
 	}
-	for (const FGameplayAbilitySpecHandle& Handle : InputReleasedSpecHandles)
+	for (const FGameplayAbilitySpecHandle& Handle : Released)
 	{
 		if (FGameplayAbilitySpec* Spec = FindAbilitySpecFromHandle(Handle))
 		{
@@ -100,8 +105,6 @@ void UKestruneAbilitySystemComponent::ProcessAbilityInput(float DeltaTime, bool 
 			AbilitySpecInputReleased(*Spec);
 		}
 	}
-	InputPressedSpecHandles.Reset();
-	InputReleasedSpecHandles.Reset();
 }
 
 void UKestruneAbilitySystemComponent::ClearAbilityInput()
