@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <unistd.h>
@@ -163,122 +164,170 @@ namespace
 	};
 }
 
-// The flow field of a 16^3 block of unit air cells over a floor, each cell linked to its 26 touching
-// cells, against a 6-connected breadth-first pass over the same cells.
-static void BM_AirFlowField(benchmark::State& State)
+namespace
 {
-	const FKestruneTile GridTile(0, 0, 0);
-	TSharedPtr<FKestruneGridTilePart> Part = MakeShared<FKestruneGridTilePart>(GridTile, TileSize, 0);
-	FKestruneGridTilePart::FAirTileMap Air;
-	for (int32 X = 0; X < GridSize; ++X)
+	// A part holding a 16^3 block of unit air cells over a floor, each cell linked to its 26 touching
+	// cells; the bottom layer names the ground below it.
+	TSharedPtr<FKestruneGridTilePart> MakeAirBlock()
 	{
-		for (int32 Y = 0; Y < GridSize; ++Y)
-		{
-			for (int32 Z = 1; Z <= GridSize; ++Z)
-			{
-				FKestruneAirTileData Data;
-				Data.OctreeTile = FKestruneOctreeTile(FKestruneTile(X, Y, Z), TileSize, 1);
-				for (int32 DX = -1; DX <= 1; ++DX)
-				{
-					for (int32 DY = -1; DY <= 1; ++DY)
-					{
-						for (int32 DZ = -1; DZ <= 1; ++DZ)
-						{
-							const FKestruneTile N(X + DX, Y + DY, Z + DZ);
-							if ((DX || DY || DZ) && N.X >= 0 && N.X < GridSize && N.Y >= 0 && N.Y < GridSize && N.Z >= 1 && N.Z <= GridSize)
-							{
-								Data.AirConnections.Add(FKestruneOctreeTile(N, TileSize, 1), {});
-							}
-						}
-					}
-				}
-				if (Z == 1)
-				{
-					Data.GroundTiles.Add(FKestruneTile(X, Y, 0));
-				}
-				Air.Add(Data.OctreeTile, Data);
-			}
-		}
-	}
-	for (const auto& Pair : Air)
-	{
-		if (!Pair.Value.GroundTiles.IsEmpty())
-		{
-			Part->AddGroundAirTile(Pair.Key, Pair.Value);
-		}
-	}
-	Part->FloodFillAirTiles(Air.begin()->Key, Air);
-	for (auto _ : State)
-	{
-		// Every run starts from cells without records, as after an analysis.
-		State.PauseTiming();
-		const TSet<TSharedPtr<FKestruneGridTilePart>> Parts = {MakeShared<FKestruneGridTilePart>(*Part)};
-		State.ResumeTiming();
-		FWorldGridTaskWorker::ComputeFlowFieldForIsland(Parts, GridSize);
-		benchmark::ClobberMemory();
-		State.PauseTiming();
-		for (const TSharedPtr<FKestruneGridTilePart>& Done : Parts)
-		{
-			benchmark::DoNotOptimize(Done->GetAirTileFlowField(FKestruneOctreeTile(FKestruneTile(5, 5, 9), TileSize, 1)).Cost);
-		}
-		State.ResumeTiming();
-	}
-	State.counters["cells"] = double(Part->GetAirTiles().Num());
-	State.counters["cells/s"] = benchmark::Counter(double(Part->GetAirTiles().Num()), benchmark::Counter::kIsIterationInvariantRate);
-}
-BENCHMARK(BM_AirFlowField)->Unit(benchmark::kMicrosecond);
-
-static void BM_AirBreadthFirstBound(benchmark::State& State)
-{
-	TSet<FKestruneOctreeTile> Cells;
-	for (int32 X = 0; X < GridSize; ++X)
-	{
-		for (int32 Y = 0; Y < GridSize; ++Y)
-		{
-			for (int32 Z = 1; Z <= GridSize; ++Z)
-			{
-				Cells.Add(FKestruneOctreeTile(FKestruneTile(X, Y, Z), TileSize, 1));
-			}
-		}
-	}
-	std::deque<FKestruneOctreeTile> Queue;
-	TSet<FKestruneOctreeTile> Visited;
-	Visited.Reserve(Cells.Num());
-	int64 Reached = 0;
-	for (auto _ : State)
-	{
-		Visited.Reset();
-		Queue.clear();
+		TSharedPtr<FKestruneGridTilePart> Part = MakeShared<FKestruneGridTilePart>(FKestruneTile(0, 0, 0), TileSize, 0);
+		FKestruneGridTilePart::FAirTileMap Air;
 		for (int32 X = 0; X < GridSize; ++X)
 		{
 			for (int32 Y = 0; Y < GridSize; ++Y)
 			{
-				const FKestruneOctreeTile Seed(FKestruneTile(X, Y, 1), TileSize, 1);
-				Queue.push_back(Seed);
-				Visited.Add(Seed);
-			}
-		}
-		while (!Queue.empty())
-		{
-			const FKestruneOctreeTile Current = Queue.front();
-			Queue.pop_front();
-			for (const FKestruneOctreeTile& Next : {Current.UpNeighbor(), Current.DownNeighbor(), Current.LeftNeighbor(), Current.RightNeighbor(),
-					 Current.ForwardNeighbor(), Current.BackwardNeighbor()})
-			{
-				if (Cells.Contains(Next) && !Visited.Contains(Next))
+				for (int32 Z = 1; Z <= GridSize; ++Z)
 				{
-					Visited.Add(Next);
-					Queue.push_back(Next);
+					FKestruneAirTileData Data;
+					Data.OctreeTile = FKestruneOctreeTile(FKestruneTile(X, Y, Z), TileSize, 1);
+					for (int32 DX = -1; DX <= 1; ++DX)
+					{
+						for (int32 DY = -1; DY <= 1; ++DY)
+						{
+							for (int32 DZ = -1; DZ <= 1; ++DZ)
+							{
+								const FKestruneTile N(X + DX, Y + DY, Z + DZ);
+								if ((DX || DY || DZ) && N.X >= 0 && N.X < GridSize && N.Y >= 0 && N.Y < GridSize && N.Z >= 1 && N.Z <= GridSize)
+								{
+									Data.AirConnections.Add(FKestruneOctreeTile(N, TileSize, 1), {});
+								}
+							}
+						}
+					}
+					if (Z == 1)
+					{
+						Data.GroundTiles.Add(FKestruneTile(X, Y, 0));
+					}
+					Air.Add(Data.OctreeTile, Data);
 				}
 			}
 		}
-		Reached = Visited.Num();
+		for (const auto& Pair : Air)
+		{
+			if (!Pair.Value.GroundTiles.IsEmpty())
+			{
+				Part->AddGroundAirTile(Pair.Key, Pair.Value);
+			}
+		}
+		Part->FloodFillAirTiles(Air.begin()->Key, Air);
+		return Part;
+	}
+
+	// The flow field of a fresh copy of Block (cells without records, as after an analysis); the
+	// copy is made before the clock starts.
+	double TimeFlowField(const TSharedPtr<FKestruneGridTilePart>& Block)
+	{
+		const TSet<TSharedPtr<FKestruneGridTilePart>> Parts = {MakeShared<FKestruneGridTilePart>(*Block)};
+		const auto T0 = std::chrono::steady_clock::now();
+		FWorldGridTaskWorker::ComputeFlowFieldForIsland(Parts, GridSize);
+		const auto T1 = std::chrono::steady_clock::now();
+		for (const TSharedPtr<FKestruneGridTilePart>& Done : Parts)
+		{
+			benchmark::DoNotOptimize(Done->GetAirTileFlowField(FKestruneOctreeTile(FKestruneTile(5, 5, 9), TileSize, 1)).Cost);
+		}
+		return std::chrono::duration<double>(T1 - T0).count();
+	}
+
+	// The bound: a 6-connected breadth-first pass from the bottom layer over the same cells, the least
+	// any flood over them can cost. Returns the number of cells reached.
+	struct FBreadthFirstBound
+	{
+		TSet<FKestruneOctreeTile> Cells;
+		TSet<FKestruneOctreeTile> Visited;
+		std::deque<FKestruneOctreeTile> Queue;
+
+		FBreadthFirstBound()
+		{
+			for (int32 X = 0; X < GridSize; ++X)
+			{
+				for (int32 Y = 0; Y < GridSize; ++Y)
+				{
+					for (int32 Z = 1; Z <= GridSize; ++Z)
+					{
+						Cells.Add(FKestruneOctreeTile(FKestruneTile(X, Y, Z), TileSize, 1));
+					}
+				}
+			}
+			Visited.Reserve(Cells.Num());
+		}
+
+		int32 Run()
+		{
+			Visited.Reset();
+			Queue.clear();
+			for (int32 X = 0; X < GridSize; ++X)
+			{
+				for (int32 Y = 0; Y < GridSize; ++Y)
+				{
+					const FKestruneOctreeTile Seed(FKestruneTile(X, Y, 1), TileSize, 1);
+					Queue.push_back(Seed);
+					Visited.Add(Seed);
+				}
+			}
+			while (!Queue.empty())
+			{
+				const FKestruneOctreeTile Current = Queue.front();
+				Queue.pop_front();
+				for (const FKestruneOctreeTile& Next : {Current.UpNeighbor(), Current.DownNeighbor(), Current.LeftNeighbor(), Current.RightNeighbor(),
+						 Current.ForwardNeighbor(), Current.BackwardNeighbor()})
+				{
+					if (Cells.Contains(Next) && !Visited.Contains(Next))
+					{
+						Visited.Add(Next);
+						Queue.push_back(Next);
+					}
+				}
+			}
+			return Visited.Num();
+		}
+	};
+}
+
+static void BM_AirFlowField(benchmark::State& State)
+{
+	const TSharedPtr<FKestruneGridTilePart> Block = MakeAirBlock();
+	for (auto _ : State)
+	{
+		State.SetIterationTime(TimeFlowField(Block));
+	}
+	State.counters["cells"] = double(Block->GetAirTiles().Num());
+	State.counters["cells/s"] = benchmark::Counter(double(Block->GetAirTiles().Num()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_AirFlowField)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+static void BM_AirBreadthFirstBound(benchmark::State& State)
+{
+	FBreadthFirstBound Bound;
+	int32 Reached = 0;
+	for (auto _ : State)
+	{
+		Reached = Bound.Run();
 		benchmark::DoNotOptimize(Reached);
 	}
 	State.counters["cells"] = double(Reached);
 	State.counters["cells/s"] = benchmark::Counter(double(Reached), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_AirBreadthFirstBound)->Unit(benchmark::kMicrosecond);
+
+// Both in one run, alternating: how many times the bound the flow field costs.
+static void BM_AirFlowFieldAgainstBound(benchmark::State& State)
+{
+	const TSharedPtr<FKestruneGridTilePart> Block = MakeAirBlock();
+	FBreadthFirstBound Bound;
+	double FlowSeconds = 0.0, BoundSeconds = 0.0;
+	for (auto _ : State)
+	{
+		FlowSeconds += TimeFlowField(Block);
+		const auto T0 = std::chrono::steady_clock::now();
+		benchmark::DoNotOptimize(Bound.Run());
+		BoundSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
+	}
+	State.counters["cells"] = double(Block->GetAirTiles().Num());
+	State.counters["flow_vs_bound"] = FlowSeconds / BoundSeconds;
+	State.counters["flow_us"] = 1.0e6 * FlowSeconds / double(State.iterations());
+	State.counters["bound_us"] = 1.0e6 * BoundSeconds / double(State.iterations());
+}
+BENCHMARK(BM_AirFlowFieldAgainstBound)->Unit(benchmark::kMillisecond);
 
 // 10 x 10 x 10 partitions: the bottom layer holds floors, the rest free air. Each is analysed and
 // linked in turn, as the controller does.
