@@ -6,6 +6,7 @@
 
 #include "Core/Config/ConfigCache.h"
 #include "Engine/Engine/EngineGlobals.h"
+#include "Engine/SaveGame/GameplayStatics.h"
 #include "KestruneGame/Settings/KestruneSettingsLocal.h"
 #include "KestruneGame/Settings/KestruneSettingsShared.h"
 
@@ -25,6 +26,8 @@ using PlayerTest::FLocalMachine;
 
 TEST(KestruneLocalPlayer, SharedSettingsAreLoadedOnceAndReadBackFromThePlayersSaveFile)
 {
+	// The first local player (controller 0) of a machine saves under user index 0.
+	UGameplayStatics::DeleteGameInSlot(TEXT("SharedGameSettings"), 0);
 	UKestruneSettingsShared* First = nullptr;
 	{
 		FLocalMachine Machine;
@@ -35,6 +38,7 @@ TEST(KestruneLocalPlayer, SharedSettingsAreLoadedOnceAndReadBackFromThePlayersSa
 		EXPECT_EQ(First->GetLocalPlayer(), Machine.LocalPlayer);
 		EXPECT_FALSE(First->WasLoaded()) << "nothing was saved yet";
 		ASSERT_TRUE(First->SaveSettings());
+		EXPECT_TRUE(UGameplayStatics::DoesSaveGameExist(TEXT("SharedGameSettings"), 0));
 	}
 	{
 		FLocalMachine Machine;
@@ -45,6 +49,7 @@ TEST(KestruneLocalPlayer, SharedSettingsAreLoadedOnceAndReadBackFromThePlayersSa
 		EXPECT_EQ(Again->GetSavedDataVersion(), Again->GetLatestDataVersion());
 	}
 	EXPECT_EQ(UKestruneSettingsShared::LoadOrCreateSettings(nullptr), nullptr);
+	UGameplayStatics::DeleteGameInSlot(TEXT("SharedGameSettings"), 0);
 }
 
 TEST(KestruneLocalPlayer, TheMachinesSettingsAreTheEnginesGameUserSettingsOfTheGamesClass)

@@ -283,6 +283,9 @@ TEST(KestruneDeveloperSettings, CheatsComeFromTheUsersEditorSettingsAndOnlyWhile
 	EXPECT_TRUE(God.ShouldExecute(ECheatExecutionTime::OnPlayerPawnPossession));
 	EXPECT_FALSE(God.ShouldExecute(ECheatExecutionTime::OnCheatManagerCreated)) << "another phase";
 	EXPECT_FALSE(Slomo.ShouldExecute(ECheatExecutionTime::OnCheatManagerCreated)) << "disabled";
+	// Later readers of the settings see the defaults again.
+	CoreFrameworkTest::WriteProjectFile(TEXT("Config/DefaultEditorPerProjectUserSettings.ini"), FString());
+	EXPECT_TRUE(Settings->ReloadConfig());
 	Settings->MarkAsGarbage();
 }
 
