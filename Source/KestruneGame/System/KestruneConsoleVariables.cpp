@@ -1,5 +1,6 @@
 #include "KestruneGame/System/KestruneConsoleVariables.h"
 
+#include "KestruneGame/Performance/KestruneMemoryDebugCommands.h"
 #include "KestruneGame/UI/Visibility/GX_UIVisibilityComponent.h"
 
 namespace KestruneConsoleVariables
@@ -110,6 +111,10 @@ namespace KestruneConsoleVariables
 	FAutoConsoleCommandWithWorldAndArgs CmdUIVisibilitySubsystemRemove(TEXT("GX.UI.VisibilitySubsystem.Remove"),
 		TEXT("Arguments: GameplayTag\nRemoves a GameplayTag from the UIVisibilitySubsystem, which hides the Widget for that Tag."),
 		FConsoleCommandWithWorldAndArgsDelegate::CreateStatic(&UGX_UIVisibilityComponent::HandleRemoveCommand), ECVF_Cheat);
+
+	FAutoConsoleCommandWithWorldAndArgs CmdObjListToCollection(TEXT("KS.ObjListToCollection"),
+		TEXT("Spits out a collection that contains the current object list"),
+		FConsoleCommandWithWorldAndArgsDelegate::CreateStatic(&KestruneMemoryDebugCommands::ObjListToCollection));
 
 	TArray<IConsoleVariable*> GetConsoleVariables()
 	{

@@ -1,1 +1,2 @@
 list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/PerformanceTimerTests.cpp)
+list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/MemoryDebugCommandTests.cpp)
