@@ -36,6 +36,11 @@
 #include "KestruneGame/Player/Components/KestrunePlayerJoinFlowComponent.h"
 #include "KestruneGame/UI/HUD/KestruneHUD.h"
 #include "KestruneGame/UI/Visibility/GX_UIVisibilityComponent.h"
+#include "Engine/Collision/BodySetup.h"
+#include "Engine/StaticMesh/StaticMesh.h"
+#include "KestruneGame/FunctionLibraries/GX_FoliageStaticMeshActorSettings.h"
+#include "KestruneGame/FunctionLibraries/GX_StaticMeshActorSettings.h"
+#include "KestruneGame/FunctionLibraries/KestruneTagAssetUserData.h"
 
 namespace KestruneGameTypes
 {
@@ -101,6 +106,12 @@ namespace KestruneGameTypes
 		UKestrunePlayerControllerActorComponent::StaticClass();
 		UKestrunePlayerJoinFlowComponent::StaticClass();
 		UEnhancedInputComponent::StaticClass();
+		// Mesh assets and the user data their content files name.
+		UStaticMesh::StaticClass();
+		UBodySetup::StaticClass();
+		UKestruneTagAssetUserData::StaticClass();
+		UGX_StaticMeshActorSettings::StaticClass();
+		UGX_FoliageStaticMeshActorSettings::StaticClass();
 
 		// The static registrations and constants live in files nothing else may reference yet.
 		GetConsoleVariables();

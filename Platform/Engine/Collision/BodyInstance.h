@@ -9,6 +9,7 @@
 
 #include "Core/CoreTypes.h"
 #include "Core/String/Name.h"
+#include "Object/UObject/Class.h"
 #include "Object/UObject/WeakObjectPtr.h"
 #include "Physics/CollisionTypes.h"
 #include "Physics/Scene/CollisionScene.h"
@@ -18,7 +19,10 @@ class UPrimitiveComponent;
 
 struct FBodyInstance
 {
+	KSTRUCT(FBodyInstance, KPROPERTY(CollisionProfileName, CPF_Edit))
+
 	FBodyInstance();
+	bool operator==(const FBodyInstance&) const = default;
 
 	/** False (settings unchanged, logged) for a profile the config does not define. */
 	bool SetCollisionProfileName(FName InCollisionProfileName);

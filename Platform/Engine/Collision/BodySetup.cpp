@@ -110,3 +110,19 @@ void FKAggregateGeom::GetCollisionElements(const FVector& Scale, TArray<FCollisi
 		OutElements.Add(FCollisionGeometryElement::MakeConvex(Points));
 	}
 }
+
+void UBodySetup::PostLoadSettings()
+{
+	for (FKConvexElem& Convex : AggGeom.ConvexElems)
+	{
+		Convex.UpdateElemBox();
+	}
+	// Content names only the profile: its settings come from the profile itself. An unknown profile is
+	// logged and the settings stay those of the default instance.
+	const FName LoadedProfile = DefaultInstance.GetCollisionProfileName();
+	DefaultInstance = FBodyInstance();
+	if (!LoadedProfile.IsNone())
+	{
+		DefaultInstance.SetCollisionProfileName(LoadedProfile);
+	}
+}

@@ -140,10 +140,10 @@ public:
 	bool bAffectDistanceFieldLighting = true;
 
 	// IInterface_AssetUserData
-	void AddAssetUserData(UAssetUserData* InUserData) override { AssetUserData.Add(InUserData); }
-	UAssetUserData* GetAssetUserDataOfClass(const UClass* InUserDataClass) override { return AssetUserData.GetOfClass(InUserDataClass); }
-	void RemoveUserDataOfClass(const UClass* InUserDataClass) override { AssetUserData.RemoveOfClass(InUserDataClass); }
-	const TArray<UAssetUserData*>* GetAssetUserDataArray() const override { return &AssetUserData.GetArray(); }
+	void AddAssetUserData(UAssetUserData* InUserData) override { FAssetUserDataList::Add(AssetUserData, InUserData); }
+	UAssetUserData* GetAssetUserDataOfClass(const UClass* InUserDataClass) override { return FAssetUserDataList::GetOfClass(AssetUserData, InUserDataClass); }
+	void RemoveUserDataOfClass(const UClass* InUserDataClass) override { FAssetUserDataList::RemoveOfClass(AssetUserData, InUserDataClass); }
+	const TArray<UAssetUserData*>* GetAssetUserDataArray() const override { return &AssetUserData; }
 
 protected:
 	/** The geometry of the body in component space, scale applied. False when there is none to add. */
@@ -173,7 +173,7 @@ protected:
 	bool bVisible = true;
 	FCustomPrimitiveData CustomPrimitiveData;
 	FCustomPrimitiveData CustomPrimitiveDataInternal;
-	FAssetUserDataList AssetUserData;
+	TArray<UAssetUserData*> AssetUserData;
 
 private:
 	TWeakObjectPtr<UWorld> PhysicsWorld;

@@ -7,5 +7,5 @@
 
 class UAssetUserData : public UObject
 {
-	KCLASS(UAssetUserData, UObject)
+	KCLASS(UAssetUserData, UObject, KCLASS_PACKAGE("Engine"))
 };

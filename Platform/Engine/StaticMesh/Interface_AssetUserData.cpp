@@ -2,24 +2,27 @@
 
 #include "Object/UObject/Class.h"
 
-void FAssetUserDataList::RemoveInvalid()
+namespace
+{
+void RemoveInvalid(TArray<UAssetUserData*>& Entries)
 {
 	Entries.RemoveAll([](UAssetUserData* Entry) { return !IsValid(Entry); });
 }
+} // namespace
 
-void FAssetUserDataList::Add(UAssetUserData* InUserData)
+void FAssetUserDataList::Add(TArray<UAssetUserData*>& Entries, UAssetUserData* InUserData)
 {
 	if (!IsValid(InUserData))
 	{
 		return;
 	}
-	RemoveInvalid();
+	RemoveInvalid(Entries);
 	const UClass* Class = InUserData->GetClass();
 	Entries.RemoveAll([Class](UAssetUserData* Entry) { return Entry->GetClass() == Class; });
 	Entries.Add(InUserData);
 }
 
-UAssetUserData* FAssetUserDataList::GetOfClass(const UClass* InUserDataClass) const
+UAssetUserData* FAssetUserDataList::GetOfClass(const TArray<UAssetUserData*>& Entries, const UClass* InUserDataClass)
 {
 	if (InUserDataClass == nullptr)
 	{
@@ -35,9 +38,9 @@ UAssetUserData* FAssetUserDataList::GetOfClass(const UClass* InUserDataClass) co
 	return nullptr;
 }
 
-void FAssetUserDataList::RemoveOfClass(const UClass* InUserDataClass)
+void FAssetUserDataList::RemoveOfClass(TArray<UAssetUserData*>& Entries, const UClass* InUserDataClass)
 {
-	RemoveInvalid();
+	RemoveInvalid(Entries);
 	if (InUserDataClass != nullptr)
 	{
 		Entries.RemoveAll([InUserDataClass](UAssetUserData* Entry) { return Entry->GetClass()->IsChildOf(InUserDataClass); });

@@ -35,17 +35,10 @@ public:
 	}
 };
 
-/** The user data of one owner: valid entries only, one per exact class. */
-class FAssetUserDataList
+/** The operations on an owner's list of user data: valid entries only, one per exact class. */
+struct FAssetUserDataList
 {
-public:
-	void Add(UAssetUserData* InUserData);
-	UAssetUserData* GetOfClass(const UClass* InUserDataClass) const;
-	void RemoveOfClass(const UClass* InUserDataClass);
-	const TArray<UAssetUserData*>& GetArray() const { return Entries; }
-
-private:
-	void RemoveInvalid();
-
-	TArray<UAssetUserData*> Entries;
+	static void Add(TArray<UAssetUserData*>& Entries, UAssetUserData* InUserData);
+	static UAssetUserData* GetOfClass(const TArray<UAssetUserData*>& Entries, const UClass* InUserDataClass);
+	static void RemoveOfClass(TArray<UAssetUserData*>& Entries, const UClass* InUserDataClass);
 };

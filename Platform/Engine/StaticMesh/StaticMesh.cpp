@@ -7,20 +7,30 @@
 
 #include <cmath>
 
-bool UStaticMesh::SetGeometry(const TArray<FVector3f>& Vertices, const TArray<int32>& Indices)
+KCLASS_DEFINE(UStaticMesh,
+	KCLASS_PACKAGE("Engine"),
+	KPROPERTY(Vertices, CPF_Edit),
+	KPROPERTY(Indices, CPF_Edit),
+	KPROPERTY(bGenerateMeshDistanceField, CPF_Edit),
+	KPROPERTY(BodySetup, CPF_Edit | CPF_InstancedReference),
+	KPROPERTY(AssetUserData, CPF_Edit | CPF_InstancedReference))
+
+bool UStaticMesh::SetGeometry(const TArray<FVector3f>& InVertices, const TArray<int32>& InIndices)
 {
-	if (Indices.Num() == 0)
+	if (InIndices.Num() == 0)
 	{
+		Vertices.Reset();
+		Indices.Reset();
 		TriangleMesh.Reset();
 		BoundingBox = FBox(ForceInit);
 		ExtendedBounds = FBoxSphereBounds();
 		return true;
 	}
 	TSharedPtr<FCollisionTriangleMesh> NewMesh = MakeShared<FCollisionTriangleMesh>();
-	NewMesh->Vertices = Vertices;
-	NewMesh->Indices = Indices;
+	NewMesh->Vertices = InVertices;
+	NewMesh->Indices = InIndices;
 	const TCHAR* Problem = NewMesh->Validate();
-	for (const FVector3f& Vertex : Vertices)
+	for (const FVector3f& Vertex : InVertices)
 	{
 		if (Problem[0] == 0 && !(std::isfinite(Vertex.X) && std::isfinite(Vertex.Y) && std::isfinite(Vertex.Z)))
 		{
@@ -33,10 +43,12 @@ bool UStaticMesh::SetGeometry(const TArray<FVector3f>& Vertices, const TArray<in
 		return false;
 	}
 	FBox NewBox(ForceInit);
-	for (const FVector3f& Vertex : Vertices)
+	for (const FVector3f& Vertex : InVertices)
 	{
 		NewBox += FVector(Vertex.X, Vertex.Y, Vertex.Z);
 	}
+	Vertices = InVertices;
+	Indices = InIndices;
 	TriangleMesh = NewMesh;
 	BoundingBox = NewBox;
 	ExtendedBounds = FBoxSphereBounds(NewBox);
@@ -53,5 +65,19 @@ void UStaticMesh::CreateBodySetup()
 	if (BodySetup != nullptr)
 	{
 		BodySetup->DefaultInstance.SetCollisionProfileName(UCollisionProfile::BlockAll_ProfileName());
+	}
+}
+
+void UStaticMesh::PostLoad()
+{
+	Super::PostLoad();
+	const TArray<FVector3f> LoadedVertices = Vertices;
+	const TArray<int32> LoadedIndices = Indices;
+	Vertices.Reset();
+	Indices.Reset();
+	SetGeometry(LoadedVertices, LoadedIndices);
+	if (IsValid(BodySetup))
+	{
+		BodySetup->PostLoadSettings();
 	}
 }

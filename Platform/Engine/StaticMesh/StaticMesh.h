@@ -1,7 +1,10 @@
 // UStaticMesh: a mesh asset as far as gameplay code sees it: its triangles (which also serve as complex
 // collision), their bounds, a body setup with simple collision elements and the default body instance
 // (collision profile), the generate-mesh-distance-field build flag and the asset user data list.
-// Meshes are built synchronously when their geometry is set, so the body setup can always be read.
+// Meshes are built synchronously when their geometry is set (or loaded), so the body setup can always be
+// read. As a content asset (JSON) a mesh names its "Vertices", "Indices" (three per triangle),
+// "bGenerateMeshDistanceField", an instanced "BodySetup" and instanced "AssetUserData" entries; a mesh
+// whose loaded triangles are malformed keeps none (logged).
 // Leaves out: render data, LODs, sections and materials, sockets, nanite and source models, cooking.
 //
 // Game thread only.
@@ -20,7 +23,7 @@ class UBodySetup;
 
 class UStaticMesh : public UObject, public IInterface_AssetUserData
 {
-	KCLASS(UStaticMesh, UObject)
+	KCLASS_DECLARE(UStaticMesh, UObject)
 
 public:
 	/**
@@ -44,16 +47,22 @@ public:
 
 	bool bGenerateMeshDistanceField = false;
 
+	/** Builds the loaded triangles and body setup. */
+	void PostLoad() override;
+
 	// IInterface_AssetUserData
-	void AddAssetUserData(UAssetUserData* InUserData) override { AssetUserData.Add(InUserData); }
-	UAssetUserData* GetAssetUserDataOfClass(const UClass* InUserDataClass) override { return AssetUserData.GetOfClass(InUserDataClass); }
-	void RemoveUserDataOfClass(const UClass* InUserDataClass) override { AssetUserData.RemoveOfClass(InUserDataClass); }
-	const TArray<UAssetUserData*>* GetAssetUserDataArray() const override { return &AssetUserData.GetArray(); }
+	void AddAssetUserData(UAssetUserData* InUserData) override { FAssetUserDataList::Add(AssetUserData, InUserData); }
+	UAssetUserData* GetAssetUserDataOfClass(const UClass* InUserDataClass) override { return FAssetUserDataList::GetOfClass(AssetUserData, InUserDataClass); }
+	void RemoveUserDataOfClass(const UClass* InUserDataClass) override { FAssetUserDataList::RemoveOfClass(AssetUserData, InUserDataClass); }
+	const TArray<UAssetUserData*>* GetAssetUserDataArray() const override { return &AssetUserData; }
 
 private:
+	/** The triangles as set or loaded (the source of TriangleMesh). */
+	TArray<FVector3f> Vertices;
+	TArray<int32> Indices;
 	TSharedPtr<const FCollisionTriangleMesh> TriangleMesh;
 	FBox BoundingBox = FBox(ForceInit);
 	FBoxSphereBounds ExtendedBounds;
 	UBodySetup* BodySetup = nullptr;
-	FAssetUserDataList AssetUserData;
+	TArray<UAssetUserData*> AssetUserData;
 };
