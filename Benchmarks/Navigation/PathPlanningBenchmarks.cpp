@@ -5,7 +5,9 @@
 //  - the tile-level A* against a plain reference A* (binary heap, closed array) on the exported tile
 //    graph of the same parts, same pairs, same run: expansions per second and path costs;
 //  - the two-level planner (part path, then tile path through it) against flat tile A* (the same tile
-//    search with every part as its corridor): time, path-cost ratio and where the time goes.
+//    search with every part as its corridor): time, path-cost ratio and where the time goes;
+//  - as a diagnostic, the same comparison for an A* whose heuristic never overestimates, to show what
+//    a corridor buys a search that is not near-greedy.
 #include "Core/Math/RandomStream.h"
 #include "Core/Templates/UniquePtr.h"
 #include "KestruneGame/AISystem/NavigationSystem/Pathplanner/NavGridPathPlanner.h"
