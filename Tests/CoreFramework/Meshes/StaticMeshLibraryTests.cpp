@@ -188,6 +188,18 @@ namespace
 		EXPECT_TRUE(Component->CastShadow);
 		EXPECT_TRUE(Component->GetCustomPrimitiveData().Data.IsEmpty());
 		EXPECT_EQ(Component->GetCollisionProfileName(), FName(TEXT("BlockAllDynamic")));
+
+		// A mesh without a body setup has no profile to give: the component keeps its own collision and
+		// still takes the other settings.
+		UStaticMesh* Bare = MakeCubeMesh(World.Get());
+		UGX_StaticMeshActorSettings* Settings = NewObject<UGX_StaticMeshActorSettings>(Bare, UGX_StaticMeshActorSettings::StaticClass());
+		Settings->IsShadowCasting = false;
+		Bare->AddAssetUserData(Settings);
+		UGX_StaticMeshFunctionLibrary::ApplyStaticMeshActorSettings(Bare, Component);
+		EXPECT_EQ(Component->GetCollisionProfileName(), FName(TEXT("BlockAllDynamic")));
+		EXPECT_EQ(Component->GetCollisionObjectType(), ECC_WorldDynamic);
+		EXPECT_FALSE(Component->CastShadow);
+		EXPECT_TRUE(Trace(World.Get(), FVector(-200.0, 0.0, 0.0), FVector(200.0, 0.0, 0.0)).bBlockingHit);
 	}
 
 	TEST(ValidationLibrary, CollisionBoundsOfSimpleElements)
