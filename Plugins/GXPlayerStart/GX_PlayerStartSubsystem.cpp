@@ -1,5 +1,6 @@
 #include "GXPlayerStart/GX_PlayerStartSubsystem.h"
 
+#include "Core/Math/MathUtility.h"
 #include "Engine/GameFramework/PlayerStart.h"
 #include "Engine/World/EngineUtils.h"
 #include "Engine/World/World.h"
@@ -29,6 +30,12 @@ TArray<APlayerStart*> UGX_PlayerStartSubsystem::GetPlayerStarts() const
 		}
 	}
 	return Starts;
+}
+
+APlayerStart* UGX_PlayerStartSubsystem::GetRandomPlayerStart() const
+{
+	const TArray<APlayerStart*> Starts = GetPlayerStarts();
+	return Starts.IsEmpty() ? nullptr : Starts[FMath::RandRange(0, Starts.Num() - 1)];
 }
 
 APlayerStart* UGX_PlayerStartSubsystem::GeneratePlayerStart(const FTransform& Transform)

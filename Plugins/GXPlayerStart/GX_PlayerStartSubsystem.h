@@ -24,6 +24,8 @@ public:
 	bool HasAnyPlayerStarts() const;
 	// The world's player starts, in spawn order.
 	TArray<APlayerStart*> GetPlayerStarts() const;
+	// One of the starts that still stand, picked uniformly at random; null when there is none.
+	APlayerStart* GetRandomPlayerStart() const;
 	// Spawns a player start at Transform (the generated start of a map); null when the spawn fails.
 	APlayerStart* GeneratePlayerStart(const FTransform& Transform);
 };

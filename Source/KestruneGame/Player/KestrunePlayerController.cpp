@@ -27,26 +27,6 @@ KCLASS_DEFINE(AKestrunePlayerController, KCLASS_CONFIG(Game),
 KNET_RPC(AKestrunePlayerController, ClientGenericPlayerInitialization, Client, Reliable, (), ())
 KNET_RPC(AKestrunePlayerController, ClientReceiveWelcomeMessage, Client, Reliable, (const FString& PlayerName), (PlayerName))
 
-namespace
-{
-	// The player starts of the world that still stand, in spawn order; one of them at random.
-	APlayerStart* RandomPlayerStart(const UObject* WorldContextObject)
-	{
-		const UGX_PlayerStartSubsystem* Starts = UGX_PlayerStartSubsystem::Get(WorldContextObject);
-		if (!Starts)
-		{
-			return nullptr;
-		}
-		TArray<APlayerStart*> Candidates = Starts->GetPlayerStarts();
-		Candidates.RemoveAll([](const APlayerStart* Start) { return !IsValid(Start); });
-		if (Candidates.IsEmpty())
-		{
-			return nullptr;
-		}
-		return Candidates[FMath::RandRange(0, Candidates.Num() - 1)];
-	}
-}
-
 AKestrunePlayerController::AKestrunePlayerController()
 {
 	bAlwaysRelevant = true;
@@ -186,7 +166,8 @@ ASpectatorPawn* AKestrunePlayerController::SpawnSpectatorPawn()
 	{
 		return Spectator;
 	}
-	if (const APlayerStart* Start = RandomPlayerStart(this))
+	if (const UGX_PlayerStartSubsystem* Starts = UGX_PlayerStartSubsystem::Get(this);
+		const APlayerStart* Start = Starts ? Starts->GetRandomPlayerStart() : nullptr)
 	{
 		const USceneComponent* Root = Start->GetRootComponent();
 		const FVector Location = Root ? Root->GetComponentLocation() : FVector::ZeroVector;

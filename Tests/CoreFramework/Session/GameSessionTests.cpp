@@ -20,6 +20,8 @@
 #include "Online/CommonSession/CommonSessionSubsystem.h"
 #include "ZAZoraDoru/Save/GX_SaveSubsystem.h"
 
+#include "Engine/GameFramework/PlayerStart.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -253,6 +255,26 @@ TEST(KestruneGameMode, TheMatchWaitsForAPlayerStart)
 	EXPECT_TRUE(GameMode->ReadyToStartMatch());
 	Engine.Tick(2);
 	EXPECT_EQ(GameMode->GetMatchState(), MatchState::InProgress);
+}
+
+TEST(GX_PlayerStartSubsystem, ARandomStartIsOneThatStillStands)
+{
+	FFrameworkEngine Engine;
+	UWorld* World = Engine.HostNewGame(1);
+	ASSERT_NE(World, nullptr);
+	UGX_PlayerStartSubsystem* Starts = World->GetSubsystem<UGX_PlayerStartSubsystem>();
+	ASSERT_NE(Starts, nullptr);
+	EXPECT_EQ(Starts->GetRandomPlayerStart(), nullptr);
+
+	APlayerStart* Kept = Starts->GeneratePlayerStart(FTransform(FVector(0.0, 0.0, 100.0)));
+	APlayerStart* Gone = Starts->GeneratePlayerStart(FTransform(FVector(500.0, 0.0, 100.0)));
+	ASSERT_NE(Kept, nullptr);
+	ASSERT_NE(Gone, nullptr);
+	Gone->Destroy();
+	for (int32 Pick = 0; Pick < 20; ++Pick)
+	{
+		EXPECT_EQ(Starts->GetRandomPlayerStart(), Kept);
+	}
 }
 
 TEST(KestruneGameMode, StartAutoSaveArmsOneAutosaveNamedAfterTheLocalTime)
