@@ -88,7 +88,12 @@ bool UWorld::FindTeleportSpot(const AActor* TestActor, FVector& TestLocation, FR
 	// No single push frees it: try the spots one and two shape extents away in the 26 directions of a
 	// cube around it, nearest first (upward before downward at equal distance).
 	const FVector Extent = Root->GetCollisionShape().GetExtent();
-	std::vector<FVector> Offsets;
+	struct FCandidate
+	{
+		FVector Offset;
+		int32 Order;
+	};
+	std::vector<FCandidate> Offsets;
 	for (int32 Ring = 1; Ring <= SearchRings; ++Ring)
 	{
 		for (int32 Z = 1; Z >= -1; --Z)
@@ -99,17 +104,21 @@ bool UWorld::FindTeleportSpot(const AActor* TestActor, FVector& TestLocation, FR
 				{
 					if (X != 0 || Y != 0 || Z != 0)
 					{
-						Offsets.emplace_back(X * Extent.X * Ring, Y * Extent.Y * Ring, Z * Extent.Z * Ring);
+						Offsets.push_back({FVector(X * Extent.X * Ring, Y * Extent.Y * Ring, Z * Extent.Z * Ring), int32(Offsets.size())});
 					}
 				}
 			}
 		}
 	}
-	std::stable_sort(Offsets.begin(), Offsets.end(),
-		[](const FVector& A, const FVector& B) { return A.SizeSquared() < B.SizeSquared(); });
-	for (const FVector& Offset : Offsets)
+	// Nearest first; at equal distance in the order they were made.
+	std::sort(Offsets.begin(), Offsets.end(), [](const FCandidate& A, const FCandidate& B) {
+		const double SizeA = A.Offset.SizeSquared();
+		const double SizeB = B.Offset.SizeSquared();
+		return SizeA != SizeB ? SizeA < SizeB : A.Order < B.Order;
+	});
+	for (const FCandidate& Offset : Offsets)
 	{
-		const FVector Candidate = TestLocation + Offset;
+		const FVector Candidate = TestLocation + Offset.Offset;
 		if (!EncroachingBlockingGeometry(TestActor, Candidate, TestRotation))
 		{
 			TestLocation = Candidate;
