@@ -97,6 +97,11 @@ void APlayerController::EnableCheats()
 	}
 }
 
+bool APlayerController::ConsoleCommand(const FString& Command, bool bWriteToLog)
+{
+	return ExecPlayerConsoleCommand(this, Command, bWriteToLog);
+}
+
 AActor* APlayerController::GetViewTarget() const
 {
 	AActor* Target = ViewTarget.Get();

@@ -98,6 +98,9 @@ public:
 	// Creates the cheat manager when cheats are allowed (or bForce).
 	virtual void AddCheats(bool bForce = false);
 	virtual void EnableCheats();
+	// Runs a console line as this player typed it: cheats first, then the console's commands and
+	// variables. True when something ran.
+	bool ConsoleCommand(const FString& Command, bool bWriteToLog = true);
 
 	void SetShowMouseCursor(bool bShow) { bShowMouseCursor = bShow; }
 	bool ShouldShowMouseCursor() const { return bShowMouseCursor; }

@@ -5,6 +5,7 @@
 #include "Engine/Engine/GameInstance.h"
 #include "Engine/GameFramework/CameraActor.h"
 #include "Engine/GameFramework/CheatManager.h"
+#include "KestruneGame/Cheats/KestruneCheatManager.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerStart.h"
 #include "Engine/GameFramework/PlayerState.h"
@@ -31,6 +32,7 @@ AKestrunePlayerController::AKestrunePlayerController()
 {
 	bAlwaysRelevant = true;
 	bCanPossessWithoutAuthority = true;
+	CheatClass = UKestruneCheatManager::StaticClass();
 	DialogueComponent = CreateDefaultSubobject<UGX_PlayerDialogueComponent>(FName(TEXT("DialogueComponent")));
 }
 
@@ -118,7 +120,7 @@ void AKestrunePlayerController::RunPossessionCheats()
 	{
 		if (CheatRow.ShouldExecute(ECheatExecutionTime::OnPlayerPawnPossession))
 		{
-			ExecPlayerConsoleCommand(this, CheatRow.Cheat, true);
+			ConsoleCommand(CheatRow.Cheat, true);
 		}
 	}
 }

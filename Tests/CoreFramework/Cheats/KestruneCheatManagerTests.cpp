@@ -49,13 +49,13 @@ namespace
 		TSharedRef<TArray<FString>> Messages = ListenForDebugMessages(World);
 		AKestrunePlayerController* Controller = World->SpawnActor<AKestrunePlayerController>();
 		ASSERT_NE(Controller, nullptr);
-		Controller->CheatClass = UKestruneCheatManager::StaticClass();
+		EXPECT_EQ(Controller->CheatClass.Get(), UKestruneCheatManager::StaticClass());
 		Controller->AddCheats(false);
 		UKestruneCheatManager* Manager = Cast<UKestruneCheatManager>(Controller->CheatManager);
 		ASSERT_NE(Manager, nullptr);
 
 		EXPECT_TRUE(ExecPlayerConsoleCommand(Controller, TEXT("CheatDebugTrigger Quest step two done"), true));
-		EXPECT_TRUE(ExecPlayerConsoleCommand(Controller, TEXT("cheatdebugtrigger \"quoted\""), false));
+		EXPECT_TRUE(Controller->ConsoleCommand(TEXT("cheatdebugtrigger \"quoted\""), false));
 		Manager->CheatDebugTrigger(TEXT("direct"));
 		EXPECT_EQ(*Messages, TArray<FString>({TEXT("Quest step two done"), TEXT("quoted"), TEXT("direct")}));
 
@@ -88,7 +88,6 @@ namespace
 			GameMode->Login(Connection, ROLE_AutonomousProxy, FString(), TEXT("?Name=Remote"), FUniqueNetIdRepl(FString(TEXT("Remote"))), Error));
 		ASSERT_NE(Remote, nullptr) << *Error;
 		GameMode->PostLogin(Remote);
-		Remote->CheatClass = UKestruneCheatManager::StaticClass();
 		Remote->AddCheats(false);
 		ASSERT_EQ(Remote->CheatManager, nullptr);
 		TSharedRef<TArray<FString>> Messages = ListenForDebugMessages(Server);
