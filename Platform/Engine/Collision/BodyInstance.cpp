@@ -7,6 +7,21 @@
 
 FBodyInstance::FBodyInstance() : CollisionProfileName(UCollisionProfile::CustomCollisionProfileName()) {}
 
+FBodyInstance::FBodyInstance(const FBodyInstance& Other) : FBodyInstance()
+{
+	CopyBodyInstancePropertiesFrom(Other);
+}
+
+FBodyInstance& FBodyInstance::operator=(const FBodyInstance& Other)
+{
+	if (&Other != this)
+	{
+		CopyBodyInstancePropertiesFrom(Other);
+		UpdatePhysicsFilterData();
+	}
+	return *this;
+}
+
 bool FBodyInstance::SetCollisionProfileName(FName InCollisionProfileName)
 {
 	FCollisionResponseTemplate Template;

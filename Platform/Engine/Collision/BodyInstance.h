@@ -22,6 +22,10 @@ struct FBodyInstance
 	KSTRUCT(FBodyInstance, KPROPERTY(CollisionProfileName, CPF_Edit))
 
 	FBodyInstance();
+	/** Copies carry the settings only: a body in the scene belongs to exactly one body instance, so a copy
+	 *  has none, and assigning settings to a body instance with a body updates that body. */
+	FBodyInstance(const FBodyInstance& Other);
+	FBodyInstance& operator=(const FBodyInstance& Other);
 	bool operator==(const FBodyInstance&) const = default;
 
 	/** False (settings unchanged, logged) for a profile the config does not define. */

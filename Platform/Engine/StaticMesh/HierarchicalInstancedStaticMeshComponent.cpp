@@ -12,6 +12,16 @@ bool UHierarchicalInstancedStaticMeshComponent::BuildTreeIfOutdated(bool Async, 
 	return true;
 }
 
+bool UHierarchicalInstancedStaticMeshComponent::SetStaticMesh(UStaticMesh* NewMesh)
+{
+	if (!Super::SetStaticMesh(NewMesh))
+	{
+		return false;
+	}
+	bIsOutOfDate = true;
+	return true;
+}
+
 void UHierarchicalInstancedStaticMeshComponent::BuildTree()
 {
 	ClusterTree.Reset();

@@ -33,6 +33,8 @@ public:
 	bool BuildTreeIfOutdated(bool Async, bool ForceUpdate);
 	void BuildTree();
 	bool IsTreeFullyBuilt() const { return !bIsOutOfDate; }
+	/** Another mesh changes every instance's box: the tree is out of date. */
+	bool SetStaticMesh(UStaticMesh* NewMesh) override;
 
 	/** Node 0 is the root; empty while no instance exists. */
 	const TArray<FClusterNode>& GetClusterTree() const { return ClusterTree; }

@@ -68,9 +68,10 @@ bool UInstancedStaticMeshComponent::UpdateInstanceTransform(int32 InstanceIndex,
 	{
 		const FTransform World = GetInstanceWorldTransform(InstanceIndex);
 		TUniquePtr<FBodyInstance>& Slot = InstanceBodies[InstanceIndex];
-		if (Slot && Slot->IsValidBodyInstance() && World.GetScale3D().Equals(OldScale * GetComponentTransform().GetScale3D(), 1.e-6))
+		FCollisionScene* Scene = GetScene();
+		if (Scene != nullptr && Slot && Slot->IsValidBodyInstance() && World.GetScale3D().Equals(OldScale * GetComponentTransform().GetScale3D(), 1.e-6))
 		{
-			GetScene()->SetBodyTransform(Slot->BodyId, World.GetLocation(), World.GetRotation());
+			Scene->SetBodyTransform(Slot->BodyId, World.GetLocation(), World.GetRotation());
 		}
 		else if (HasVolume(World.GetScale3D()))
 		{

@@ -184,7 +184,11 @@ namespace
 			EXPECT_EQ(Tree[Node.LastChild].LastInstance, Node.LastInstance);
 		}
 
-		// Any change of the instances makes the tree out of date again.
+		// Another mesh or any change of the instances makes the tree out of date again.
+		Component->SetStaticMesh(MakeCubeMesh(World.Get(), 10.f));
+		EXPECT_FALSE(Component->IsTreeFullyBuilt());
+		Component->BuildTreeIfOutdated(false, false);
+		EXPECT_TRUE(Component->GetClusterTree()[0].BoundMin.Equals(FVector(-10.0, -10.0, -10.0), 1e-6));
 		Component->RemoveInstance(0);
 		EXPECT_FALSE(Component->IsTreeFullyBuilt());
 		Component->BuildTreeIfOutdated(true, false);

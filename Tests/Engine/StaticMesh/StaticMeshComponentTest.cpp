@@ -164,6 +164,29 @@ namespace
 		EXPECT_FALSE(Trace(World.Get(), FVector(-100.0, 200.0, 61.0), FVector(100.0, 200.0, 61.0), false).bBlockingHit);
 	}
 
+	TEST_F(StaticMeshComponentTest, CopiesOfABodyInstanceCarryItsSettingsButNotItsBody)
+	{
+		Component->RegisterComponent();
+		const int32 BodiesBefore = World->GetCollisionScene().GetNumBodies();
+		ASSERT_TRUE(Component->HasValidPhysicsState());
+
+		const FBodyInstance Copy = Component->BodyInstance;
+		EXPECT_FALSE(Copy.IsValidBodyInstance());
+		EXPECT_EQ(Copy.GetCollisionProfileName(), Component->GetCollisionProfileName());
+
+		// Settings assigned over the component's body instance reach its body, which stays its own.
+		FBodyInstance IgnoresVisibility;
+		IgnoresVisibility.SetCollisionProfileName(FName(TEXT("BlockAll")));
+		IgnoresVisibility.SetResponseToChannel(ECC_Visibility, ECR_Ignore);
+		Component->BodyInstance = IgnoresVisibility;
+		EXPECT_TRUE(Component->HasValidPhysicsState());
+		EXPECT_EQ(Component->GetCollisionResponseToChannel(ECC_Visibility), ECR_Ignore);
+		EXPECT_FALSE(Trace(World.Get(), FVector(-200.0, 0.0, 0.0), FVector(200.0, 0.0, 0.0), true).bBlockingHit);
+
+		Component->UnregisterComponent();
+		EXPECT_EQ(World->GetCollisionScene().GetNumBodies(), BodiesBefore - 1) << "the body left with its component";
+	}
+
 	TEST_F(StaticMeshComponentTest, MalformedGeometryIsRefusedAndTheMeshKept)
 	{
 		const int32 TrianglesBefore = Mesh->GetNumTriangles();
