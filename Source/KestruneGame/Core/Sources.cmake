@@ -12,3 +12,4 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GX_ActorComponent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneLevelComponent.cpp
 )
+list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/KestruneDevelopmentStatics.cpp)

@@ -14,6 +14,7 @@
 #include "GameplayAbilities/AbilitySystemComponent.h"
 #include "KestruneGame/AbilitySystem/KestruneAbilitySystemComponent.h"
 #include "KestruneGame/AbilitySystem/KestruneGameplayAbility.h"
+#include "KestruneGame/Core/KestruneDevelopmentStatics.h"
 #include "KestruneGame/FunctionLibraries/KestrunePlayerFunctionLibrary.h"
 #include "KestruneGame/GameplayTags/KestruneNativeGameplayTags.h"
 #include "KestruneGame/Settings/KestruneDeveloperSettings.h"
@@ -287,6 +288,43 @@ TEST(KestruneDeveloperSettings, CheatsComeFromTheUsersEditorSettingsAndOnlyWhile
 	CoreFrameworkTest::WriteProjectFile(TEXT("Config/DefaultEditorPerProjectUserSettings.ini"), FString());
 	EXPECT_TRUE(Settings->ReloadConfig());
 	Settings->MarkAsGarbage();
+}
+
+TEST(KestruneDevelopmentStatics, SwitchesFollowTheDeveloperSettingsOnlyWhilePlayingInTheEditor)
+{
+	UKestruneDeveloperSettings* Settings = GetMutableDefault<UKestruneDeveloperSettings>();
+	const bool bWasFullFlow = Settings->TestFullGameFlowInPIE;
+	const bool bWasSkipping = Settings->SkipLoadingCosmeticBackgroundsInPIE;
+	Settings->TestFullGameFlowInPIE = true;
+	Settings->SkipLoadingCosmeticBackgroundsInPIE = true;
+
+	struct FCase
+	{
+		const char* Label;
+		EWorldType::Type WorldType;
+		bool bFullFlow;
+		bool bSkipBackgrounds;
+		bool bExpectRunGameFlow;
+		bool bExpectLoadBackgrounds;
+	};
+	const FCase Cases[] = {
+		{"a game outside the editor ignores the settings", EWorldType::Game, true, true, false, true},
+		{"playing in the editor with both set", EWorldType::PIE, true, true, true, false},
+		{"playing in the editor with both clear", EWorldType::PIE, false, false, false, true},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Label);
+		Settings->TestFullGameFlowInPIE = Case.bFullFlow;
+		Settings->SkipLoadingCosmeticBackgroundsInPIE = Case.bSkipBackgrounds;
+		FTestWorld World(Case.WorldType);
+		EXPECT_EQ(UKestruneDevelopmentStatics::IsPlayingInEditor(), Case.WorldType == EWorldType::PIE);
+		EXPECT_EQ(UKestruneDevelopmentStatics::ShouldRunGameFlowInPIE(), Case.bExpectRunGameFlow);
+		EXPECT_EQ(UKestruneDevelopmentStatics::ShouldLoadCosmeticBackgrounds(), Case.bExpectLoadBackgrounds);
+	}
+
+	Settings->TestFullGameFlowInPIE = bWasFullFlow;
+	Settings->SkipLoadingCosmeticBackgroundsInPIE = bWasSkipping;
 }
 
 TEST(KestrunePlayerController, SpectatorsAppearAtAPlayerStartThatStillStands)
