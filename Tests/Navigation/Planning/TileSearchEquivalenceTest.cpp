@@ -1,9 +1,11 @@
 // The planner's tile search against the plain map-based search on a seeded multi-partition world whose
 // parts overlap by a ring of border tiles (so searches cross parts through re-evaluated border tiles,
 // and one tile is searched under several parts): every setting of the table must give the same pops,
-// path, points, closed tiles (in order) and reached tile. Also from several threads at once.
+// path, points, closed tiles (in order) and reached tile. Also from several threads at once; the part
+// search against its map-based form on a seeded world of linked parts; the searches' per-thread buffers.
 #include "Core/Math/RandomStream.h"
 #include "KestruneGame/AISystem/NavigationSystem/Pathplanner/NavGridPathPlanner.h"
+#include "KestruneGame/AISystem/NavigationSystem/Pathplanner/NavGridSearchBuffers.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathConnection.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathTileData.h"
@@ -440,4 +442,27 @@ TEST(PartSearchEquivalence, MatchesTheMapSearchOnASeededWorldOfParts)
 	// Unlinked parts make some goals unreachable: both outcomes are covered.
 	EXPECT_GT(Found, 0);
 	EXPECT_GT(Missed, 0);
+}
+
+TEST(SearchBuffers, ASearchStartedInsideAnotherGetsBuffersOfItsOwn)
+{
+	using NavGridPathPlanner::SearchBuffers::TScopedSearchBuffers;
+	std::vector<int32>* ThreadBuffers = nullptr;
+	{
+		TScopedSearchBuffers<std::vector<int32>> Outer;
+		Outer->assign({1, 2, 3});
+		ThreadBuffers = &*Outer;
+		{
+			TScopedSearchBuffers<std::vector<int32>> Inner;
+			EXPECT_NE(&*Inner, ThreadBuffers);
+			EXPECT_TRUE(Inner->empty());
+			Inner->push_back(9);
+		}
+		// The inner search left the outer one's storage alone.
+		EXPECT_EQ(*Outer, (std::vector<int32>{1, 2, 3}));
+	}
+	// Once released, the thread's buffers serve the next search again, with their storage kept.
+	TScopedSearchBuffers<std::vector<int32>> Next;
+	EXPECT_EQ(&*Next, ThreadBuffers);
+	EXPECT_EQ(Next->size(), 3u);
 }
