@@ -314,7 +314,6 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 		ClosedOrder.reserve(size_t(Estimate));
 	}
 	Index.Begin(Estimate);
-	const auto KeyOf = [&Nodes](int32 Handle) { return FSearchKey{Nodes[size_t(Handle)].Tile, Nodes[size_t(Handle)].Part}; };
 
 	FVector ActualStart = StartLocation;
 	if (StartGridTilePart.IsValid())
@@ -339,7 +338,7 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 		StartNode.GCost = 0.f;
 		StartNode.HCost = HeuristicOf(ActualStart);
 		StartNode.ExactPosition = ActualStart;
-		Index.Add(FSearchKey{StartTile, StartNode.Part}, StartHandle, KeyOf);
+		Index.Add(FSearchKey{StartTile, StartNode.Part}, StartHandle);
 		HeapPush(OpenList, FTileOpenEntry{StartHandle, StartNode.HCost});
 	}
 	float BestH = Nodes[StartHandle].HCost;
@@ -396,7 +395,7 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 			for (const auto& Neighbor : PathData->Connections)
 			{
 				const FSearchKey NeighborKey{Neighbor.Key, CurrentPart};
-				int32 NeighborHandle = Index.Find(NeighborKey, KeyOf);
+				int32 NeighborHandle = Index.Find(NeighborKey);
 				if (NeighborHandle == INDEX_NONE)
 				{
 					// The heuristic depends on the tile alone, so a node keeps the one it was made with.
@@ -405,7 +404,7 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 					Made.Tile = Neighbor.Key;
 					Made.Part = CurrentPart;
 					Made.HCost = HeuristicOf(PathPlan::TileCenter(Neighbor.Key, TileSize));
-					Index.Add(NeighborKey, NeighborHandle, KeyOf);
+					Index.Add(NeighborKey, NeighborHandle);
 				}
 				else if (Nodes[size_t(NeighborHandle)].bClosed)
 				{

@@ -35,8 +35,7 @@ namespace NavGridPathPlanner::SearchBuffers
 		return Hash ^ (Hash >> 31);
 	}
 
-	// Index from keys to node handles. Keys live in the caller's node array; KeyOf(Handle) reads them
-	// back when the index grows.
+	// Index from keys to node handles; each slot keeps its key, so a probe reads no node.
 	class FSearchIndex
 	{
 	public:
@@ -62,8 +61,7 @@ namespace NavGridPathPlanner::SearchBuffers
 		}
 
 		// The handle stored for Key, or INDEX_NONE.
-		template <typename KeyOfType>
-		[[nodiscard]] FORCEINLINE int32 Find(const FSearchKey& Key, KeyOfType&& KeyOf) const
+		[[nodiscard]] FORCEINLINE int32 Find(const FSearchKey& Key) const
 		{
 			for (uint32 Position = uint32(HashSearchKey(Key)) & Mask;; Position = (Position + 1) & Mask)
 			{
@@ -72,7 +70,7 @@ namespace NavGridPathPlanner::SearchBuffers
 				{
 					return INDEX_NONE;
 				}
-				if (KeyOf(Slot.Handle) == Key)
+				if (Slot.Key == Key)
 				{
 					return Slot.Handle;
 				}
@@ -80,12 +78,11 @@ namespace NavGridPathPlanner::SearchBuffers
 		}
 
 		// Stores Handle for Key, which must not be in the index yet.
-		template <typename KeyOfType>
-		FORCEINLINE void Add(const FSearchKey& Key, int32 Handle, KeyOfType&& KeyOf)
+		FORCEINLINE void Add(const FSearchKey& Key, int32 Handle)
 		{
 			if (size_t(Num + 1) * 2 > Slots.size())
 			{
-				Grow(KeyOf);
+				Grow();
 			}
 			Place(Key, Handle);
 			++Num;
@@ -96,6 +93,7 @@ namespace NavGridPathPlanner::SearchBuffers
 		{
 			uint32 Stamp = 0;
 			int32 Handle = INDEX_NONE;
+			FSearchKey Key;
 		};
 
 		static size_t CapacityFor(int32 ExpectedNodes)
@@ -117,10 +115,10 @@ namespace NavGridPathPlanner::SearchBuffers
 			}
 			Slots[Position].Stamp = Stamp;
 			Slots[Position].Handle = Handle;
+			Slots[Position].Key = Key;
 		}
 
-		template <typename KeyOfType>
-		void Grow(KeyOfType&& KeyOf)
+		void Grow()
 		{
 			std::vector<FSlot> Old;
 			Old.swap(Slots);
@@ -130,7 +128,7 @@ namespace NavGridPathPlanner::SearchBuffers
 			{
 				if (Slot.Stamp == Stamp)
 				{
-					Place(KeyOf(Slot.Handle), Slot.Handle);
+					Place(Slot.Key, Slot.Handle);
 				}
 			}
 		}
