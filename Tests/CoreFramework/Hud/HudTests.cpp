@@ -1,18 +1,13 @@
 // The game's HUD: the user-interface navigation it installs, the pawn-changed event at every
 // possession change, and InitializeHUD once per possessed pawn as soon as the pawn has a player state,
 // on this machine and on a listen server's client whose pawn's player state arrives frames later.
+#include "CoreFramework/Hud/HudTestSession.h"
 #include "Engine/Application/SlateApplication.h"
-#include "Engine/GameFramework/GameModeBase.h"
-#include "Engine/GameFramework/OnlineReplStructs.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/GameFramework/PlayerState.h"
-#include "Engine/GameFramework/URL.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/Character/GX_CharacterBase.h"
 #include "KestruneGame/UI/HUD/KestruneHUD.h"
-#include "Net/Driver/NetConnection.h"
-#include "Net/Driver/NetDriver.h"
-#include "Net/LoopbackNetwork.h"
 #include "TestSupport/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -143,43 +138,25 @@ TEST(KestruneHUD, APawnLeftBeforeItsPlayerStateArrivedIsNotInitialized)
 
 TEST(KestruneHUD, AClientsHUDInitializesWhenItsPawnsPlayerStateReplicates)
 {
-	FTestWorld Server;
-	FTestWorld ClientWorld;
-	FLoopbackNetwork Network(Server.Get(), NM_ListenServer);
-	ASSERT_TRUE(Server->SetGameMode(FURL(TEXT("Map?game=/Script/KestruneGame.KestruneGameMode"))));
-	UNetConnection* Connection = Network.AddClient(ClientWorld.Get());
-	FString Error;
-	AGameModeBase* GameMode = Server->GetAuthGameMode();
-	APlayerController* Remote = GameMode->Login(Connection, ROLE_AutonomousProxy, FString(), TEXT("?Name=Ada"), FUniqueNetIdRepl(FString(TEXT("Ada"))), Error);
-	ASSERT_NE(Remote, nullptr) << *Error;
-	GameMode->PostLogin(Remote);
-	auto Tick = [&Network](int32 Frames) {
-		for (int32 Frame = 0; Frame < Frames; ++Frame)
-		{
-			Network.Tick(1.f / 30.f);
-		}
-	};
-	auto ReplicaOf = [&](const UObject* ServerObject) -> UObject* {
-		const uint32 NetId = Network.GetServerDriver()->GetNetIdForObject(ServerObject);
-		UNetDriver* ClientDriver = Network.GetClientDriver(ClientWorld.Get());
-		return NetId != 0 && ClientDriver ? ClientDriver->GetObjectForNetId(NetId) : nullptr;
-	};
-	Tick(3);
-	APlayerController* ClientController = Cast<APlayerController>(ReplicaOf(Remote));
+	HudTest::FListenServerWithClient Session;
+	APlayerController* Remote = Session.RemoteController;
+	ASSERT_NE(Remote, nullptr);
+	Session.Tick(3);
+	APlayerController* ClientController = Session.ReplicaOf<APlayerController>(Remote);
 	ASSERT_TRUE(ClientController && ClientController->IsLocalController());
 	ARecordingHUD* HUD = GiveHUD(ClientController);
 	ASSERT_NE(HUD, nullptr);
-	EXPECT_EQ(HUD->GetWorld(), ClientWorld.Get());
+	EXPECT_EQ(HUD->GetWorld(), Session.Client.Get());
 
 	// The server possesses a character; its player state reaches the client only some frames later.
-	AGX_CharacterBase* Character = Server->SpawnActor<AGX_CharacterBase>();
+	AGX_CharacterBase* Character = Session.Server->SpawnActor<AGX_CharacterBase>();
 	ASSERT_NE(Character, nullptr);
 	Remote->Possess(Character);
 	APlayerState* ServerState = Character->GetPlayerState();
 	ASSERT_NE(ServerState, nullptr);
 	Character->SetPlayerState(nullptr);
-	Tick(3);
-	AGX_CharacterBase* ClientCharacter = Cast<AGX_CharacterBase>(ReplicaOf(Character));
+	Session.Tick(3);
+	AGX_CharacterBase* ClientCharacter = Session.ReplicaOf<AGX_CharacterBase>(Character);
 	ASSERT_NE(ClientCharacter, nullptr);
 	EXPECT_EQ(ClientController->GetPawn(), ClientCharacter) << "the client's controller takes its replicated pawn";
 	EXPECT_EQ(ClientCharacter->GetPlayerState(), nullptr);
@@ -187,22 +164,22 @@ TEST(KestruneHUD, AClientsHUDInitializesWhenItsPawnsPlayerStateReplicates)
 	EXPECT_TRUE(HUD->Initializations.empty());
 
 	Character->SetPlayerState(ServerState);
-	Tick(3);
-	APlayerState* ClientState = Cast<APlayerState>(ReplicaOf(ServerState));
+	Session.Tick(3);
+	APlayerState* ClientState = Session.ReplicaOf<APlayerState>(ServerState);
 	ASSERT_NE(ClientState, nullptr);
 	ASSERT_EQ(HUD->Initializations.size(), 1u);
 	EXPECT_EQ(HUD->Initializations[0], FInitialization(ClientCharacter, ClientState));
 	EXPECT_EQ(ClientState->GetPawn(), ClientCharacter);
 
 	// A second character that arrives with its player state initialises the HUD at once, once.
-	AGX_CharacterBase* Second = Server->SpawnActor<AGX_CharacterBase>();
+	AGX_CharacterBase* Second = Session.Server->SpawnActor<AGX_CharacterBase>();
 	Remote->Possess(Second);
-	Tick(3);
-	AGX_CharacterBase* ClientSecond = Cast<AGX_CharacterBase>(ReplicaOf(Second));
+	Session.Tick(3);
+	AGX_CharacterBase* ClientSecond = Session.ReplicaOf<AGX_CharacterBase>(Second);
 	ASSERT_NE(ClientSecond, nullptr);
 	ASSERT_EQ(HUD->Initializations.size(), 2u);
 	EXPECT_EQ(HUD->Initializations[1].first, ClientSecond);
 	EXPECT_EQ(ClientController->GetPawn(), ClientSecond);
-	Tick(3);
+	Session.Tick(3);
 	EXPECT_EQ(HUD->Initializations.size(), 2u);
 }

@@ -1,10 +1,9 @@
 // The player state's UI-visibility component: the console commands change the first player's visible
 // UI tags through the real tag manager and broadcast each change; changes made on the server reach the
 // owning client, which broadcasts them too.
+#include "CoreFramework/Hud/HudTestSession.h"
 #include "Core/Console/ConsoleManager.h"
 #include "Core/Logging/LogCapture.h"
-#include "Engine/GameFramework/GameModeBase.h"
-#include "Engine/GameFramework/OnlineReplStructs.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/GameFramework/URL.h"
 #include "Engine/World/World.h"
@@ -12,9 +11,6 @@
 #include "KestruneGame/Player/KestrunePlayerController.h"
 #include "KestruneGame/Player/KestrunePlayerState.h"
 #include "KestruneGame/UI/Visibility/GX_UIVisibilityComponent.h"
-#include "Net/Driver/NetConnection.h"
-#include "Net/Driver/NetDriver.h"
-#include "Net/LoopbackNetwork.h"
 #include "TestSupport/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -109,33 +105,18 @@ TEST(UIVisibility, ConsoleCommandsNeedAKestrunePlayerStateOnTheFirstPlayer)
 TEST(UIVisibility, VisibleTagsReplicateToTheOwningClientAndAreBroadcastThere)
 {
 	const FGameplayTag Inventory = UGameplayTagsManager::Get().AddNativeGameplayTag(FName(TEXT("UI.Test.Inventory")));
-	FTestWorld Server;
-	FTestWorld ClientWorld;
-	FLoopbackNetwork Network(Server.Get(), NM_ListenServer);
-	ASSERT_TRUE(Server->SetGameMode(FURL(TEXT("Map?game=/Script/KestruneGame.KestruneGameMode"))));
-	UNetConnection* Connection = Network.AddClient(ClientWorld.Get());
-	FString Error;
-	AGameModeBase* GameMode = Server->GetAuthGameMode();
-	APlayerController* Remote = GameMode->Login(Connection, ROLE_AutonomousProxy, FString(), TEXT("?Name=Ada"), FUniqueNetIdRepl(FString(TEXT("Ada"))), Error);
-	ASSERT_NE(Remote, nullptr) << *Error;
-	GameMode->PostLogin(Remote);
-	auto Tick = [&Network](int32 Frames) {
-		for (int32 Frame = 0; Frame < Frames; ++Frame)
-		{
-			Network.Tick(1.f / 30.f);
-		}
-	};
-	Tick(3);
-	AKestrunePlayerState* ServerState = Cast<AKestrunePlayerState>(Remote->GetPlayerState());
+	HudTest::FListenServerWithClient Session;
+	ASSERT_NE(Session.RemoteController, nullptr);
+	Session.Tick(3);
+	AKestrunePlayerState* ServerState = Cast<AKestrunePlayerState>(Session.RemoteController->GetPlayerState());
 	ASSERT_NE(ServerState, nullptr);
-	const uint32 NetId = Network.GetServerDriver()->GetNetIdForObject(ServerState->GetUIVisibilityComponent());
-	UGX_UIVisibilityComponent* ClientVisibility = Cast<UGX_UIVisibilityComponent>(Network.GetClientDriver(ClientWorld.Get())->GetObjectForNetId(NetId));
+	UGX_UIVisibilityComponent* ClientVisibility = Session.ReplicaOf<UGX_UIVisibilityComponent>(ServerState->GetUIVisibilityComponent());
 	ASSERT_NE(ClientVisibility, nullptr);
 	UVisibleTagsListener* ClientListener = Listen(ClientVisibility);
 
 	ServerState->GetUIVisibilityComponent()->AddVisibleUIGameplayTag(Inventory);
 	// The player state replicates once a second.
-	Tick(40);
+	Session.Tick(40);
 	EXPECT_TRUE(ClientVisibility->GetVisibleUIGameplayTags().HasTagExact(Inventory));
 	ASSERT_EQ(ClientListener->Broadcasts.Num(), 1);
 	EXPECT_TRUE(ClientListener->Broadcasts[0].HasTagExact(Inventory));
