@@ -7,7 +7,8 @@
 // through the controller's OnPossessedPawnChanged, as possession does on the server. Every change of
 // the player state, set on the server or replicated, reaches OnPlayerStateChanged (new, old).
 // Input: on the owning client of a local player, PawnClientRestart gives the pawn its input component
-// (of the configured default input component class) and lets SetupPlayerInputComponent bind to it.
+// (of the configured default input component class) and lets SetupPlayerInputComponent bind to it;
+// unpossession destroys it.
 // Game thread only.
 #pragma once
 
