@@ -152,6 +152,29 @@ TEST(GX_CharacterBase, ComponentHooksRunInOrderBeforeBeginPlay)
 		(std::vector<std::string>{"OnSetupInput First +owner", "OnSetupInput Second +owner", "ReceiveSetupPlayerInputComponent"}));
 }
 
+TEST(GX_CharacterBase, CachingFromNoComponentIsAnErrorAndKeepsTheCachedOwner)
+{
+	FTestWorld World;
+	ARecordingCharacter* Character = World->SpawnActor<ARecordingCharacter>();
+	ASSERT_NE(Character, nullptr);
+	UHookRecorderComponent* Component = Character->FindComponentByClass<UHookRecorderComponent>();
+	ASSERT_NE(Component, nullptr);
+	ASSERT_EQ(Component->GetCachedOwnerCharacter(), Character);
+	FScopedLogCapture Capture(false);
+	Component->CacheReferences(nullptr);
+	EXPECT_EQ(Capture.Count(FName(TEXT("LogKestrune")), ELogVerbosity::Error,
+				  TEXT("IGX_CharacterActorComponentInterface::CacheReferences when Initializing from a component, the component was nullptr")),
+		1);
+	EXPECT_EQ(Component->GetCachedOwnerCharacter(), Character);
+
+	// Caching from a component of an actor that is not a character base empties the owner character.
+	AActor* Plain = World->SpawnActor<AActor>();
+	UHookRecorderComponent* Stray = NewObject<UHookRecorderComponent>(Plain);
+	Stray->RegisterComponent();
+	Component->CacheReferences(Stray);
+	EXPECT_EQ(Component->GetCachedOwnerCharacter(), nullptr);
+}
+
 TEST(GX_CharacterBase, AClientRestartHandsTheLocalPlayersEnhancedInputToTheComponents)
 {
 	GConfig->SetString(TEXT("/Script/Engine.InputSettings"), TEXT("DefaultInputComponentClass"),
