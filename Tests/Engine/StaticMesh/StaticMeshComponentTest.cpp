@@ -6,6 +6,7 @@
 
 #include "Core/Logging/LogCapture.h"
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/Collision/ShapeComponent.h"
 #include "Engine/StaticMesh/StaticMeshComponent.h"
 
 #include <cmath>
@@ -240,6 +241,32 @@ namespace
 		Component->SetStaticMesh(nullptr);
 		EXPECT_TRUE(Component->Bounds.Origin.Equals(FVector(100.0, 0.0, 0.0), 1e-6));
 		EXPECT_TRUE(Component->Bounds.BoxExtent.IsNearlyZero());
+	}
+
+	TEST_F(StaticMeshComponentTest, ShapeComponentsBoundTheirShapes)
+	{
+		UBoxComponent* Box = NewObject<UBoxComponent>(Actor, UBoxComponent::StaticClass());
+		Box->SetBoxExtent(FVector(10.0, 20.0, 30.0));
+		USphereComponent* Sphere = NewObject<USphereComponent>(Actor, USphereComponent::StaticClass());
+		Sphere->SetSphereRadius(15.f);
+		UCapsuleComponent* Capsule = NewObject<UCapsuleComponent>(Actor, UCapsuleComponent::StaticClass());
+		Capsule->SetCapsuleSize(10.f, 40.f);
+		for (USceneComponent* Shape : {static_cast<USceneComponent*>(Box), static_cast<USceneComponent*>(Sphere), static_cast<USceneComponent*>(Capsule)})
+		{
+			Shape->SetupAttachment(Component);
+			Shape->RegisterComponent();
+		}
+		Actor->SetActorLocation(FVector(0.0, 0.0, 500.0));
+		EXPECT_TRUE(Box->Bounds.BoxExtent.Equals(FVector(10.0, 20.0, 30.0), 1e-4));
+		EXPECT_TRUE(Box->Bounds.Origin.Equals(FVector(0.0, 0.0, 500.0), 1e-6)) << "bounds follow the move";
+		EXPECT_TRUE(Sphere->Bounds.BoxExtent.Equals(FVector(15.0, 15.0, 15.0), 1e-4));
+		EXPECT_TRUE(Capsule->Bounds.BoxExtent.Equals(FVector(10.0, 10.0, 40.0), 1e-4));
+
+		// Lying on its side the capsule is long along X; a scaled box grows with its scale.
+		Capsule->SetWorldRotation(FRotator(90.0, 0.0, 0.0));
+		EXPECT_TRUE(Capsule->Bounds.BoxExtent.Equals(FVector(40.0, 10.0, 10.0), 1e-4));
+		Box->SetWorldScale3D(FVector(2.0, 1.0, 1.0));
+		EXPECT_TRUE(Box->Bounds.BoxExtent.Equals(FVector(20.0, 20.0, 30.0), 1e-4));
 	}
 
 	TEST_F(StaticMeshComponentTest, VisibilityPropagatesToChildrenOnRequest)
