@@ -1,5 +1,6 @@
 #include "CoreFramework/CoreFrameworkTestSupport.h"
 
+#include "Core/Misc/FileHelper.h"
 #include "Core/Misc/Paths.h"
 #include "Core/Modules/ModuleManager.h"
 #include "Engine/Engine/Engine.h"
@@ -7,6 +8,7 @@
 #include "Engine/Engine/GameInstance.h"
 #include "KestruneGame/KestruneGameModule.h"
 #include "Object/UObject/Object.h"
+#include "Physics/Queries/CollisionProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,37 @@ namespace CoreFrameworkTest
 	{
 		static const FString Dir = MakeScratchProject();
 		return Dir;
+	}
+
+	bool LoadProjectCollisionProfiles()
+	{
+		static const bool bLoaded = []
+		{
+			FString Text;
+			const FString Path = FString(KESTRUNE_PROJECT_DIR) + TEXT("/Config/DefaultEngine.ini");
+			if (!FFileHelper::LoadFileToString(Text, *Path))
+			{
+				return false;
+			}
+			TArray<FString> Lines;
+			Text.ParseIntoArray(Lines, TEXT("\n"), true);
+			TArray<FString> ChannelLines;
+			TArray<FString> ProfileLines;
+			for (FString Line : Lines)
+			{
+				Line = Line.TrimStartAndEnd();
+				if (Line.StartsWith(TEXT("+Profiles=")))
+				{
+					ProfileLines.Add(Line.RightChop(10));
+				}
+				else if (Line.StartsWith(TEXT("+DefaultChannelResponses=")))
+				{
+					ChannelLines.Add(Line.RightChop(25));
+				}
+			}
+			return UCollisionProfile::Get()->LoadFromLines(ChannelLines, ProfileLines) == 0;
+		}();
+		return bLoaded;
 	}
 
 	void WriteProjectFile(const FString& RelativePath, const FString& Text)

@@ -17,6 +17,11 @@ namespace CoreFrameworkTest
 	// Writes Text to the file at RelativePath inside the scratch project, creating folders.
 	void WriteProjectFile(const FString& RelativePath, const FString& Text);
 
+	// Loads the project's own collision channels and profiles ("BlockAll", "BlockAllDynamic", ...) from
+	// its Config/DefaultEngine.ini, whatever config the test program started with (the scratch project
+	// has no engine ini). True once loaded; the load runs once per program.
+	bool LoadProjectCollisionProfiles();
+
 	// A running engine (unpaced, fixed step) with its game instance and game world, for one test.
 	class FRunningEngine
 	{

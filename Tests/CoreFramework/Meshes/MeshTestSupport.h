@@ -1,6 +1,7 @@
 // Meshes, mesh actors and traces for the mesh library tests.
 #pragma once
 
+#include "CoreFramework/CoreFrameworkTestSupport.h"
 #include "Core/Misc/FileHelper.h"
 #include "Core/String/String.h"
 #include "Engine/Collision/BodySetup.h"
@@ -15,38 +16,7 @@
 
 namespace MeshTest
 {
-	// The project's own collision channels and profiles ("BlockAll", "BlockAllDynamic", ...), whatever
-	// config the test program started with (its scratch project has no engine ini). True once loaded.
-	inline bool LoadProjectCollisionProfiles()
-	{
-		static const bool bLoaded = []
-		{
-			FString Text;
-			const FString Path = FString(KESTRUNE_PROJECT_DIR) + TEXT("/Config/DefaultEngine.ini");
-			if (!FFileHelper::LoadFileToString(Text, *Path))
-			{
-				return false;
-			}
-			TArray<FString> Lines;
-			Text.ParseIntoArray(Lines, TEXT("\n"), true);
-			TArray<FString> ChannelLines;
-			TArray<FString> ProfileLines;
-			for (FString Line : Lines)
-			{
-				Line = Line.TrimStartAndEnd();
-				if (Line.StartsWith(TEXT("+Profiles=")))
-				{
-					ProfileLines.Add(Line.RightChop(10));
-				}
-				else if (Line.StartsWith(TEXT("+DefaultChannelResponses=")))
-				{
-					ChannelLines.Add(Line.RightChop(25));
-				}
-			}
-			return UCollisionProfile::Get()->LoadFromLines(ChannelLines, ProfileLines) == 0;
-		}();
-		return bLoaded;
-	}
+	using CoreFrameworkTest::LoadProjectCollisionProfiles;
 
 	// A closed cube of 2 * HalfSize around the origin, faces pointing out.
 	inline UStaticMesh* MakeCubeMesh(UObject* Outer, float HalfSize = 50.f)

@@ -1,3 +1,4 @@
+#include "CoreFramework/CoreFrameworkTestSupport.h"
 #include "KestruneGame/Physics/GX_PhysTraceFunctionLibrary.h"
 #include "KestruneGame/Physics/GX_PhysTracer.h"
 #include "KestruneGame/DebugSystem/DebugDrawer/GX_DebugDrawer.h"
@@ -16,45 +17,13 @@
 
 namespace
 {
-	// The project's own collision channels and profiles, whatever config the test program started with.
-	void LoadProjectCollisionProfiles()
-	{
-		static const bool bLoaded = []
-		{
-			FString Text;
-			const FString Path = FString(KESTRUNE_PROJECT_DIR) + TEXT("/Config/DefaultEngine.ini");
-			if (!FFileHelper::LoadFileToString(Text, *Path))
-			{
-				return false;
-			}
-			TArray<FString> Lines;
-			Text.ParseIntoArray(Lines, TEXT("\n"), true);
-			TArray<FString> ChannelLines;
-			TArray<FString> ProfileLines;
-			for (FString Line : Lines)
-			{
-				Line = Line.TrimStartAndEnd();
-				if (Line.StartsWith(TEXT("+Profiles=")))
-				{
-					ProfileLines.Add(Line.RightChop(10));
-				}
-				else if (Line.StartsWith(TEXT("+DefaultChannelResponses=")))
-				{
-					ChannelLines.Add(Line.RightChop(25));
-				}
-			}
-			return UCollisionProfile::Get()->LoadFromLines(ChannelLines, ProfileLines) == 0;
-		}();
-		ASSERT_TRUE(bLoaded);
-	}
-
 	// A 2000 x 2000 floor whose top is at Z = 0 and a 100-unit cube standing on it at X = 500.
 	class PhysTracerTest : public ::testing::Test
 	{
 	protected:
 		void SetUp() override
 		{
-			LoadProjectCollisionProfiles();
+			ASSERT_TRUE(CoreFrameworkTest::LoadProjectCollisionProfiles());
 			Scene.Floor(FVector(0.0, 0.0, 0.0), FVector2D(1000.0, 1000.0)).Step(FVector(500.0, 0.0, 0.0), FVector2D(50.0, 50.0), 100.0);
 			Floor = Scene.GetPieces()[0].Actors[0];
 			Cube = Scene.GetPieces()[1].Actors[0];
