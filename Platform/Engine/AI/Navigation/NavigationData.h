@@ -1,0 +1,44 @@
+// ANavigationData: navigation data for one agent (FNavDataConfig) built over the navigation system's
+// bounds, answering point queries. ARecastNavMesh is the one kind made here.
+// Leaves out: path finding and path objects, raycasts on the navigation data, partial rebuilds, streaming,
+// rendering, serialisation (the data lives in memory and is built when the navigation system is asked).
+// Game thread only.
+#pragma once
+
+#include "Core/Containers/Array.h"
+#include "Core/Math/Box.h"
+#include "Engine/AI/Navigation/NavigationTypes.h"
+#include "Engine/GameFramework/Actor.h"
+
+class ANavigationData : public AActor
+{
+	KCLASS(ANavigationData, AActor, KCLASS_FLAGS(CLASS_Abstract))
+
+public:
+	ANavigationData();
+
+	const FNavDataConfig& GetConfig() const { return NavDataConfig; }
+	void SetConfig(const FNavDataConfig& InConfig) { NavDataConfig = InConfig; }
+	// The config's query extent when Extent is zero or INVALID_NAVEXTENT, else Extent.
+	FVector GetQueryExtent(const FVector& Extent) const;
+
+	// Builds the data anew from the static collision of the world inside Bounds. False (with a log line)
+	// when nothing walkable could be built; the old data is then gone.
+	virtual bool RebuildAll(const TArray<FBox>& Bounds) = 0;
+	// Whether the last build produced anything to query.
+	virtual bool IsBuilt() const = 0;
+
+	virtual FSharedConstNavQueryFilter GetDefaultQueryFilter() const = 0;
+
+	// The point on the navigation data nearest to Point inside the box Point +- Extent (a zero extent:
+	// the default query extent). The default filter when Filter is none.
+	virtual bool ProjectPoint(const FVector& Point, FNavLocation& OutLocation, const FVector& Extent,
+		FSharedConstNavQueryFilter Filter = nullptr, const UObject* Querier = nullptr) const = 0;
+	// A random point of the navigation data at most Radius (horizontally) from Origin, reachable from
+	// Origin's projection.
+	virtual bool GetRandomReachablePointInRadius(const FVector& Origin, float Radius, FNavLocation& OutResult,
+		FSharedConstNavQueryFilter Filter = nullptr, const UObject* Querier = nullptr) const = 0;
+
+protected:
+	FNavDataConfig NavDataConfig;
+};

@@ -1,0 +1,43 @@
+// UNavigationQueryFilter: a filter class a caller names (TSubclassOf) to shape navigation queries; its
+// class default object holds the settings. GetQueryFilter turns a class into the filter a navigation
+// data runs its queries with; no class gives the navigation data's default filter.
+// Leaves out: per-querier filter instances (the querier is accepted and not used), navigation area
+// classes (areas are named by their ids), filter variants per navigation data class.
+// Game thread only.
+#pragma once
+
+#include "Core/Containers/Array.h"
+#include "Engine/AI/Navigation/NavigationTypes.h"
+#include "Object/UObject/Object.h"
+#include "Object/UObject/SubclassOf.h"
+
+class ANavigationData;
+
+struct FNavigationFilterArea
+{
+	int32 AreaId = 0;
+	// Replaces the area's travel cost when set (positive).
+	bool bOverrideTravelCost = false;
+	float TravelCostOverride = 1.f;
+	bool bIsExcluded = false;
+};
+
+class UNavigationQueryFilter : public UObject
+{
+	KCLASS(UNavigationQueryFilter, UObject)
+
+public:
+	UNavigationQueryFilter() = default;
+
+	TArray<FNavigationFilterArea> Areas;
+	uint16 IncludeFlags = 0xffff;
+	uint16 ExcludeFlags = 0;
+
+	// The filter for queries on NavData: FilterClass's default object's settings over the data's default
+	// filter, or the default filter itself when FilterClass is none.
+	static FSharedConstNavQueryFilter GetQueryFilter(const ANavigationData& NavData, const UObject* Querier,
+		TSubclassOf<UNavigationQueryFilter> FilterClass);
+
+	// Writes this filter's settings into Filter.
+	virtual void InitializeFilter(FNavigationQueryFilter& Filter) const;
+};
