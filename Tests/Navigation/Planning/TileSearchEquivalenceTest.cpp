@@ -9,6 +9,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathConnection.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathTileData.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathTileGraph.h"
 #include "Navigation/Planning/MapTileSearch.h"
 #include "Navigation/Planning/PlanningTestGraphs.h"
 
@@ -45,7 +46,9 @@ namespace
 			return Parts[(Tile.Y / PartitionTiles) * Partitions + Tile.X / PartitionTiles];
 		}
 
-		explicit FSeededWorld(int32 Seed)
+		// With bLinksBeyondRing the ring tiles also link to the tiles one step further out, which their
+		// part does not hold (such a neighbour is read from whichever part of the path holds it).
+		explicit FSeededWorld(int32 Seed, bool bLinksBeyondRing = false)
 		{
 			FRandomStream Stream(Seed);
 			Height.resize(size_t(Side * Side));
@@ -86,7 +89,10 @@ namespace
 							Data.IsBorderTile = !Inside(X, Y);
 							for (const FKestruneTile& Offset : {FKestruneTile(1, 0, 0), FKestruneTile(-1, 0, 0), FKestruneTile(0, 1, 0), FKestruneTile(0, -1, 0)})
 							{
-								if (!InPart(X + Offset.X, Y + Offset.Y))
+								const int32 NX = X + Offset.X;
+								const int32 NY = Y + Offset.Y;
+								const bool bBeyondRing = bLinksBeyondRing && NX >= 0 && NY >= 0 && NX < Side && NY < Side && !IsRock(NX, NY);
+								if (!InPart(NX, NY) && !bBeyondRing)
 								{
 									continue;
 								}
@@ -193,6 +199,26 @@ namespace
 		FKestruneTile Goal;
 	};
 
+	// Runs both searches for one pair under one case of the table, expects the same run and hands back
+	// the map search's.
+	FRun ExpectSameAsMapSearch(const FGX_GridTilePartPath& Path, const FPairCase& Pair, const FPart& StartPart, const FSettingsCase& Case)
+	{
+		NavGridPathPlanner::FTileSearchSettings Settings;
+		Settings.MaxAStarLoops = Case.MaxAStarLoops;
+		Settings.PopulateClosedSet = Case.bPopulateClosedSet;
+		Settings.Use2DHeuristics = Case.bUse2D;
+		Settings.PathDirectionDegreeSensitivity = Case.DirectionSensitivity;
+		FKestruneMoveRequest Request;
+		Request.UseFunnelSmoothing = false;
+		Request.TilePathfindingGreediness = Case.Greediness;
+		const FString Label =
+			FString::Printf(TEXT("%s %s -> %s, %d parts"), Case.Name, *Pair.Start.ToString(), *Pair.Goal.ToString(), Path.GetPathLength());
+		FRun Map = RunMapSearch(Path, Pair.Start, Pair.Goal, StartPart, Request, Settings);
+		const FRun Planner = RunPlanner(Path, Pair.Start, Pair.Goal, StartPart, Request, Settings);
+		ExpectSameRun(Planner, Map, Label);
+		return Map;
+	}
+
 	TArray<FPairCase> SeededPairs(const FSeededWorld& World, int32 Count, int32 Seed)
 	{
 		FRandomStream Stream(Seed);
@@ -214,14 +240,6 @@ TEST(TileSearchEquivalence, MatchesTheMapSearchOnASeededWorldForEverySetting)
 	int32 Complete = 0, Partial = 0, Crossings = 0;
 	for (const FSettingsCase& Case : SettingsCases)
 	{
-		NavGridPathPlanner::FTileSearchSettings Settings;
-		Settings.MaxAStarLoops = Case.MaxAStarLoops;
-		Settings.PopulateClosedSet = Case.bPopulateClosedSet;
-		Settings.Use2DHeuristics = Case.bUse2D;
-		Settings.PathDirectionDegreeSensitivity = Case.DirectionSensitivity;
-		FKestruneMoveRequest Request;
-		Request.UseFunnelSmoothing = false;
-		Request.TilePathfindingGreediness = Case.Greediness;
 		for (const FPairCase& Pair : Pairs)
 		{
 			const FPart& StartPart = World.PartOf(Pair.Start);
@@ -233,11 +251,7 @@ TEST(TileSearchEquivalence, MatchesTheMapSearchOnASeededWorldForEverySetting)
 			}
 			for (const FGX_GridTilePartPath* Path : {&Everything, &Row})
 			{
-				const FString Label = FString::Printf(TEXT("%s %s -> %s, %d parts"), Case.Name, *Pair.Start.ToString(), *Pair.Goal.ToString(),
-					Path->GetPathLength());
-				const FRun Map = RunMapSearch(*Path, Pair.Start, Pair.Goal, StartPart, Request, Settings);
-				const FRun Planner = RunPlanner(*Path, Pair.Start, Pair.Goal, StartPart, Request, Settings);
-				ExpectSameRun(Planner, Map, Label);
+				const FRun Map = ExpectSameAsMapSearch(*Path, Pair, StartPart, Case);
 				Complete += Map.Result.IsCompletePath ? 1 : 0;
 				Partial += !Map.Result.IsCompletePath && Map.Result.TilePath.GetPathLength() > 0 ? 1 : 0;
 				for (const FKestruneTile& Tile : Map.Result.TilePath.TileOrder)
@@ -251,6 +265,70 @@ TEST(TileSearchEquivalence, MatchesTheMapSearchOnASeededWorldForEverySetting)
 	EXPECT_GT(Complete, 0);
 	EXPECT_GT(Partial, 0);
 	EXPECT_GT(Crossings, 0);
+}
+
+TEST(TileSearchEquivalence, MatchesTheMapSearchAfterTilesAreRemovedAndOverLinksThatLeaveAPart)
+{
+	FSeededWorld World(31337, true);
+	// The fixture does link tiles to tiles their part does not hold.
+	bool bLinkLeavesPart = false;
+	for (const FPart& Part : World.Parts)
+	{
+		const FKestrunePathTileGraph& Graph = *Part->GetPathTileGraph();
+		for (int32 Local = 0; Local < Graph.Num(); ++Local)
+		{
+			const FKestrunePathTileGraph::FTileLinks& Links = Graph.GetTile(Local).Links;
+			for (const auto* Neighbor = Graph.NeighborsBegin(Links); Neighbor != Graph.NeighborsEnd(Links); ++Neighbor)
+			{
+				bLinkLeavesPart |= Neighbor->LocalIndex == INDEX_NONE && !Part->IsPathTile(Neighbor->Tile);
+			}
+		}
+	}
+	ASSERT_TRUE(bLinkLeavesPart);
+
+	// Tiles marked non-navigable after the parts were published: half of them in their own part, half
+	// in the parts that hold them as ring tiles (a pair may then start on a tile its part no longer holds).
+	FRandomStream Stream(8);
+	for (int32 Index = 0; Index < 16; ++Index)
+	{
+		const FKestruneTile Tile = World.Walkable[Stream.RandRange(0, World.Walkable.Num() - 1)];
+		for (const FPart& Part : World.Parts)
+		{
+			if ((Index % 2 == 0) == (Part.Get() == World.PartOf(Tile).Get()))
+			{
+				Part->RemoveTileFromSet(Tile);
+			}
+		}
+	}
+	// One part replaced by a copy of itself.
+	World.Parts[4] = MakeShared<FKestruneGridTilePart>(*World.Parts[4]);
+
+	const TArray<FPairCase> Pairs = SeededPairs(World, 50, 17);
+	FGX_GridTilePartPath Everything;
+	Everything.GridTileParts = World.Parts;
+	int32 Complete = 0, Partial = 0;
+	for (const FSettingsCase& Case : SettingsCases)
+	{
+		for (const FPairCase& Pair : Pairs)
+		{
+			const FPart& StartPart = World.PartOf(Pair.Start);
+			// The whole world, and the start's row of parts in reverse order (the first part that holds a
+			// tile as an inner tile is another one than in the whole world's order).
+			FGX_GridTilePartPath Row;
+			for (int32 PX = Partitions - 1; PX >= 0; --PX)
+			{
+				Row.GridTileParts.Add(World.Parts[(Pair.Start.Y / PartitionTiles) * Partitions + PX]);
+			}
+			for (const FGX_GridTilePartPath* Path : {&Everything, &Row})
+			{
+				const FRun Map = ExpectSameAsMapSearch(*Path, Pair, StartPart, Case);
+				Complete += Map.Result.IsCompletePath ? 1 : 0;
+				Partial += !Map.Result.IsCompletePath && Map.Result.TilePath.GetPathLength() > 0 ? 1 : 0;
+			}
+		}
+	}
+	EXPECT_GT(Complete, 0);
+	EXPECT_GT(Partial, 0);
 }
 
 TEST(TileSearchEquivalence, SearchesOnSeveralThreadsAtOnceGiveTheSingleThreadResults)

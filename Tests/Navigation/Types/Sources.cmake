@@ -1,3 +1,4 @@
 list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TileTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/RecordsTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/RecordsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PathTileGraphTest.cpp)

@@ -10,6 +10,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugWorld.h"
 #include "KestruneGame/AISystem/NavigationSystem/Pathplanner/NavGridSearchBuffers.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathTileGraph.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
 #include "KestruneGame/Performance/KestrunePerformanceFunctionLibrary.h"
 #include "Physics/CollisionQueryParams.h"
@@ -23,15 +24,18 @@ namespace
 {
 	using namespace NavGridPathPlanner::SearchBuffers;
 
-	// One node of the tile search: a tile searched in one part, its costs, its predecessor's handle and
-	// whether it has been expanded.
+	// One node of the tile search: a tile searched in one part (the part's slot in the search, the
+	// tile's index in that part's graph, INDEX_NONE when the part does not hold it, and its links there),
+	// its costs, its predecessor's handle and whether it has been expanded.
 	struct FTileSearchNode
 	{
 		FKestruneTile Tile;
 		float GCost = std::numeric_limits<float>::max();
 		float HCost = 0.f;
-		const FKestruneGridTilePart* Part = nullptr;
+		int32 Slot = 0;
+		int32 LocalIndex = INDEX_NONE;
 		int32 CameFrom = INDEX_NONE;
+		FKestrunePathTileGraph::FTileLinks Links;
 		bool bClosed = false;
 		FVector ExactPosition = FVector::ZeroVector;
 	};
@@ -43,11 +47,44 @@ namespace
 		float F;
 	};
 
+	// A part the search reads: its graph, held for the search, and where its tiles' node handles start
+	// in the handle table.
+	struct FPartSlot
+	{
+		const FKestruneGridTilePart* Part = nullptr;
+		TSharedPtr<const FKestrunePathTileGraph> Graph;
+		int32 Base = 0;
+	};
+
+	// The node handle of each tile of each slot's graph, valid for the search whose stamp it carries.
+	struct FHandleCell
+	{
+		uint32 Stamp = 0;
+		int32 Handle = INDEX_NONE;
+	};
+
+	// A part of the path, in path order, with the bounds of its tiles, so that the re-evaluation passes
+	// over parts that cannot hold a tile without reading them; its slot once the search has read it.
+	struct FPathPart
+	{
+		const FKestruneGridTilePart* Part = nullptr;
+		const FKestrunePathTileGraph* Graph = nullptr;
+		FKestrunePathTileGraph::FBounds Bounds;
+		FKestrunePathTileGraph::FBounds InnerBounds;
+		int32 Slot = INDEX_NONE;
+	};
+
 	struct FTileSearchStorage
 	{
 		std::vector<FTileSearchNode> Nodes;
 		std::vector<FTileOpenEntry> Heap;
 		std::vector<int32> ClosedOrder;
+		// The parts the search has read, one slot per part.
+		std::vector<FPartSlot> Slots;
+		std::vector<FPathPart> PathParts;
+		std::vector<FHandleCell> Handles;
+		uint32 Stamp = 0;
+		// Keys whose tile is not in their part's graph.
 		FSearchIndex Index;
 	};
 
@@ -292,16 +329,38 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 	}
 	const float TotalHeightDifference = float(FMath::Abs(TargetLocation.Z - StartLocation.Z));
 
-	// Nodes are addressed by handle; a node's key is its tile and the address of the part it is searched
-	// in. The parts are kept alive by the path and the caller's start part for the whole search.
+	// Nodes are addressed by handle; a node's key is its tile and the part it is searched in. A key
+	// whose tile is in its part's graph finds its handle in the part's block of the handle table, any
+	// other key through the index. The parts are kept alive by the path and the caller's start part for
+	// the whole search, their graphs by the slots.
 	TScopedSearchBuffers<FTileSearchStorage> Storage;
 	std::vector<FTileSearchNode>& Nodes = Storage->Nodes;
 	std::vector<FTileOpenEntry>& OpenList = Storage->Heap;
 	std::vector<int32>& ClosedOrder = Storage->ClosedOrder;
+	std::vector<FPartSlot>& Slots = Storage->Slots;
+	std::vector<FPathPart>& PathParts = Storage->PathParts;
+	std::vector<FHandleCell>& Handles = Storage->Handles;
 	FSearchIndex& Index = Storage->Index;
+	// The kept buffers must not keep a released part's graph alive after the search.
+	struct FReleaseGraphs
+	{
+		std::vector<FPartSlot>& Slots;
+		~FReleaseGraphs() { Slots.clear(); }
+	} ReleaseGraphs{Slots};
 	Nodes.clear();
 	OpenList.clear();
 	ClosedOrder.clear();
+	Slots.clear();
+	PathParts.clear();
+	if (++Storage->Stamp == 0)
+	{
+		for (FHandleCell& Cell : Handles)
+		{
+			Cell.Stamp = 0;
+		}
+		Storage->Stamp = 1;
+	}
+	const uint32 Stamp = Storage->Stamp;
 	int32 Estimate = 0;
 	if (Settings.PreallocateEstimations)
 	{
@@ -313,7 +372,41 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 		OpenList.reserve(size_t(Estimate));
 		ClosedOrder.reserve(size_t(Estimate));
 	}
-	Index.Begin(Estimate);
+	Index.Begin(0);
+
+	// A part gets its slot, and its block of the handle table, when the search first reads it.
+	int32 NumHandles = 0;
+	const auto SlotOf = [&](const FKestruneGridTilePart* Part) {
+		for (size_t Slot = 0; Slot < Slots.size(); ++Slot)
+		{
+			if (Slots[Slot].Part == Part)
+			{
+				return int32(Slot);
+			}
+		}
+		FPartSlot& Added = Slots.emplace_back();
+		Added.Part = Part;
+		Added.Graph = Part != nullptr ? Part->GetPathTileGraph().ToSharedPtr() : FKestrunePathTileGraph::Empty().ToSharedPtr();
+		Added.Base = NumHandles;
+		NumHandles += Added.Graph->Num();
+		if (Handles.size() < size_t(NumHandles))
+		{
+			Handles.resize(size_t(NumHandles));
+		}
+		return int32(Slots.size()) - 1;
+	};
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : GridTilePartPath.GridTileParts)
+	{
+		if (Part.IsValid())
+		{
+			FPathPart& Entry = PathParts.emplace_back();
+			Entry.Part = Part.Get();
+			Entry.Graph = &Part->GetPathTileGraph().Get();
+			Entry.Bounds = Entry.Graph->GetBounds();
+			Entry.InnerBounds = Entry.Graph->GetInnerBounds();
+		}
+	}
+	const int32 StartSlot = SlotOf(StartGridTilePart.Get());
 
 	FVector ActualStart = StartLocation;
 	if (StartGridTilePart.IsValid())
@@ -334,11 +427,23 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 	{
 		FTileSearchNode& StartNode = Nodes.emplace_back();
 		StartNode.Tile = StartTile;
-		StartNode.Part = StartGridTilePart.Get();
+		StartNode.Slot = StartSlot;
+		StartNode.LocalIndex = Slots[size_t(StartSlot)].Graph->Find(StartTile);
+		if (StartNode.LocalIndex != INDEX_NONE)
+		{
+			StartNode.Links = Slots[size_t(StartSlot)].Graph->GetTile(StartNode.LocalIndex).Links;
+		}
 		StartNode.GCost = 0.f;
 		StartNode.HCost = HeuristicOf(ActualStart);
 		StartNode.ExactPosition = ActualStart;
-		Index.Add(FSearchKey{StartTile, StartNode.Part}, StartHandle);
+		if (StartNode.LocalIndex != INDEX_NONE)
+		{
+			Handles[size_t(Slots[size_t(StartSlot)].Base + StartNode.LocalIndex)] = FHandleCell{Stamp, StartHandle};
+		}
+		else
+		{
+			Index.Add(FSearchKey{StartTile, StartGridTilePart.Get()}, StartHandle);
+		}
 		HeapPush(OpenList, FTileOpenEntry{StartHandle, StartNode.HCost});
 	}
 	float BestH = Nodes[StartHandle].HCost;
@@ -363,19 +468,39 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 			const float CurrentH = Nodes[size_t(Current)].HCost;
 
 			// The tile's data is read from the part where it is an inner tile; its neighbours are then
-			// searched in that part.
-			const FKestruneGridTilePart* CurrentPart = Nodes[size_t(Current)].Part;
-			const FKestrunePathTileData* PathData = CurrentPart != nullptr ? CurrentPart->GetPathTileData(CurrentTile) : nullptr;
-			if (PathData == nullptr || PathData->IsBorderTile)
+			// searched in that part. The first part of the path that holds the tile as an inner tile (or
+			// at all, when the popped part does not hold it) is the reading part; parts whose bounds
+			// cannot hold it are passed over without a lookup.
+			int32 Slot = Nodes[size_t(Current)].Slot;
+			int32 Local = Nodes[size_t(Current)].LocalIndex;
+			FKestrunePathTileGraph::FTileLinks Links = Nodes[size_t(Current)].Links;
+			const FKestrunePathTileGraph* Graph = Slots[size_t(Slot)].Graph.Get();
+			if (Local == INDEX_NONE || Links.bIsBorderTile)
 			{
-				const FKestrunePathTileData* ReadData = nullptr;
-				if (const TSharedPtr<FKestruneGridTilePart>* ReadPart = FindReadingPart(GridTilePartPath, CurrentTile, PathData, ReadData))
+				FScopedNamedTimer Timer(ReEvaluateTimerName());
+				const bool bAnyTile = Local == INDEX_NONE;
+				for (FPathPart& Candidate : PathParts)
 				{
-					CurrentPart = ReadPart->Get();
-					PathData = ReadData;
+					if (!(bAnyTile ? Candidate.Bounds : Candidate.InnerBounds).Contains(CurrentTile))
+					{
+						continue;
+					}
+					const int32 Found = Candidate.Graph->Find(CurrentTile);
+					if (Found != INDEX_NONE && (bAnyTile || !Candidate.Graph->GetTile(Found).Links.bIsBorderTile))
+					{
+						Links = Candidate.Graph->GetTile(Found).Links;
+						if (Candidate.Slot == INDEX_NONE)
+						{
+							Candidate.Slot = SlotOf(Candidate.Part);
+						}
+						Slot = Candidate.Slot;
+						Local = Found;
+						Graph = Slots[size_t(Slot)].Graph.Get();
+						break;
+					}
 				}
 			}
-			if (PathData == nullptr)
+			if (Local == INDEX_NONE)
 			{
 				continue;
 			}
@@ -392,34 +517,58 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 				EndHandle = Current;
 			}
 
-			for (const auto& Neighbor : PathData->Connections)
+			const FPartSlot& Reading = Slots[size_t(Slot)];
+			const FKestrunePathTileGraph::FConnection* NextConnections = Graph->ConnectionsBegin(Links);
+			for (const FKestrunePathTileGraph::FNeighbor* Neighbor = Graph->NeighborsBegin(Links); Neighbor != Graph->NeighborsEnd(Links);
+				 ++Neighbor)
 			{
-				const FSearchKey NeighborKey{Neighbor.Key, CurrentPart};
-				int32 NeighborHandle = Index.Find(NeighborKey);
+				const FKestrunePathTileGraph::FConnection* const ConnectionsBegin = NextConnections;
+				const FKestrunePathTileGraph::FConnection* const ConnectionsEnd = NextConnections + Neighbor->NumConnections;
+				NextConnections = ConnectionsEnd;
+				int32 NeighborHandle = INDEX_NONE;
+				FHandleCell* Cell = nullptr;
+				if (Neighbor->LocalIndex != INDEX_NONE)
+				{
+					Cell = &Handles[size_t(Reading.Base + Neighbor->LocalIndex)];
+					NeighborHandle = Cell->Stamp == Stamp ? Cell->Handle : INDEX_NONE;
+				}
+				else
+				{
+					NeighborHandle = Index.Find(FSearchKey{Neighbor->Tile, Reading.Part});
+				}
 				if (NeighborHandle == INDEX_NONE)
 				{
 					// The heuristic depends on the tile alone, so a node keeps the one it was made with.
 					NeighborHandle = int32(Nodes.size());
 					FTileSearchNode& Made = Nodes.emplace_back();
-					Made.Tile = Neighbor.Key;
-					Made.Part = CurrentPart;
-					Made.HCost = HeuristicOf(PathPlan::TileCenter(Neighbor.Key, TileSize));
-					Index.Add(NeighborKey, NeighborHandle);
+					Made.Tile = Neighbor->Tile;
+					Made.Slot = Slot;
+					Made.LocalIndex = Neighbor->LocalIndex;
+					Made.Links = Neighbor->Links;
+					Made.HCost = HeuristicOf(PathPlan::TileCenter(Neighbor->Tile, TileSize));
+					if (Cell != nullptr)
+					{
+						*Cell = FHandleCell{Stamp, NeighborHandle};
+					}
+					else
+					{
+						Index.Add(FSearchKey{Neighbor->Tile, Reading.Part}, NeighborHandle);
+					}
 				}
 				else if (Nodes[size_t(NeighborHandle)].bClosed)
 				{
 					continue;
 				}
 				FTileSearchNode& NeighborNode = Nodes[size_t(NeighborHandle)];
-				for (const FKestrunePathConnection& Connection : Neighbor.Value)
+				for (const FKestrunePathTileGraph::FConnection* Connection = ConnectionsBegin; Connection != ConnectionsEnd; ++Connection)
 				{
-					const float NewG = (1.f - Greediness) * (CurrentG + Connection.ConnectionCost + Connection.ConnectionDistance / TileSizeF)
+					const float NewG = (1.f - Greediness) * (CurrentG + Connection->ConnectionCost + Connection->ConnectionDistance / TileSizeF)
 						+ CurrentG * Greediness;
 					if (NewG < NeighborNode.GCost)
 					{
 						NeighborNode.GCost = NewG;
 						NeighborNode.CameFrom = Current;
-						NeighborNode.ExactPosition = Connection.ConnectingPoint;
+						NeighborNode.ExactPosition = Connection->ConnectingPoint;
 						HeapPush(OpenList, FTileOpenEntry{NeighborHandle, NeighborNode.HCost + NewG});
 					}
 				}

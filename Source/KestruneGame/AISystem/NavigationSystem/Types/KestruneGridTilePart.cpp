@@ -196,6 +196,7 @@ FKestruneGridTilePart::FKestruneGridTilePart(const FKestruneGridTilePart& Other)
 	, TileSize(Other.TileSize)
 	, LocalIslandId(Other.LocalIslandId)
 	, PathTiles(Other.PathTiles)
+	, PathTileGraph(Other.PathTileGraph)
 	, AirTiles(Other.AirTiles)
 	, GroundAirTiles(Other.GroundAirTiles)
 	, OpenAreaPathTiles(Other.OpenAreaPathTiles)
@@ -216,6 +217,7 @@ FKestruneGridTilePart::FKestruneGridTilePart(FKestruneGridTilePart&& Other) noex
 	, TileSize(Other.TileSize)
 	, LocalIslandId(Other.LocalIslandId)
 	, PathTiles(std::move(Other.PathTiles))
+	, PathTileGraph(Other.PathTileGraph)
 	, AirTiles(std::move(Other.AirTiles))
 	, GroundAirTiles(std::move(Other.GroundAirTiles))
 	, OpenAreaPathTiles(std::move(Other.OpenAreaPathTiles))
@@ -229,6 +231,7 @@ FKestruneGridTilePart::FKestruneGridTilePart(FKestruneGridTilePart&& Other) noex
 	, WorkerAirGridTilePartConnections(Other.GetWorkerAirGridTilePartConnections())
 	, CenterTile(Other.CenterTile)
 {
+	Other.PathTileGraph = FKestrunePathTileGraph::Empty();
 }
 
 void FKestruneGridTilePart::SetPathTiles(const FPathTileMap& InPathTiles)
@@ -239,6 +242,7 @@ void FKestruneGridTilePart::SetPathTiles(const FPathTileMap& InPathTiles)
 		return;
 	}
 	PathTiles = InPathTiles;
+	PathTileGraph = FKestrunePathTileGraph::Build(PathTiles);
 	int32 SumX = 0;
 	int32 SumY = 0;
 	int32 SumZ = 0;
@@ -463,6 +467,7 @@ void FKestruneGridTilePart::RemoveTileFromPathTiles(const FKestruneTile& Tile)
 		}
 	}
 	PathTiles.Remove(Tile);
+	PathTileGraph = FKestrunePathTileGraph::Build(PathTiles);
 }
 
 void FKestruneGridTilePart::RemoveTileFromNeighborGridTileParts(const FKestruneTile& Tile)

@@ -15,8 +15,9 @@
 // Thread rules: built on one analyser thread before anyone else can see it. PartLock guards the
 // worker-side maps, ValidAirBorderTiles, the ground-air additions, the flow-field records and the
 // changes RemoveTileFromSet makes to PathTiles (the world grid task worker reads another part's path
-// tiles only through IsAnyPathTile / FilterPathTiles, which take the lock). The island id and the dirty
-// flag are atomic. The game-thread maps, BorderTiles and the searches belong to the game thread. No
+// tiles only through IsAnyPathTile / FilterPathTiles, which take the lock). The path-tile graph follows
+// the path tiles: rebuilt whole wherever they are set or changed, and read by the searches of the game
+// thread alone. The island id and the dirty flag are atomic. The game-thread maps, BorderTiles and the searches belong to the game thread. No
 // operation holds two part locks at once.
 #pragma once
 
@@ -30,6 +31,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneBorderTile.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneOctreeTile.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathTileData.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathTileGraph.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneTile.h"
 
 #include <atomic>
@@ -138,6 +140,8 @@ struct FKestruneGridTilePart : public TSharedFromThis<FKestruneGridTilePart>
 	const FPathTileMap& GetPathTiles() const { return PathTiles; }
 	TArray<FKestruneTile> GetPathTileArray() const { return KestruneGridTilePartDetail::KeysOf(PathTiles); }
 	const FKestrunePathTileData* GetPathTileData(const FKestruneTile& Tile) const { return PathTiles.Find(Tile); }
+	// The path tiles and their connections as the tile search reads them (game thread).
+	const TSharedRef<const FKestrunePathTileGraph>& GetPathTileGraph() const { return PathTileGraph; }
 	bool IsPathTile(const FKestruneTile& Tile) const { return PathTiles.Contains(Tile); }
 	TArray<FKestruneTile> GetBorderTiles() const { return KestruneGridTilePartDetail::KeysOf(BorderTiles); }
 	const TMap<FKestruneTile, FKestruneBorderTile>& GetBorderTileMap() const { return BorderTiles; }
@@ -196,6 +200,8 @@ private:
 	int32 TileSize = 0;
 	int32 LocalIslandId = -1;
 	FPathTileMap PathTiles;
+	// Built from PathTiles, never ahead of or behind them.
+	TSharedRef<const FKestrunePathTileGraph> PathTileGraph = FKestrunePathTileGraph::Empty();
 	FAirTileMap AirTiles;
 	FAirTileMap GroundAirTiles;
 	TArray<FKestruneTile> OpenAreaPathTiles;
