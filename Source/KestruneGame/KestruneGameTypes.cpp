@@ -2,6 +2,10 @@
 
 #include "GXCheatManagerExtensions/GX_CheatManagerExtension.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavigationMachineryTypes.h"
+#include "KestruneGame/AISystem/NavigationSystem/FunctionLibraries/GX_NavigationFunctionLibrary.h"
+#include "Engine/AI/Navigation/NavigationSystem.h"
+#include "Engine/AI/Navigation/RecastNavMesh.h"
+#include "Engine/GameFramework/AIController.h"
 #include "KestruneGame/Cheats/KestruneCheatManager.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneNavigationDataTypes.h"
 #include "KestruneGame/Core/KestruneCoreFrameworkTypes.h"
@@ -78,6 +82,13 @@ namespace KestruneGameTypes
 		// Navigation machinery: world subsystem, grid controllers and partitions, the game-mode component,
 		// and the world settings the navigation reads.
 		KestruneNavigationMachineryTypes::RegisterTypes();
+		// The engine's navigation mesh (a world subsystem), its filter class, AI controllers and the script
+		// queries on it.
+		UNavigationSystemV1::StaticClass();
+		ARecastNavMesh::StaticClass();
+		UNavigationQueryFilter::StaticClass();
+		AAIController::StaticClass();
+		UGX_NavigationFunctionLibrary::StaticClass();
 
 		// Shared developer settings.
 		UKestruneTags::StaticClass();
