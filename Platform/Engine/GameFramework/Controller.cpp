@@ -6,6 +6,8 @@
 #include "Engine/GameFramework/PlayerState.h"
 #include "Engine/World/World.h"
 
+KCLASS_DEFINE(AController, KPROPERTY_REPNOTIFY(PlayerState, OnRep_PlayerState))
+
 AController::AController()
 {
 	bReplicates = true;
@@ -89,6 +91,14 @@ void AController::OnRep_Pawn()
 	if (NewPawn)
 	{
 		NewPawn->SetController(this);
+	}
+}
+
+void AController::OnRep_PlayerState()
+{
+	if (PlayerState)
+	{
+		PlayerState->ClientInitialize(this);
 	}
 }
 

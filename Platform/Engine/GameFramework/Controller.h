@@ -4,6 +4,8 @@
 // Possess (authority, or with bCanPossessWithoutAuthority): the old pawn is unpossessed, the
 // pawn's PossessedBy runs, then OnPossess; OnPossessedPawnChanged broadcasts (old, new) whenever
 // the pawn changes.
+// Replication: the player state reaches the owning client (controllers are relevant only to their
+// owner); there OnRep_PlayerState hands it the controller (APlayerState::ClientInitialize).
 // Game thread only.
 #pragma once
 
@@ -19,7 +21,7 @@ DECLARE_DYNAMIC_MULTICAST_DELEGATE_TwoParams(FOnPossessedPawnChanged, APawn*, Ol
 
 class AController : public AActor
 {
-	KCLASS(AController, AActor)
+	KCLASS_DECLARE(AController, AActor)
 
 public:
 	AController();
@@ -69,7 +71,8 @@ public:
 
 	// Replication hook of the pawn pointer (clients).
 	virtual void OnRep_Pawn();
-	virtual void OnRep_PlayerState() {}
+	// Replication hook of the player state (the owning client): the player state's ClientInitialize.
+	virtual void OnRep_PlayerState();
 
 	// Engine-internal: the player state's owner link.
 	void SetPlayerState(APlayerState* InPlayerState);

@@ -15,6 +15,7 @@
 #include "Engine/GameFramework/SpectatorPawn.h"
 #include "Engine/GameFramework/URL.h"
 #include "Engine/World/EngineUtils.h"
+#include "Engine/World/LevelStreaming.h"
 #include "Engine/World/World.h"
 
 AGameModeBase::AGameModeBase()
@@ -221,6 +222,24 @@ void AGameModeBase::GenericPlayerInitialization(AController* C)
 	if (APlayerController* PC = Cast<APlayerController>(C))
 	{
 		PC->ClientSetHUD(HUDClass);
+		ReplicateStreamingStatus(PC);
+	}
+}
+
+void AGameModeBase::ReplicateStreamingStatus(APlayerController* PC)
+{
+	UWorld* World = GetWorld();
+	if (!World || !IsValid(PC) || PC->IsActorBeingDestroyed() || PC->IsLocalController())
+	{
+		return;
+	}
+	for (const ULevelStreaming* StreamingLevel : World->GetStreamingLevels())
+	{
+		if (IsValid(StreamingLevel))
+		{
+			PC->ClientUpdateLevelStreamingStatus(
+				StreamingLevel->GetWorldAssetPackageFName(), StreamingLevel->ShouldBeLoaded(), StreamingLevel->ShouldBeVisible());
+		}
 	}
 }
 

@@ -9,7 +9,7 @@
 //   Login(player, remote role, portal, options, id, error)
 //       SpawnPlayerController, then InitNewPlayer (player state name from "Name", start spot);
 //   PostLogin(controller)
-//       GenericPlayerInitialization (HUD class to the client), the player state's
+//       GenericPlayerInitialization (HUD class and streamed-level status to the client), the player state's
 //       ClientInitialize, then HandleStartingNewPlayer, which restarts the player (spawns and
 //       possesses its default pawn at a player start) when PlayerCanRestart.
 // Logout(controller) runs when a player's controller goes.
@@ -81,6 +81,9 @@ public:
 	virtual FString InitNewPlayer(APlayerController* NewPlayerController, const FUniqueNetIdRepl& UniqueId, const FString& Options,
 		const FString& Portal = FString());
 	virtual void GenericPlayerInitialization(AController* C);
+	// Sends the load and visibility wishes of every streamed level of the world to PC's client; nothing
+	// for a local player, who plays in this world.
+	virtual void ReplicateStreamingStatus(APlayerController* PC);
 	virtual void HandleStartingNewPlayer(APlayerController* NewPlayer);
 	virtual void ChangeName(AController* Controller, const FString& NewName, bool bNameChange);
 

@@ -11,6 +11,7 @@
 #include "Engine/GameFramework/PlayerState.h"
 #include "Engine/GameFramework/SpectatorPawn.h"
 #include "Engine/World/EngineUtils.h"
+#include "Engine/World/LevelStreaming.h"
 #include "Engine/World/World.h"
 
 APlayerController::APlayerController()
@@ -50,7 +51,25 @@ bool APlayerController::IsLocalController() const
 	return Super::IsLocalController();
 }
 
+FPlayerControllerClientCalls& FPlayerControllerClientCalls::Get()
+{
+	static FPlayerControllerClientCalls Calls;
+	return Calls;
+}
+
 void APlayerController::ClientSetHUD(TSubclassOf<AHUD> NewHUDClass)
+{
+	if (auto* Send = FPlayerControllerClientCalls::Get().SetHUD)
+	{
+		Send(this, NewHUDClass);
+	}
+	else if (IsLocalController())
+	{
+		ClientSetHUD_Implementation(NewHUDClass);
+	}
+}
+
+void APlayerController::ClientSetHUD_Implementation(TSubclassOf<AHUD> NewHUDClass)
 {
 	if (MyHUD)
 	{
@@ -67,6 +86,99 @@ void APlayerController::ClientSetHUD(TSubclassOf<AHUD> NewHUDClass)
 	const FTransform Identity;
 	UClass* HUDClass = NewHUDClass ? NewHUDClass.Get() : AHUD::StaticClass();
 	MyHUD = Cast<AHUD>(World->SpawnActor(HUDClass, &Identity, Params));
+}
+
+void APlayerController::ClientRestart(APawn* NewPawn)
+{
+	if (auto* Send = FPlayerControllerClientCalls::Get().Restart)
+	{
+		Send(this, NewPawn);
+	}
+	else if (IsLocalController())
+	{
+		ClientRestart_Implementation(NewPawn);
+	}
+}
+
+void APlayerController::ClientRestart_Implementation(APawn* NewPawn)
+{
+	if (!NewPawn && GetNetMode() == NM_Client)
+	{
+		// The pawn was not on this client yet when the server sent the call. Its replication normally
+		// comes first in the same packet: then it is our pawn already.
+		if (Pawn && Pawn->GetController() == this && AcknowledgedPawn != Pawn)
+		{
+			RestartOwnPawn(Pawn);
+		}
+		else
+		{
+			bClientRestartPending = true;
+		}
+		return;
+	}
+	bClientRestartPending = false;
+	if (!IsValid(NewPawn))
+	{
+		return;
+	}
+	RestartOwnPawn(NewPawn);
+}
+
+void APlayerController::RestartOwnPawn(APawn* NewPawn)
+{
+	bClientRestartPending = false;
+	APawn* const OldPawn = Pawn;
+	SetPawn(NewPawn);
+	if (NewPawn->GetController() != this)
+	{
+		NewPawn->SetController(this);
+	}
+	if (OldPawn != NewPawn)
+	{
+		OnPossessedPawnChanged.Broadcast(OldPawn, NewPawn);
+	}
+	AcknowledgedPawn = NewPawn;
+	NewPawn->PawnClientRestart();
+}
+
+void APlayerController::OnRep_Pawn()
+{
+	Super::OnRep_Pawn();
+	if (bClientRestartPending && IsValid(Pawn) && Pawn->GetController() == this)
+	{
+		RestartOwnPawn(Pawn);
+	}
+}
+
+void APlayerController::ClientUpdateLevelStreamingStatus(FName PackageName, bool bNewShouldBeLoaded, bool bNewShouldBeVisible)
+{
+	if (auto* Send = FPlayerControllerClientCalls::Get().UpdateLevelStreamingStatus)
+	{
+		Send(this, PackageName, bNewShouldBeLoaded, bNewShouldBeVisible);
+	}
+	else if (IsLocalController())
+	{
+		ClientUpdateLevelStreamingStatus_Implementation(PackageName, bNewShouldBeLoaded, bNewShouldBeVisible);
+	}
+}
+
+void APlayerController::ClientUpdateLevelStreamingStatus_Implementation(FName PackageName, bool bNewShouldBeLoaded,
+	bool bNewShouldBeVisible)
+{
+	UWorld* World = GetWorld();
+	if (!World || PackageName.IsNone())
+	{
+		return;
+	}
+	ULevelStreaming* StreamingLevel = World->FindStreamingLevel(PackageName);
+	if (!StreamingLevel)
+	{
+		StreamingLevel = NewObject<ULevelStreaming>(World);
+		StreamingLevel->SetWorldAssetPackageName(PackageName);
+		World->AddStreamingLevel(StreamingLevel);
+	}
+	StreamingLevel->SetShouldBeLoaded(bNewShouldBeLoaded);
+	StreamingLevel->SetShouldBeVisible(bNewShouldBeVisible);
 }
 
 void APlayerController::AddCheats(bool bForce)
@@ -215,6 +327,12 @@ void APlayerController::OnPossess(APawn* InPawn)
 	if (PlayerState)
 	{
 		PlayerState->SetPawnPrivate(InPawn);
+	}
+	// The player's own machine restarts the pawn: its client, or this machine for a local player. A
+	// controller that no player drives has no such machine.
+	if (Player)
+	{
+		ClientRestart(InPawn);
 	}
 	AutoManageActiveCameraTarget(InPawn);
 }

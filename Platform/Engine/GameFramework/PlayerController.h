@@ -2,12 +2,18 @@
 // a client only its own. It holds its UPlayer (local player or connection), its HUD, its cheat
 // manager and its view target.
 //
+// Client calls (ClientSetHUD, ClientRestart, ClientUpdateLevelStreamingStatus) are reliable calls to
+// the machine that owns the controller: sent to a remote player's client, run here for a local one. They
+// leave through FPlayerControllerClientCalls; where no net layer is linked they run here when the
+// controller is local. Each runs its _Implementation on the owning machine.
+//
 // Headless: input arrives through code (movement input on the pawn), there is no camera manager or
 // widget; the mouse-cursor and input-mode switches are kept as state for the UI layer.
 // Game thread only.
 #pragma once
 
 #include "Core/Delegates/Delegate.h"
+#include "Core/String/Name.h"
 #include "Engine/GameFramework/Controller.h"
 #include "Object/UObject/SubclassOf.h"
 
@@ -64,6 +70,20 @@ struct FViewTargetTransitionParams
 	bool bLockOutgoing = false;
 };
 
+class APlayerController;
+
+// How the player controller's client calls leave this machine; filled in where the game links the net
+// layer (the game mode's module). An empty entry runs the call here when the controller is local.
+struct FPlayerControllerClientCalls
+{
+	void (*SetHUD)(APlayerController* Controller, TSubclassOf<AHUD> NewHUDClass) = nullptr;
+	void (*Restart)(APlayerController* Controller, APawn* NewPawn) = nullptr;
+	void (*UpdateLevelStreamingStatus)(APlayerController* Controller, FName PackageName, bool bNewShouldBeLoaded,
+		bool bNewShouldBeVisible) = nullptr;
+
+	static FPlayerControllerClientCalls& Get();
+};
+
 class APlayerController : public AController
 {
 	KCLASS(APlayerController, AController)
@@ -92,8 +112,24 @@ public:
 	{
 		return Cast<T>(MyHUD);
 	}
-	// Replaces the HUD by one of NewHUDClass (owned by this controller); local controllers only.
-	virtual void ClientSetHUD(TSubclassOf<AHUD> NewHUDClass);
+	// Client call: the owning machine replaces its HUD by one of NewHUDClass (AHUD when null), owned by
+	// this controller.
+	void ClientSetHUD(TSubclassOf<AHUD> NewHUDClass);
+	virtual void ClientSetHUD_Implementation(TSubclassOf<AHUD> NewHUDClass);
+
+	// Client call, sent by OnPossess for a controller that a player drives: the owning machine takes
+	// NewPawn as its pawn and restarts it there (APawn::PawnClientRestart). A pawn that had not reached the client when the call
+	// was sent arrives as null: the client restarts its replicated pawn as soon as it has it.
+	void ClientRestart(APawn* NewPawn);
+	virtual void ClientRestart_Implementation(APawn* NewPawn);
+	// The pawn the owning machine last restarted (null before any).
+	APawn* AcknowledgedPawn = nullptr;
+
+	// Client call: the server's wishes for one streamed level. The client finds its streamed level of
+	// that package (adding one when it has none) and sets its flags.
+	void ClientUpdateLevelStreamingStatus(FName PackageName, bool bNewShouldBeLoaded, bool bNewShouldBeVisible);
+	virtual void ClientUpdateLevelStreamingStatus_Implementation(FName PackageName, bool bNewShouldBeLoaded,
+		bool bNewShouldBeVisible);
 
 	// Creates the cheat manager when cheats are allowed (or bForce).
 	virtual void AddCheats(bool bForce = false);
@@ -134,6 +170,7 @@ public:
 	// The player leaves: its pawn goes with it (game mode Logout).
 	virtual void PawnLeavingGame();
 
+	void OnRep_Pawn() override;
 	void TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction& ThisTickFunction) override;
 	void PostInitializeComponents() override;
 	void EndPlay(const EEndPlayReason::Type EndPlayReason) override;
@@ -147,4 +184,10 @@ protected:
 	TWeakObjectPtr<AActor> ViewTarget;
 	FViewTargetTransitionParams ViewTargetTransition;
 	EInputMode InputMode = EInputMode::GameOnly;
+
+private:
+	// Restarts NewPawn as this machine's pawn (the body of ClientRestart once the pawn is known).
+	void RestartOwnPawn(APawn* NewPawn);
+	// A ClientRestart arrived before its pawn did.
+	bool bClientRestartPending = false;
 };

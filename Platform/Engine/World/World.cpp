@@ -10,6 +10,7 @@
 #include "Engine/Engine/TickableGameObject.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/Timer/TimerManager.h"
+#include "Engine/World/LevelStreaming.h"
 
 FWorldDelegates::FWorldEvent FWorldDelegates::OnPostWorldCreation;
 FWorldDelegates::FWorldEvent FWorldDelegates::OnPreWorldInitialization;
@@ -339,4 +340,24 @@ void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
 
 	bInTick = false;
 	CompactActorList();
+}
+
+void UWorld::AddStreamingLevel(ULevelStreaming* StreamingLevel)
+{
+	if (IsValid(StreamingLevel))
+	{
+		StreamingLevels.AddUnique(StreamingLevel);
+	}
+}
+
+ULevelStreaming* UWorld::FindStreamingLevel(FName PackageName) const
+{
+	for (ULevelStreaming* StreamingLevel : StreamingLevels)
+	{
+		if (IsValid(StreamingLevel) && StreamingLevel->GetWorldAssetPackageFName() == PackageName)
+		{
+			return StreamingLevel;
+		}
+	}
+	return nullptr;
 }

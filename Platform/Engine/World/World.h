@@ -9,7 +9,9 @@
 // One frame of Tick: time advances; collision queries' per-frame step; tick groups TG_PrePhysics
 // to TG_PostPhysics; timers; tickable objects and tickable world subsystems; TG_PostUpdateWork and
 // TG_LastDemotable.
-// Leaves out: levels and streaming, world settings, game mode and players (later layers add them),
+// Streamed levels: the world lists its ULevelStreaming entries (their load and visibility wishes);
+// no level content is loaded.
+// Leaves out: levels and their content, world settings, game mode and players (later layers add them),
 // and physics simulation. Pausing is a tick kind (LEVELTICK_PauseTick): game time and timers stand
 // still and only what ticks when paused runs.
 //
@@ -41,6 +43,7 @@ class AGameStateBase;
 class APlayerController;
 class AWorldSettings;
 class UGameInstance;
+class ULevelStreaming;
 class UPlayer;
 class FTimerManager;
 struct FURL;
@@ -286,6 +289,13 @@ public:
 	// Set while a server travel is pending; the engine performs it at the end of the frame.
 	FString NextURL;
 
+	// The world's streamed levels, in the order they were added.
+	const TArray<ULevelStreaming*>& GetStreamingLevels() const { return StreamingLevels; }
+	// Adds a streamed level (owned by this world) unless it is null or listed already.
+	void AddStreamingLevel(ULevelStreaming* StreamingLevel);
+	// The streamed level of that package name, or null.
+	ULevelStreaming* FindStreamingLevel(FName PackageName) const;
+
 private:
 	void InitWorld(const InitializationValues& IVS);
 	void CompactActorList();
@@ -295,6 +305,7 @@ private:
 	mutable AWorldSettings* WorldSettings = nullptr;
 	TArray<TWeakObjectPtr<APlayerController>> PlayerControllerList;
 	FString MapURL;
+	TArray<ULevelStreaming*> StreamingLevels;
 
 	std::unique_ptr<FTimerManager> TimerManager;
 	FTickTaskManager TickTaskManager;

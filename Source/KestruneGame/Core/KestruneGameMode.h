@@ -1,6 +1,9 @@
 // AKestruneGameMode: the server-side game mode of the game's maps. A match starts only once the map
 // has a player start; the whole game autosaves every 150 s of game time into the outermost save
-// object (a fresh "AutoSave_<local time>" one for a new game); one player's data is saved on request.
+// object (a fresh "AutoSave_<local time>" one for a new game); one player's data is saved on request;
+// ReplicateLevelStreaming pushes the streamed-level status to every player.
+// The game's module also routes the engine player controller's client calls (HUD, restart, streamed-level
+// status) over the network, from this file.
 // Server only, game thread only.
 #pragma once
 
@@ -26,6 +29,10 @@ public:
 	void StartAutoSave();
 	// Saves the server-side data of the controller's player into the outermost save object.
 	void ExecuteSave(const AController* Controller) const;
+
+	// Sends the streamed-level status to every player controller of the world, in the world's order
+	// (called when a streamed level changes).
+	void ReplicateLevelStreaming();
 
 	UGX_GameSaveLoadObject* GetAutoSaveSaveLoadObject() const { return AutoSaveSaveLoadObject; }
 

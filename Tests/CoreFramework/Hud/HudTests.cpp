@@ -2,6 +2,7 @@
 // possession change, and InitializeHUD once per possessed pawn as soon as the pawn has a player state,
 // on this machine and on a listen server's client whose pawn's player state arrives frames later.
 #include "CoreFramework/Hud/HudTestSession.h"
+#include "Core/Config/ConfigCache.h"
 #include "Engine/Application/SlateApplication.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/GameFramework/PlayerState.h"
@@ -40,6 +41,22 @@ namespace
 			APawn* Pawn = GetOwningPawn();
 			Initializations.emplace_back(Pawn, Pawn ? Pawn->GetPlayerState() : nullptr);
 		}
+	};
+
+	// The input settings' input component class while it lives.
+	class FScopedInputComponentClass
+	{
+	public:
+		explicit FScopedInputComponentClass(const TCHAR* ClassPath)
+		{
+			GConfig->SetString(TEXT("/Script/Engine.InputSettings"), TEXT("DefaultInputComponentClass"), ClassPath, GInputIni);
+		}
+		~FScopedInputComponentClass()
+		{
+			GConfig->RemoveKey(TEXT("/Script/Engine.InputSettings"), TEXT("DefaultInputComponentClass"), GInputIni);
+		}
+		FScopedInputComponentClass(const FScopedInputComponentClass&) = delete;
+		FScopedInputComponentClass& operator=(const FScopedInputComponentClass&) = delete;
 	};
 
 	ARecordingHUD* GiveHUD(APlayerController* Controller)
@@ -138,13 +155,18 @@ TEST(KestruneHUD, APawnLeftBeforeItsPlayerStateArrivedIsNotInitialized)
 
 TEST(KestruneHUD, AClientsHUDInitializesWhenItsPawnsPlayerStateReplicates)
 {
+	// The client restarts its possessed characters, whose input is the game's enhanced input component.
+	const FScopedInputComponentClass EnhancedInput(TEXT("/Script/EnhancedInput.EnhancedInputComponent"));
 	HudTest::FListenServerWithClient Session;
 	APlayerController* Remote = Session.RemoteController;
 	ASSERT_NE(Remote, nullptr);
+	// The server gives the client its HUD.
+	Remote->ClientSetHUD(ARecordingHUD::StaticClass());
+	EXPECT_EQ(Remote->GetHUD(), nullptr);
 	Session.Tick(3);
 	APlayerController* ClientController = Session.ReplicaOf<APlayerController>(Remote);
 	ASSERT_TRUE(ClientController && ClientController->IsLocalController());
-	ARecordingHUD* HUD = GiveHUD(ClientController);
+	ARecordingHUD* HUD = Cast<ARecordingHUD>(ClientController->GetHUD());
 	ASSERT_NE(HUD, nullptr);
 	EXPECT_EQ(HUD->GetWorld(), Session.Client.Get());
 
