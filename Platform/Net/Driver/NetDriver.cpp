@@ -4,6 +4,7 @@
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/World/World.h"
 #include "Engine/World/WorldDelegates.h"
+#include "Net/Driver/EngineRemoteCalls.h"
 #include "Net/Driver/NetConnection.h"
 #include "Net/Driver/RepLayout.h"
 #include "Net/NetLog.h"
@@ -101,6 +102,7 @@ void UNetDriver::UnregisterWorld()
 
 bool UNetDriver::InitListen(UWorld* InWorld, ENetMode InNetMode)
 {
+	Kestrune::Net::RouteEngineRemoteCalls();
 	if (!InWorld || FindForWorld(InWorld) || (InNetMode != NM_ListenServer && InNetMode != NM_DedicatedServer))
 	{
 		UE_LOG(LogNet, Error, TEXT("InitListen: needs a world without a driver and a server net mode"));
@@ -124,6 +126,7 @@ void UNetDriver::BindWorld(UWorld* InWorld, ENetMode InNetMode)
 
 bool UNetDriver::InitConnect(UWorld* InWorld, UNetConnection* InServerConnection)
 {
+	Kestrune::Net::RouteEngineRemoteCalls();
 	if (!InWorld || !InServerConnection || FindForWorld(InWorld))
 	{
 		UE_LOG(LogNet, Error, TEXT("InitConnect: needs a world without a driver and a connection"));
