@@ -29,8 +29,12 @@ namespace CoreFrameworkTest
 			std::filesystem::remove_all(Dir);
 			std::filesystem::create_directories(Dir / "Config");
 			std::filesystem::create_directories(Dir / "Content");
-			// The project's own asset manager settings: stat assets live under /Game/Stats.
-			std::filesystem::copy_file(std::filesystem::path(KESTRUNE_PROJECT_DIR) / "Config" / "DefaultGame.ini", Dir / "Config" / "DefaultGame.ini");
+			// The project's own asset manager settings (stat assets live under /Game/Stats) and its input
+			// settings (characters bind their input through the enhanced input component).
+			for (const char* File : {"DefaultGame.ini", "DefaultInput.ini"})
+			{
+				std::filesystem::copy_file(std::filesystem::path(KESTRUNE_PROJECT_DIR) / "Config" / File, Dir / "Config" / File);
+			}
 			return FString((Dir.string() + "/").c_str());
 		}
 
