@@ -5,6 +5,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnNavGridTiles.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 
+#include <cmath>
 #include <limits>
 
 namespace PlanningTest
@@ -269,5 +270,57 @@ namespace PlanningTest
 			EndNode->Tile.OuterBorderTile = TargetTile;
 		}
 		return false;
+	}
+
+	void MapGridPath(FGX_GridTilePathResult& OutResult, const TSet<TSharedPtr<FKestruneGridTilePart>>& IslandGridTileParts,
+		const TSharedPtr<const NavGridPathPlanner::FGridTilesToGridTileParts>& GridMap, int32 TileSize, float Greediness,
+		const TOptional<FGridTilePartAndTile>& Start, const TOptional<FGridTilePartAndTile>& Target)
+	{
+		if (IslandGridTileParts.IsEmpty() || !GridMap.IsValid() || GridMap->IsEmpty() || !Start.IsSet() || !Target.IsSet())
+		{
+			return;
+		}
+		const FPartPtr& StartPart = Start->Key;
+		const FKestruneTile& StartTile = Start->Value;
+		FPartPtr TargetPart = Target->Key;
+		const FKestruneTile& TargetTile = Target->Value;
+
+		TMap<FPartPtr, FKestruneGridNode> AllNodes;
+		TSet<FPartPtr> OpenSet;
+		TSet<FPartPtr> ClosedSet;
+		const double StartH = (PathPlan::TileCenter(StartTile, TileSize) - PathPlan::TileCenter(TargetTile, TileSize)).Size();
+		AllNodes.Add(StartPart, MakeNode(StartTile, StartPart, 0.f, float(int32(std::floor(StartH + 0.5)))));
+
+		bool bReached = false;
+		FKestruneTile ReachedTile(0, 0, 0);
+		if (StartPart.IsValid() && StartPart.Get() == TargetPart.Get() && StartPart->IsPathTile(TargetTile))
+		{
+			AllNodes.Add(StartPart, MakeNode(TargetTile, StartPart, 0.f, 0.f));
+			bReached = true;
+			ReachedTile = TargetTile;
+		}
+		else
+		{
+			OpenSet.Add(StartPart);
+			bReached = MapPartSearch(OutResult, TileSize, TargetTile, AllNodes, OpenSet, ClosedSet, TargetPart, ReachedTile, Greediness);
+			if (!bReached)
+			{
+				ReachedTile = FKestruneTile(0, 0, 0);
+			}
+		}
+		OutResult.IsCompletePath = bReached;
+		OutResult.StartTile = StartTile;
+		OutResult.TilePath = FGX_GridTilePartPath();
+		OutResult.TilePath.StartTile = StartTile;
+		OutResult.TilePath.TargetTile = ReachedTile;
+		if (TargetPart.IsValid())
+		{
+			NavGridPathPlanner::RetracePath(OutResult.TilePath, AllNodes, StartPart, TargetPart);
+			OutResult.IsCompletePath = ReachedTile == TargetTile;
+			if (const FKestruneGridNode* TargetNode = AllNodes.Find(TargetPart))
+			{
+				OutResult.ReachedTile = TargetNode->Tile.OuterBorderTile;
+			}
+		}
 	}
 }

@@ -19,4 +19,10 @@ namespace PlanningTest
 		TMap<TSharedPtr<FKestruneGridTilePart>, FKestruneGridNode>& AllNodes, TSet<TSharedPtr<FKestruneGridTilePart>>& OpenSet,
 		TSet<TSharedPtr<FKestruneGridTilePart>>& ClosedSet, TSharedPtr<FKestruneGridTilePart>& InOutEndGridTilePart,
 		FKestruneTile& OutReachedTile, float Greediness);
+
+	// Same arguments and effects as NavGridPathPlanner::FindGridPath (the result form): the part search
+	// above over its maps and sets, then RetracePath.
+	void MapGridPath(FGX_GridTilePathResult& OutResult, const TSet<TSharedPtr<FKestruneGridTilePart>>& IslandGridTileParts,
+		const TSharedPtr<const NavGridPathPlanner::FGridTilesToGridTileParts>& GridMap, int32 TileSize, float Greediness,
+		const TOptional<FGridTilePartAndTile>& Start, const TOptional<FGridTilePartAndTile>& Target);
 }

@@ -544,3 +544,144 @@ TEST(SearchBuffers, ASearchStartedInsideAnotherGetsBuffersOfItsOwn)
 	EXPECT_EQ(&*Next, ThreadBuffers);
 	EXPECT_EQ(Next->size(), 3u);
 }
+
+namespace
+{
+	void ExpectSameGridPath(const FGX_GridTilePathResult& Planner, const FGX_GridTilePathResult& Map, const FString& Label)
+	{
+		EXPECT_EQ(Planner.IsCompletePath, Map.IsCompletePath) << *Label;
+		EXPECT_EQ(Planner.StartTile, Map.StartTile) << *Label;
+		EXPECT_EQ(Planner.TilePath.StartTile, Map.TilePath.StartTile) << *Label;
+		EXPECT_EQ(Planner.TilePath.TargetTile, Map.TilePath.TargetTile) << *Label;
+		EXPECT_EQ(Planner.TilePath.GridTileParts, Map.TilePath.GridTileParts) << *Label;
+		ASSERT_EQ(Planner.ReachedTile.IsSet(), Map.ReachedTile.IsSet()) << *Label;
+		if (Map.ReachedTile.IsSet())
+		{
+			EXPECT_EQ(Planner.ReachedTile.GetValue(), Map.ReachedTile.GetValue()) << *Label;
+		}
+		TArray<FKestruneGridTilePart*> PlannerVisited, MapVisited;
+		for (const TWeakPtr<FKestruneGridTilePart>& Part : Planner.VisitedGridTileParts)
+		{
+			PlannerVisited.Add(Part.Pin().Get());
+		}
+		for (const TWeakPtr<FKestruneGridTilePart>& Part : Map.VisitedGridTileParts)
+		{
+			MapVisited.Add(Part.Pin().Get());
+		}
+		EXPECT_EQ(PlannerVisited, MapVisited) << *Label;
+	}
+}
+
+// The planner's grid search runs on flat storage with a heap in place of the open set's scan: on
+// several seeded worlds of parts (irregular centres, so F and H often tie) it must visit the same parts
+// in the same order and give the same path as the search over maps and sets. Some requests name a
+// target part that does not hold the goal, so the search ends in another part that holds it, or
+// misses the goal with the target part met; others start in the goal's part.
+TEST(PartSearchEquivalence, GridPathMatchesTheMapSearchOnSeveralSeededWorlds)
+{
+	const float Greedinesses[] = {0.f, 0.25f, 0.5f, 1.f};
+	int32 Complete = 0, Incomplete = 0, SamePart = 0;
+	for (const int32 Seed : {31337, 7, 2024, 99991, 5})
+	{
+		const FSeededPartWorld World(Seed);
+		TSharedPtr<NavGridPathPlanner::FGridTilesToGridTileParts> Map = MakeShared<NavGridPathPlanner::FGridTilesToGridTileParts>();
+		TSet<FPart> Island;
+		for (const FPart& Part : World.Parts)
+		{
+			Map->FindOrAdd(Part->GetGridTile()).Add(Part);
+			Island.Add(Part);
+		}
+		FRandomStream Stream(Seed + 1);
+		for (int32 Trial = 0; Trial < 150; ++Trial)
+		{
+			const FPart& Start = World.Parts[Stream.RandRange(0, World.Parts.Num() - 1)];
+			const FPart& GoalPart = Trial % 10 == 0 ? Start : World.Parts[Stream.RandRange(0, World.Parts.Num() - 1)];
+			const TArray<FKestruneTile> GoalTiles = GoalPart->GetPathTileArray();
+			const FKestruneTile Goal = GoalTiles[Stream.RandRange(0, GoalTiles.Num() - 1)];
+			const TArray<FKestruneTile> StartTiles = Start->GetPathTileArray();
+			const FKestruneTile StartTile = StartTiles[Stream.RandRange(0, StartTiles.Num() - 1)];
+			const FPart& Target = Trial % 7 == 3 ? World.Parts[Stream.RandRange(0, World.Parts.Num() - 1)] : GoalPart;
+			const float Greediness = Greedinesses[Trial % 4];
+			const FString Label = FString::Printf(TEXT("seed %d trial %d greediness %.2f"), Seed, Trial, Greediness);
+
+			FDebug::ResetEnsures();
+			FGX_GridTilePathResult Planner;
+			NavGridPathPlanner::FindGridPath(Planner, Island, Map, TileSize, Greediness, FGridTilePartAndTile(Start, StartTile),
+				FGridTilePartAndTile(Target, Goal));
+			const int32 PlannerEnsures = FDebug::GetNumEnsuresFired();
+			FDebug::ResetEnsures();
+			FGX_GridTilePathResult Reference;
+			MapGridPath(Reference, Island, Map, TileSize, Greediness, FGridTilePartAndTile(Start, StartTile), FGridTilePartAndTile(Target, Goal));
+			ExpectSameGridPath(Planner, Reference, Label);
+			// Both report a missed target part, or neither does.
+			EXPECT_EQ(PlannerEnsures > 0, Reference.ReachedTile.IsSet() == false) << *Label;
+			(Reference.IsCompletePath ? Complete : Incomplete) += 1;
+			SamePart += Reference.VisitedGridTileParts.IsEmpty() ? 1 : 0;
+		}
+	}
+	FDebug::ResetEnsures();
+	EXPECT_GT(Complete, 0);
+	EXPECT_GT(Incomplete, 0);
+	EXPECT_GT(SamePart, 0);
+}
+
+// The grid search from several threads at once, each on its own per-thread storage: every thread
+// gets the single-thread results.
+TEST(PartSearchEquivalence, GridPathsOnSeveralThreadsAtOnceGiveTheSingleThreadResults)
+{
+	const FSeededPartWorld World(4242);
+	TSharedPtr<NavGridPathPlanner::FGridTilesToGridTileParts> Map = MakeShared<NavGridPathPlanner::FGridTilesToGridTileParts>();
+	TSet<FPart> Island;
+	for (const FPart& Part : World.Parts)
+	{
+		Map->FindOrAdd(Part->GetGridTile()).Add(Part);
+		Island.Add(Part);
+	}
+	struct FRequest
+	{
+		FGridTilePartAndTile Start;
+		FGridTilePartAndTile Target;
+	};
+	TArray<FRequest> Requests;
+	FRandomStream Stream(17);
+	for (int32 Index = 0; Index < 40; ++Index)
+	{
+		const FPart& Start = World.Parts[Stream.RandRange(0, World.Parts.Num() - 1)];
+		const FPart& Target = World.Parts[Stream.RandRange(0, World.Parts.Num() - 1)];
+		Requests.Add(FRequest{FGridTilePartAndTile(Start, Start->GetCenterTile()), FGridTilePartAndTile(Target, Target->GetPathTileArray()[0])});
+	}
+	std::vector<FGX_GridTilePathResult> Expected(size_t(Requests.Num()));
+	for (int32 Index = 0; Index < Requests.Num(); ++Index)
+	{
+		MapGridPath(Expected[size_t(Index)], Island, Map, TileSize, 0.f, Requests[Index].Start, Requests[Index].Target);
+	}
+	constexpr int32 Threads = 4;
+	constexpr int32 Rounds = 3;
+	std::vector<std::vector<FGX_GridTilePathResult>> Found(Threads, std::vector<FGX_GridTilePathResult>(size_t(Requests.Num() * Rounds)));
+	{
+		std::vector<std::thread> Workers;
+		for (int32 Thread = 0; Thread < Threads; ++Thread)
+		{
+			Workers.emplace_back([&, Thread] {
+				for (int32 Step = 0; Step < Requests.Num() * Rounds; ++Step)
+				{
+					const FRequest& Request = Requests[(Step + Thread * 5) % Requests.Num()];
+					NavGridPathPlanner::FindGridPath(Found[size_t(Thread)][size_t(Step)], Island, Map, TileSize, 0.f, Request.Start, Request.Target);
+				}
+			});
+		}
+		for (std::thread& Worker : Workers)
+		{
+			Worker.join();
+		}
+	}
+	FDebug::ResetEnsures();
+	for (int32 Thread = 0; Thread < Threads; ++Thread)
+	{
+		for (int32 Step = 0; Step < Requests.Num() * Rounds; ++Step)
+		{
+			const int32 Index = (Step + Thread * 5) % Requests.Num();
+			ExpectSameGridPath(Found[size_t(Thread)][size_t(Step)], Expected[size_t(Index)], FString::Printf(TEXT("thread %d request %d"), Thread, Index));
+		}
+	}
+}

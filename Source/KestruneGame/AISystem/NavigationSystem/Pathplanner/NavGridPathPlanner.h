@@ -38,7 +38,9 @@ namespace NavGridPathPlanner
 		const FKestruneTile& Tile, const TArray<TSharedPtr<FKestruneGridTilePart>>& Parts, int32 TileSize);
 
 	// Grid search: the shortest chain of parts from Start's part to Target's part over the island's parts.
-	// Leaves OutResult unchanged when IslandGridTileParts or GridMap is empty.
+	// Leaves OutResult unchanged when IslandGridTileParts or GridMap is empty. Runs the search of
+	// FindShortestGridTilePartPath and RetracePath on the calling thread's own flat storage (the same
+	// parts visited in the same order, the same path).
 	void FindGridPath(FGX_GridTilePathResult& OutResult, const TSet<TSharedPtr<FKestruneGridTilePart>>& IslandGridTileParts,
 		const TSharedPtr<const FGridTilesToGridTileParts>& GridMap, int32 TileSize, float Greediness,
 		const TOptional<FGridTilePartAndTile>& Start, const TOptional<FGridTilePartAndTile>& Target);

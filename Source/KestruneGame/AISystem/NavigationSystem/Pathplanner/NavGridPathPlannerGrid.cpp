@@ -1,6 +1,7 @@
 // The grid-tile-part search: an A* over the parts of one island, stepping between the parts' centre
 // tiles, followed by the walk back along the predecessors.
 #include "KestruneGame/AISystem/NavigationSystem/Pathplanner/NavGridPathPlanner.h"
+#include "KestruneGame/AISystem/NavigationSystem/Pathplanner/NavGridSearchBuffers.h"
 
 #include "Core/Math/MathUtility.h"
 #include "Core/Misc/AssertionMacros.h"
@@ -10,6 +11,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/Performance/KestrunePerformanceFunctionLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -100,6 +102,149 @@ void NavGridPathPlanner::FindGridPath(FGX_GridTilePartPath& OutPath, TMap<TShare
 	OutPath = Result.TilePath;
 }
 
+namespace
+{
+	using NavGridPathPlanner::SearchBuffers::FSearchIndex;
+	using NavGridPathPlanner::SearchBuffers::FSearchKey;
+	using NavGridPathPlanner::SearchBuffers::TScopedSearchBuffers;
+
+	// One part met by the part search, addressed by its handle (its index in the search's node array).
+	struct FPartNode
+	{
+		FKestruneGridTilePart* Part = nullptr;
+		// The node detail's tile: the start or goal tile for the start node, else the part's centre tile.
+		FKestruneTile Tile;
+		float G = std::numeric_limits<float>::max();
+		float H = 0.f;
+		int32 CameFrom = INDEX_NONE;
+		// The node's slot in the open set while it is open (see FOpenSlots).
+		int32 Slot = INDEX_NONE;
+		bool bClosed = false;
+	};
+
+	// An entry of the open heap. A part whose G drops is pushed again; the older entries of it are
+	// recognised by their G and dropped when they come up.
+	struct FOpenEntry
+	{
+		float F;
+		float H;
+		int32 Slot;
+		int32 Handle;
+		float G;
+	};
+
+	// The order in which the open set is scanned for the lowest F: lowest F, then lowest H, then the
+	// lowest slot. As a heap's "less": the top is the entry that compares lowest.
+	FORCEINLINE bool ComesAfter(const FOpenEntry& A, const FOpenEntry& B)
+	{
+		if (A.F != B.F)
+		{
+			return A.F > B.F;
+		}
+		if (A.H != B.H)
+		{
+			return A.H > B.H;
+		}
+		return A.Slot > B.Slot;
+	}
+
+	// The slots of an insertion-ordered set with holes, as its elements take them: a new element goes
+	// into the most recently made hole, else after the last slot. An open part keeps its slot until it
+	// leaves the open set, which makes the slot the hole the next part fills.
+	struct FOpenSlots
+	{
+		std::vector<int32> Holes;
+		int32 NextSlot = 0;
+
+		void Reset()
+		{
+			Holes.clear();
+			NextSlot = 0;
+		}
+		FORCEINLINE int32 Take()
+		{
+			if (!Holes.empty())
+			{
+				const int32 Slot = Holes.back();
+				Holes.pop_back();
+				return Slot;
+			}
+			return NextSlot++;
+		}
+		FORCEINLINE void Release(int32 Slot) { Holes.push_back(Slot); }
+	};
+
+	// The part search's storage, kept per thread between searches.
+	struct FPartSearchStorage
+	{
+		FSearchIndex Index;
+		std::vector<FPartNode> Nodes;
+		// The nodes' parts, held for the search (released when it ends).
+		std::vector<FPartPtr> Holders;
+		std::vector<FOpenEntry> Heap;
+		FOpenSlots Slots;
+		TArray<FPartPtr> Neighbors;
+
+		void Begin(int32 ExpectedParts)
+		{
+			Index.Begin(ExpectedParts);
+			Nodes.clear();
+			Holders.clear();
+			Heap.clear();
+			Slots.Reset();
+		}
+		void End()
+		{
+			Holders.clear();
+			Neighbors.Reset();
+		}
+
+		FORCEINLINE int32 Find(const FKestruneGridTilePart* Part) const { return Index.Find(FSearchKey{FKestruneTile(0, 0, 0), Part}); }
+		int32 Add(const FPartPtr& Part, const FKestruneTile& Tile, float G, float H)
+		{
+			const int32 Handle = int32(Nodes.size());
+			FPartNode& Node = Nodes.emplace_back();
+			Node.Part = Part.Get();
+			Node.Tile = Tile;
+			Node.G = G;
+			Node.H = H;
+			Holders.push_back(Part);
+			Index.Add(FSearchKey{FKestruneTile(0, 0, 0), Part.Get()}, Handle);
+			return Handle;
+		}
+		void Open(int32 Handle)
+		{
+			FPartNode& Node = Nodes[size_t(Handle)];
+			if (Node.Slot == INDEX_NONE)
+			{
+				Node.Slot = Slots.Take();
+			}
+			Heap.push_back(FOpenEntry{Node.H + Node.G, Node.H, Node.Slot, Handle, Node.G});
+			std::push_heap(Heap.begin(), Heap.end(), ComesAfter);
+		}
+		// The open part the scan would choose, taken out of the open set; INDEX_NONE when none is open.
+		int32 PopLowest()
+		{
+			while (!Heap.empty())
+			{
+				std::pop_heap(Heap.begin(), Heap.end(), ComesAfter);
+				const FOpenEntry Entry = Heap.back();
+				Heap.pop_back();
+				FPartNode& Node = Nodes[size_t(Entry.Handle)];
+				if (Node.bClosed || Entry.G != Node.G)
+				{
+					continue;
+				}
+				Node.bClosed = true;
+				Slots.Release(Node.Slot);
+				Node.Slot = INDEX_NONE;
+				return Entry.Handle;
+			}
+			return INDEX_NONE;
+		}
+	};
+}
+
 void NavGridPathPlanner::FindGridPath(FGX_GridTilePathResult& OutResult, const TSet<TSharedPtr<FKestruneGridTilePart>>& IslandGridTileParts,
 	const TSharedPtr<const FGridTilesToGridTileParts>& GridMap, int32 TileSize, float Greediness,
 	const TOptional<FGridTilePartAndTile>& Start, const TOptional<FGridTilePartAndTile>& Target)
@@ -112,38 +257,98 @@ void NavGridPathPlanner::FindGridPath(FGX_GridTilePathResult& OutResult, const T
 	}
 	const FPartPtr& StartPart = Start->Key;
 	const FKestruneTile& StartTile = Start->Value;
-	FPartPtr TargetPart = Target->Key;
 	const FKestruneTile& TargetTile = Target->Value;
+	// The part the search ends in: the target part, or the part that first turned out to hold the
+	// target tile.
+	FKestruneGridTilePart* EndPart = Target->Key.Get();
 
-	TMap<FPartPtr, FKestruneGridNode> AllNodes;
-	TSet<FPartPtr> OpenSet;
-	TSet<FPartPtr> ClosedSet;
-	AllNodes.Reserve(IslandGridTileParts.Num());
-	OpenSet.Reserve(IslandGridTileParts.Num());
-	ClosedSet.Reserve(IslandGridTileParts.Num());
+	// The same search as FindShortestGridTilePartPath over its maps and sets, on flat per-thread
+	// storage: the open set's scan for the lowest F becomes a heap ordered the way the scan chooses.
+	TScopedSearchBuffers<FPartSearchStorage> Storage;
+	Storage->Begin(IslandGridTileParts.Num());
 	OutResult.VisitedGridTileParts.Reserve(IslandGridTileParts.Num());
 
 	const double StartH = (PathPlan::TileCenter(StartTile, TileSize) - PathPlan::TileCenter(TargetTile, TileSize)).Size();
-	AllNodes.Add(StartPart, MakeGridNode(StartTile, StartPart, 0.f, float(int32(std::floor(StartH + 0.5)))));
+	const int32 StartHandle = Storage->Add(StartPart, StartTile, 0.f, float(int32(std::floor(StartH + 0.5))));
 
 	bool bReached = false;
 	FKestruneTile ReachedTile(0, 0, 0);
-	if (StartPart.IsValid() && StartPart.Get() == TargetPart.Get() && StartPart->IsPathTile(TargetTile))
+	if (StartPart.IsValid() && StartPart.Get() == EndPart && StartPart->IsPathTile(TargetTile))
 	{
-		AllNodes.Add(StartPart, MakeGridNode(TargetTile, StartPart, 0.f, 0.f));
+		FPartNode& StartNode = Storage->Nodes[size_t(StartHandle)];
+		StartNode.Tile = TargetTile;
+		StartNode.H = 0.f;
 		bReached = true;
 		ReachedTile = TargetTile;
 	}
 	else
 	{
-		OpenSet.Add(StartPart);
 		static const FName TimerName(TEXT("FindShortestGridTilePartPath"));
 		UKestrunePerformanceFunctionLibrary::StartTimer(TimerName);
-		bReached = FindShortestGridTilePartPath(OutResult, TileSize, TargetTile, AllNodes, OpenSet, ClosedSet, TargetPart, ReachedTile, Greediness);
+		TRACE_CPUPROFILER_EVENT_SCOPE_STR("NavGridPathPlanner::FindShortestGridTilePartPath");
+		Storage->Open(StartHandle);
+		TArray<FPartPtr>& Neighbors = Storage->Neighbors;
+		for (int32 Current = Storage->PopLowest(); Current != INDEX_NONE; Current = Storage->PopLowest())
+		{
+			const FPartPtr& CurrentGridTilePart = Storage->Holders[size_t(Current)];
+			OutResult.VisitedGridTileParts.Add(TWeakPtr<FKestruneGridTilePart>(CurrentGridTilePart));
+			if (!ensure(CurrentGridTilePart.IsValid()))
+			{
+				continue;
+			}
+			// The bounds of the part's tiles turn most parts away before the lookup.
+			if (CurrentGridTilePart->GetPathTileGraph()->GetBounds().Contains(TargetTile) && CurrentGridTilePart->IsPathTile(TargetTile))
+			{
+				EndPart = CurrentGridTilePart.Get();
+				Storage->Nodes[size_t(Current)].Tile = TargetTile;
+				ReachedTile = TargetTile;
+				bReached = true;
+				break;
+			}
+			const float CurrentG = Storage->Nodes[size_t(Current)].G;
+			const FKestruneTile& CurrentCenter = CurrentGridTilePart->GetCenterTile();
+			Neighbors.Reset();
+			CurrentGridTilePart->GetGridTilePartNeighbors(Neighbors);
+			for (const FPartPtr& Neighbor : Neighbors)
+			{
+				if (!Neighbor.IsValid())
+				{
+					continue;
+				}
+				const FKestruneTile& NeighborCenter = Neighbor->GetCenterTile();
+				int32 Handle = Storage->Find(Neighbor.Get());
+				if (Handle == INDEX_NONE)
+				{
+					Handle = Storage->Add(
+						Neighbor, NeighborCenter, std::numeric_limits<float>::max(), float(SkarnNavGrid::CalculateTileDistance(NeighborCenter, TargetTile, TileSize)));
+				}
+				else if (Storage->Nodes[size_t(Handle)].bClosed)
+				{
+					continue;
+				}
+				const int32 Step = SkarnNavGrid::CalculateTileDistance(CurrentCenter, NeighborCenter, TileSize);
+				const int32 T = int32(float(Step) + CurrentG);
+				const float NewG = float(int32(float(T) - float(T) * Greediness));
+				FPartNode& NeighborNode = Storage->Nodes[size_t(Handle)];
+				if (NewG < NeighborNode.G)
+				{
+					// H depends on the part and the target tile alone: the value computed when the node
+					// was made stands.
+					NeighborNode.G = NewG;
+					NeighborNode.CameFrom = Current;
+					Storage->Open(Handle);
+				}
+			}
+		}
 		UKestrunePerformanceFunctionLibrary::StopTimer(TimerName);
 		if (!bReached)
 		{
-			ReachedTile = FKestruneTile(0, 0, 0);
+			// The target part, when it was met, ends on the target tile all the same.
+			const int32 EndHandle = Storage->Find(EndPart);
+			if (EndHandle != INDEX_NONE)
+			{
+				Storage->Nodes[size_t(EndHandle)].Tile = TargetTile;
+			}
 		}
 	}
 
@@ -152,16 +357,53 @@ void NavGridPathPlanner::FindGridPath(FGX_GridTilePathResult& OutResult, const T
 	OutResult.TilePath = FGX_GridTilePartPath();
 	OutResult.TilePath.StartTile = StartTile;
 	OutResult.TilePath.TargetTile = ReachedTile;
-	if (TargetPart.IsValid())
+	if (EndPart != nullptr)
 	{
-		RetracePath(OutResult.TilePath, AllNodes, StartPart, TargetPart);
-		OutResult.IsCompletePath = ReachedTile == TargetTile;
-		const FKestruneGridNode* TargetNode = AllNodes.Find(TargetPart);
-		if (ensure(TargetNode != nullptr))
+		// The walk back from the end part along the predecessors, as RetracePath walks it.
+		TArray<int32> Chain;
+		const int32 EndHandle = Storage->Find(EndPart);
+		int32 Current = EndHandle;
+		int32 Iterations = 0;
+		while (Current == INDEX_NONE || Storage->Nodes[size_t(Current)].Part != StartPart.Get())
 		{
-			OutResult.ReachedTile = TargetNode->Tile.OuterBorderTile;
+			if (!ensureMsgf(Current != INDEX_NONE, TEXT("%s When retrace path, AllNodes does not contain CurrentTile"), TEXT("NavGridPathPlanner::RetracePath")))
+			{
+				break;
+			}
+			Chain.Add(Current);
+			const int32 CameFrom = Storage->Nodes[size_t(Current)].CameFrom;
+			if (CameFrom == INDEX_NONE)
+			{
+				break;
+			}
+			if (!ensureMsgf(CameFrom != Current, TEXT("%s it seems like the trace back is going around in circles, aborting"),
+					TEXT("NavGridPathPlanner::RetracePath")))
+			{
+				break;
+			}
+			Current = CameFrom;
+			if (!ensureMsgf(++Iterations < 1024, TEXT("%s Hit maximum number of GridTileParts we can search"), TEXT("NavGridPathPlanner::RetracePath")))
+			{
+				break;
+			}
+		}
+		TArray<FPartPtr>& Parts = OutResult.TilePath.GridTileParts;
+		Parts.Reserve(Chain.Num() + 1);
+		if (StartPart.IsValid())
+		{
+			Parts.Add(StartPart);
+		}
+		for (int32 Index = Chain.Num() - 1; Index >= 0; --Index)
+		{
+			Parts.Add(Storage->Holders[size_t(Chain[Index])]);
+		}
+		OutResult.IsCompletePath = ReachedTile == TargetTile;
+		if (ensure(EndHandle != INDEX_NONE))
+		{
+			OutResult.ReachedTile = Storage->Nodes[size_t(EndHandle)].Tile;
 		}
 	}
+	Storage->End();
 }
 
 bool NavGridPathPlanner::FindShortestGridTilePartPath(FGX_GridTilePathResult& OutResult, int32 TileSize, const FKestruneTile& TargetTile,
