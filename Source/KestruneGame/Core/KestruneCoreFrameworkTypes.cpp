@@ -24,6 +24,7 @@
 #include "KestruneGame/Settings/KestruneDeveloperSettings.h"
 #include "KestruneGame/Settings/KestruneSettingsLocal.h"
 #include "KestruneGame/Settings/KestruneSettingsShared.h"
+#include "KestruneGame/UI/Dialogue/GX_DialogueScene.h"
 #include "KestruneGame/UI/Dialogue/GX_PlayerDialogueComponent.h"
 #include "KestruneGame/Save/GX_GameSaveLoadObject.h"
 #include "KestruneGame/Save/GX_InventoryComponentSaveLoadHandler.h"
@@ -66,6 +67,7 @@ namespace KestruneCoreFrameworkTypes
 		FKestruneCheatToRun::StaticStruct();
 		UKestruneDeveloperSettings::StaticClass();
 		UGX_PlayerDialogueComponent::StaticClass();
+		AGX_DialogueScene::StaticClass();
 		UKestruneAbilitySystemComponent::StaticClass();
 		AKestruneGameMode::StaticClass();
 		UKestruneGameStateActorComponent::StaticClass();
