@@ -4,7 +4,7 @@
 //
 // Owned tags: loose tags are counted, so two adds need two removes; events per tag fire when a tag
 // appears or goes (RegisterGameplayTagEvent). Abilities: GiveAbility makes the ability's instance and
-// returns the spec's handle; TryActivateAbility runs it when it can; input ids and input presses
+// returns the grant's handle; TryActivateAbility runs it when it can; input ids and input presses
 // reach the specs bound to them.
 // Leaves out: gameplay effects and attributes, gameplay cues, replication of tags and specs, prediction,
 // ability tasks and montages; the component works on the machine where it is used.
@@ -56,9 +56,9 @@ public:
 	AActor* GetAvatarActor() const { return AbilityActorInfo.AvatarActor.Get(); }
 
 	// ---- Abilities ----
-	// Grants the ability: an invalid handle for a spec without ability.
+	// Grants the ability: an invalid handle for a grant without ability.
 	FGameplayAbilitySpecHandle GiveAbility(const FGameplayAbilitySpec& AbilitySpec);
-	// Ends the ability when it runs and removes the spec.
+	// Ends the ability when it runs and removes the grant.
 	void ClearAbility(const FGameplayAbilitySpecHandle& Handle);
 	void ClearAllAbilities();
 
@@ -68,12 +68,12 @@ public:
 	TArray<FGameplayAbilitySpec>& GetActivatableAbilities() { return ActivatableAbilities; }
 	const TArray<FGameplayAbilitySpec>& GetActivatableAbilities() const { return ActivatableAbilities; }
 
-	// Activates the spec's ability when it can run; true when it was activated.
+	// Activates the grant's ability when it can run; true when it was activated.
 	bool TryActivateAbility(FGameplayAbilitySpecHandle AbilityToActivate);
 	void CancelAbilityHandle(const FGameplayAbilitySpecHandle& AbilityHandle);
 	void CancelAllAbilities();
 
-	// The input of a spec went down / up: marks the spec and tells its running ability.
+	// The input of a grant went down / up: marks the grant and tells its running ability.
 	virtual void AbilitySpecInputPressed(FGameplayAbilitySpec& Spec);
 	virtual void AbilitySpecInputReleased(FGameplayAbilitySpec& Spec);
 	// Input by id: every spec bound to InputID is pressed (and activated when not running) / released.

@@ -56,7 +56,7 @@ public:
 	UAbilitySystemComponent* GetAbilitySystemComponentFromActorInfo() const;
 	AActor* GetOwningActorFromActorInfo() const;
 	AActor* GetAvatarActorFromActorInfo() const;
-	// The spec this instance runs for, or null.
+	// The grant this instance runs for, or null.
 	FGameplayAbilitySpec* GetCurrentAbilitySpec() const;
 
 protected:

@@ -1,6 +1,6 @@
 // FGameplayAbilitySpecHandle, FGameplayAbilityActorInfo and FGameplayAbilitySpec: a granted ability as
 // its ability system component keeps it: which ability, at what level, bound to which input id and
-// input tags (the spec's dynamic tags), whether its input is held, and how often it runs.
+// input tags (the grant's dynamic tags), whether its input is held, and how often it runs.
 // Leaves out: replication of specs (granted abilities live on the machine that granted them),
 // prediction keys and gameplay-effect sources.
 #pragma once
@@ -53,9 +53,9 @@ struct FGameplayAbilitySpec
 	int32 Level = 1;
 	int32 InputID = INDEX_NONE;
 	TWeakObjectPtr<UObject> SourceObject;
-	// Tags the grant adds to the spec; input tags select specs by these.
+	// Tags the grant adds to the grant; input tags select grants by these.
 	FGameplayTagContainer DynamicAbilityTags;
-	// Whether the spec's input is down at the moment.
+	// Whether the grant's input is down at the moment.
 	bool InputPressed = false;
 	// Number of activations running.
 	uint8 ActiveCount = 0;

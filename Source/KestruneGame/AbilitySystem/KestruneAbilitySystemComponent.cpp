@@ -101,7 +101,7 @@ void UKestruneAbilitySystemComponent::ProcessAbilityInput(float DeltaTime, bool 
 	{
 		if (FGameplayAbilitySpec* Spec = FindAbilitySpecFromHandle(Handle))
 		{
-			// Marks the spec released and tells a running ability.
+			// Marks the grant released and tells a running ability.
 			AbilitySpecInputReleased(*Spec);
 		}
 	}

@@ -173,7 +173,7 @@ TEST_F(AbilitySystemTest, AGrantedAbilityRunsWithItsOwnedTagsUntilItEnds)
 	EXPECT_EQ(Ability->Events, (std::vector<FString>{TEXT("activated"), TEXT("ended")}));
 
 	EXPECT_FALSE(Component->TryActivateAbility(FGameplayAbilitySpecHandle())) << "an unknown handle activates nothing";
-	EXPECT_FALSE(Component->GiveAbility(FGameplayAbilitySpec()).IsValid()) << "a spec without ability is not granted";
+	EXPECT_FALSE(Component->GiveAbility(FGameplayAbilitySpec()).IsValid()) << "a grant without ability is not granted";
 }
 
 TEST_F(AbilitySystemTest, RequiredAndBlockedTagsDecideWhetherAnAbilityMayStart)
