@@ -53,7 +53,7 @@ struct FGameplayAbilitySpec
 	int32 Level = 1;
 	int32 InputID = INDEX_NONE;
 	TWeakObjectPtr<UObject> SourceObject;
-	// Tags the grant adds to the grant; input tags select grants by these.
+	// Tags that come with the grant; input tags select grants by these.
 	FGameplayTagContainer DynamicAbilityTags;
 	// Whether the grant's input is down at the moment.
 	bool InputPressed = false;
