@@ -227,6 +227,32 @@ TEST_F(ConfigCacheTest, RemovingADefaultKeyClearsItInTheUserLayer)
 	EXPECT_FALSE(GConfig->GetString(TEXT("S"), TEXT("Key"), Value, GGameIni));
 }
 
+TEST_F(ConfigCacheTest, RemovingAKeyLeavesEveryOtherKey)
+{
+	WriteDefault("Game", "[S]\nKey=Default\nSibling=Kept\n[T]\nKey=Elsewhere\n");
+	GConfig->SetString(TEXT("S"), TEXT("Key"), TEXT("Changed"), GGameIni);
+	GConfig->SetString(TEXT("S"), TEXT("UserSibling"), TEXT("Mine"), GGameIni);
+	ASSERT_TRUE(GConfig->RemoveKey(TEXT("S"), TEXT("Key"), GGameIni));
+
+	auto Read = [](const TCHAR* Section, const TCHAR* Key) {
+		FString Value = FString(TEXT("<missing>"));
+		GConfig->GetString(Section, Key, Value, GGameIni);
+		return Value.ToStdString();
+	};
+	for (const bool bAfterReload : {false, true})
+	{
+		if (bAfterReload)
+		{
+			ASSERT_TRUE(GConfig->Flush(false, GGameIni));
+			GConfig->Reset();
+		}
+		EXPECT_EQ(Read(TEXT("S"), TEXT("Key")), "<missing>") << bAfterReload;
+		EXPECT_EQ(Read(TEXT("S"), TEXT("Sibling")), "Kept") << bAfterReload;
+		EXPECT_EQ(Read(TEXT("S"), TEXT("UserSibling")), "Mine") << bAfterReload;
+		EXPECT_EQ(Read(TEXT("T"), TEXT("Key")), "Elsewhere") << bAfterReload;
+	}
+}
+
 TEST_F(ConfigCacheTest, FlushWritesOnlyChangedFilesAndUnsavedChangesCanBeDropped)
 {
 	WriteDefault("Engine", "[S]\nKey=1\n");

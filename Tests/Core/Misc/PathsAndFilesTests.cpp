@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <fstream>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -185,6 +188,52 @@ TEST(FileHelperTest, SavingReplacesTheWholeFileAndFailuresKeepTheOldOne)
 	EXPECT_FALSE(FFileHelper::SaveStringToFile(FString("x"), *Folder.File("save.dat/child.txt")));
 	EXPECT_EQ(ReadRaw(Target), "short");
 	EXPECT_GE(Capture.Count(FName(TEXT("LogCore")), ELogVerbosity::Error), 2);
+}
+
+TEST(FileHelperTest, ConcurrentSavesOfOneFileAllSucceedAndLeaveOneWholePayload)
+{
+	FTempFolder Folder;
+	const FString Target = Folder.File("shared.dat");
+	constexpr int32 NumThreads = 8;
+	constexpr int32 SavesPerThread = 100;
+	// Each thread writes its own payload, long enough that a torn write would show.
+	auto Payload = [](int32 Thread) { return std::string(4096, char('a' + Thread)); };
+
+	std::atomic<int32> Failures{0};
+	std::vector<std::thread> Threads;
+	for (int32 Thread = 0; Thread < NumThreads; ++Thread)
+	{
+		Threads.emplace_back([&, Thread] {
+			const std::string Bytes = Payload(Thread);
+			for (int32 Save = 0; Save < SavesPerThread; ++Save)
+			{
+				if (!FFileHelper::SaveBytesToFile(Bytes.data(), int64(Bytes.size()), *Target))
+				{
+					Failures.fetch_add(1);
+				}
+			}
+		});
+	}
+	for (std::thread& Thread : Threads)
+	{
+		Thread.join();
+	}
+	EXPECT_EQ(Failures.load(), 0);
+
+	const std::string Final = ReadRaw(Target);
+	bool bWholePayload = false;
+	for (int32 Thread = 0; Thread < NumThreads; ++Thread)
+	{
+		bWholePayload |= Final == Payload(Thread);
+	}
+	EXPECT_TRUE(bWholePayload) << "the file holds " << Final.size() << " bytes, not one thread's whole payload";
+
+	int32 Files = 0;
+	for (const auto& Entry : std::filesystem::directory_iterator(Folder.Path))
+	{
+		Files += Entry.is_regular_file() ? 1 : 0;
+	}
+	EXPECT_EQ(Files, 1) << "no temporary file is left behind";
 }
 
 TEST(FileHelperTest, LoadingMissingFileFailsAndBomIsDropped)

@@ -47,6 +47,10 @@ TEST(NameTest, OrderingAndMaps)
 	EXPECT_LT(FName(TEXT("apple")).Compare(FName(TEXT("Banana"))), 0);
 	EXPECT_GT(FName(TEXT("applesauce")).Compare(FName(TEXT("APPLE"))), 0);
 	EXPECT_TRUE(FName(TEXT("Apple")) < FName(TEXT("banana")));
+	// Case never decides the order: a case-sensitive compare would put "Zeta" before "alpha".
+	EXPECT_GT(FName(TEXT("NameTest_Zeta")).Compare(FName(TEXT("NameTest_alpha"))), 0);
+	EXPECT_TRUE(FName(TEXT("NameTest_alpha")) < FName(TEXT("NameTest_Zeta")));
+	EXPECT_TRUE(FName(TEXT("NameTest_Zeta")) == TEXT("NAMETEST_zeta"));
 	TMap<FName, int32> Counts;
 	Counts.FindOrAdd(TEXT("Gnome"))++;
 	Counts.FindOrAdd(TEXT("GNOME"))++;

@@ -140,6 +140,21 @@ namespace
 		EXPECT_EQ(EngineTest::Log(), (std::vector<std::string>{"component", "actor"}));
 	}
 
+	TEST_F(TickTest, ComponentAnotherActorWaitsForStillTicksAfterItsOwnActor)
+	{
+		EngineTest::FTestWorld World;
+		ATickRecorderActor* Other = Spawn(World, "other", TG_DuringPhysics);
+		ATickRecorderActor* Actor = Spawn(World, "actor", TG_DuringPhysics);
+		UTickRecorderComponent* Component = NewObject<UTickRecorderComponent>(Actor);
+		Component->RegisterComponent();
+		// The component's tick is registered before its actor's.
+		Actor->PrimaryActorTick.UnRegisterTickFunction();
+		Actor->PrimaryActorTick.RegisterTickFunction(World.Get());
+		Other->AddTickPrerequisiteComponent(Component);
+		World.Tick(1);
+		EXPECT_EQ(EngineTest::Log(), (std::vector<std::string>{"actor", "component", "other"}));
+	}
+
 	TEST_F(TickTest, PrerequisitesOrderActorsAndDelayAcrossGroups)
 	{
 		EngineTest::FTestWorld World;

@@ -70,12 +70,15 @@ namespace
 			int32 Frames;
 			int32 ExpectedCalls;
 			int32 ExpectedFirstFrame;
+			// Time left until the next call once the frames ran; negative: not checked.
+			float ExpectedRemaining = -1.f;
 		};
 		const FCase Cases[] = {
 			{"one second at 30 Hz", 1.f, false, -1.f, 1.f / 30.f, 90, 1, 30},
 			{"looping half second at 10 Hz", 0.5f, true, -1.f, 0.1f, 20, 4, 5},
 			{"looping with a first delay", 0.5f, true, 0.1f, 0.1f, 20, 4, 1},
 			{"one-shot with a first delay", 2.f, false, 0.3f, 0.1f, 40, 1, 3},
+			{"looping with a first delay of 0", 0.5f, true, 0.f, 0.1f, 1, 1, 1, 0.4f},
 		};
 		for (const FCase& Case : Cases)
 		{
@@ -93,6 +96,10 @@ namespace
 			EXPECT_EQ(LocalCalls, Case.ExpectedCalls) << Case.Name;
 			EXPECT_EQ(FirstFrame, Case.ExpectedFirstFrame) << Case.Name;
 			EXPECT_EQ(Local.TimerExists(LocalHandle), Case.bLoop) << Case.Name;
+			if (Case.ExpectedRemaining >= 0.f)
+			{
+				EXPECT_NEAR(Local.GetTimerRemaining(LocalHandle), Case.ExpectedRemaining, 1e-4f) << Case.Name;
+			}
 		}
 	}
 

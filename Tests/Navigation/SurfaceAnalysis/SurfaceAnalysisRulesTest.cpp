@@ -52,6 +52,15 @@ TEST(SurfaceAnalysisRules, SlopeClasses)
 	{
 		EXPECT_EQ(SkarnNavGrid::ClassifySurface(Case.Normal, Data), Case.Expected) << Case.Label;
 	}
+	// A surface exactly at the walkable limit is walkable. 35 degrees reads back as 34.9999962 in single
+	// precision, so the limit itself is checked at limits whose angles read back exactly.
+	for (const float Limit : {30.f, 45.f, 60.f})
+	{
+		FNavGenerationData AtLimit;
+		AtLimit.MaxWalkableSlopeAngle = Limit;
+		EXPECT_EQ(SkarnNavGrid::ClassifySurface(NormalAtDegrees(Limit), AtLimit), ETileSurfaceType::Walkable) << "at the limit " << Limit;
+		EXPECT_EQ(SkarnNavGrid::ClassifySurface(NormalAtDegrees(Limit + 0.01), AtLimit), ETileSurfaceType::Climbable) << "past the limit " << Limit;
+	}
 	// Classification only touches unclassified points.
 	FTileDataMap Map;
 	FKestruneTileData& Record = Map.Add(FKestruneTile(0, 0, 0), FKestruneTileData());
@@ -217,6 +226,43 @@ TEST(SurfaceAnalysisRules, ConnectionPassIsSlicedAndAlwaysProgresses)
 		EXPECT_EQ(Steps, Case.ExpectedSteps) << Case.Label;
 		EXPECT_EQ(PathTiles.Num(), 25) << Case.Label;
 	}
+}
+
+TEST(SurfaceAnalysisRules, TwoClimbableWallTilesJoinByOneClimbEachWay)
+{
+	// Two tiles stacked on an open wall face, each with one climbable point; nothing blocks the climb.
+	FSurfaceAnalysisScene Scene;
+	FTileDataMap Standing;
+	const FKestruneTile Lower(0, 0, 0);
+	const FKestruneTile Upper(0, 0, 1);
+	const double Size = Scene.Data().TileSize;
+	AddPoint(Standing.Add(Lower, FKestruneTileData()), FVector(10.0, 50.0, 0.5 * Size), FVector(1.0, 0.0, 0.0),
+		EImpactPointType::FoundImpactPoint, ETileSurfaceType::Climbable);
+	AddPoint(Standing.Add(Upper, FKestruneTileData()), FVector(10.0, 50.0, 1.5 * Size), FVector(1.0, 0.0, 0.0),
+		EImpactPointType::FoundImpactPoint, ETileSurfaceType::Climbable);
+
+	SkarnNavGrid::FPathTileMap PathTiles;
+	SkarnNavGrid::FindAndConnectClimbableSurfaces(PathTiles, Standing, Scene.Data());
+
+	auto ClimbsBetween = [&PathTiles](const FKestruneTile& From, const FKestruneTile& To) {
+		int32 Count = 0;
+		if (const FKestrunePathTileData* Tile = PathTiles.Find(From))
+		{
+			if (const TArray<FKestrunePathConnection>* Connections = Tile->Connections.Find(To))
+			{
+				for (const FKestrunePathConnection& Connection : *Connections)
+				{
+					Count += Connection.PathConnection == EPathConnectionType::Climbable ? 1 : 0;
+				}
+			}
+		}
+		return Count;
+	};
+	EXPECT_EQ(ClimbsBetween(Lower, Upper), 1);
+	EXPECT_EQ(ClimbsBetween(Upper, Lower), 1);
+	ASSERT_TRUE(PathTiles.Contains(Lower) && PathTiles.Contains(Upper));
+	EXPECT_TRUE(PathTiles[Lower].IsClimbable);
+	EXPECT_TRUE(PathTiles[Upper].IsClimbable);
 }
 
 TEST(SurfaceAnalysisRules, FloodFillFollowsConnectionsInTheirDirection)

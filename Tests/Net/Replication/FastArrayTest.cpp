@@ -107,3 +107,28 @@ TEST(FastArray, LateJoinerReceivesTheWholeList)
 	EXPECT_EQ(Names(LateCopy->Component->List), TArray<FString>({TEXT("b=2")}));
 	EXPECT_EQ(Names(Session.ReplicaOf<ANetTestActor>(Actor, 0)->Component->List), TArray<FString>({TEXT("b=2")}));
 }
+
+TEST(FastArray, OneUpdateRemovingSeveralItemsKeepsTheOthers)
+{
+	FNetTestSession Session(1);
+	ANetTestActor* Actor = Session.Server()->SpawnActor<ANetTestActor>();
+	FNetTestList& List = Actor->Component->List;
+	AddItem(List, TEXT("a"), 1);
+	AddItem(List, TEXT("b"), 2);
+	AddItem(List, TEXT("c"), 3);
+	AddItem(List, TEXT("d"), 4);
+	Session.Tick();
+	ANetTestActor* Replica = Session.ReplicaOf<ANetTestActor>(Actor, 0);
+	ASSERT_NE(Replica, nullptr);
+	FNetTestList& ClientList = Replica->Component->List;
+	ASSERT_EQ(Names(ClientList), TArray<FString>({TEXT("a=1"), TEXT("b=2"), TEXT("c=3"), TEXT("d=4")}));
+
+	// Items 2 and 0 ("c" and "a") leave in the same update.
+	List.Items.RemoveAt(2);
+	List.Items.RemoveAt(0);
+	List.MarkArrayDirty();
+	ClientList.Events.Reset();
+	Session.Tick();
+	EXPECT_EQ(Names(ClientList), TArray<FString>({TEXT("b=2"), TEXT("d=4")}));
+	EXPECT_EQ(ClientList.Events, TArray<FString>({TEXT("remove 0 (a)"), TEXT("remove 2 (c)")}));
+}

@@ -170,6 +170,24 @@ TEST(PropertyReplication, RepNotifyReceivesTheOldValue)
 	EXPECT_EQ(Replica->AlwaysNotifies[0], 3);
 }
 
+TEST(PropertyReplication, AValueThatReturnsToItsDefaultReachesTheClientBothTimes)
+{
+	FNetTestSession Session(1);
+	ANetTestActor* Actor = SpawnTestActor(Session.Server());
+	Session.Tick();
+	ANetTestActor* Replica = Session.ReplicaOf<ANetTestActor>(Actor, 0);
+	ASSERT_NE(Replica, nullptr);
+
+	Actor->Score = 5;
+	Session.Tick();
+	EXPECT_EQ(Replica->Score, 5);
+	Actor->Score = 0;
+	Session.Tick();
+	EXPECT_EQ(Replica->Score, 0) << "the default value is sent like any other once it was changed";
+	ASSERT_EQ(Replica->ScoreNotifies.Num(), 2);
+	EXPECT_EQ(Replica->ScoreNotifies[1], std::make_pair(5, 0));
+}
+
 TEST(PropertyReplication, ComponentsAndSubObjectsReplicate)
 {
 	FNetTestSession Session(1);

@@ -179,6 +179,20 @@ namespace
 		EXPECT_TRUE(Capture.Contains(TEXT("Typo")));
 	}
 
+	TEST(PropertyJson, ReadingWithRequiredFlagsSetsOnlyThoseProperties)
+	{
+		FJsonFixture Fixture(TEXT("/Temp/Json/RequiredOnRead"));
+		UTestAllKinds* Object = NewObject<UTestAllKinds>(Fixture.Package);
+		Object->I32 = 1;
+		Object->I64 = 99;
+		FPropertyJsonOptions SaveGameOnly;
+		SaveGameOnly.RequiredFlags = CPF_SaveGame;
+		FString Error;
+		ASSERT_TRUE(FPropertyJson::JsonStringToObject(TEXT(R"({"I32":7,"I64":5})"), Object, &Error, SaveGameOnly)) << *Error;
+		EXPECT_EQ(Object->I32, 7) << "a save-game property is read";
+		EXPECT_EQ(Object->I64, 99) << "a property without the save-game flag keeps its value";
+	}
+
 	struct FBadJsonCase
 	{
 		const TCHAR* Json;
