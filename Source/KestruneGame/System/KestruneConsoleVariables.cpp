@@ -7,16 +7,19 @@ namespace KestruneConsoleVariables
 {
 	namespace
 	{
-		// "Population.DebugAll" switches every population debug drawing at once.
+		// "Population.DebugAll" switches every population debug drawing at once. The targets are set
+		// with the priority of the change that switched it, so that a switch typed at the console
+		// also overrides targets that were typed at the console before.
 		void OnPopulationDebugAllChanged(IConsoleVariable* Variable)
 		{
 			const TCHAR* const Value = Variable->GetBool() ? TEXT("1") : TEXT("0");
+			const EConsoleVariableFlags SetBy = Variable->GetSetBy();
 			for (const TCHAR* Name : {TEXT("Population.DebugZones"), TEXT("Population.DebugCharacters"),
 					 TEXT("Population.DebugSpawnRadius"), TEXT("Population.DebugCulling")})
 			{
 				if (IConsoleVariable* Target = IConsoleManager::Get().FindConsoleVariable(Name))
 				{
-					Target->Set(Value, ECVF_SetByCode);
+					Target->Set(Value, SetBy);
 				}
 			}
 		}

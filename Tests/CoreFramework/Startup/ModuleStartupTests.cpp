@@ -190,6 +190,21 @@ namespace
 		ExpectAll(true, "DebugAll true");
 		ASSERT_TRUE(Console.ProcessUserConsoleInput(TEXT("Population.DebugAll 0")));
 		ExpectAll(false, "back off");
+
+		// Targets typed at the console follow a switch typed at the console too (the console's
+		// priority is above code's, so a switch that set them by code would be refused).
+		ASSERT_TRUE(Console.ProcessUserConsoleInput(TEXT("Population.DebugZones 1")));
+		ASSERT_TRUE(Console.ProcessUserConsoleInput(TEXT("Population.DebugCulling 0")));
+		ASSERT_TRUE(Console.ProcessUserConsoleInput(TEXT("Population.DebugAll 0")));
+		ExpectAll(false, "DebugAll 0 over console values");
+		ASSERT_TRUE(Console.ProcessUserConsoleInput(TEXT("Population.DebugAll 1")));
+		ExpectAll(true, "DebugAll 1 over console values");
+		for (const TCHAR* Name : Targets)
+		{
+			EXPECT_EQ(Console.FindConsoleVariable(Name)->GetSetBy(), ECVF_SetByConsole) << Name;
+		}
+		ASSERT_TRUE(Console.ProcessUserConsoleInput(TEXT("Population.DebugAll 0")));
+		ExpectAll(false, "off again");
 	}
 
 	// The vendor name comes from the headless RHI's setting; the start-up hook reads it.
