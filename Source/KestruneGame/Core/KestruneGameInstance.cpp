@@ -113,8 +113,38 @@ void UKestruneGameInstance::OnCreateSessionComplete(const FOnlineResultInformati
 	}
 }
 
+bool UKestruneGameInstance::CanTravelWith(const FPrimaryAssetId& Map, const FString& GameMode, FString* OutError)
+{
+	const auto Refuse = [OutError](const FString& Reason) {
+		if (OutError)
+		{
+			*OutError = Reason;
+		}
+		return false;
+	};
+	const FString MapName = Map.PrimaryAssetName.ToString();
+	if (MapName.Contains(TEXT("?")) || MapName.Contains(TEXT("#")))
+	{
+		return Refuse(FString::Printf(TEXT("the map name '%s' holds a URL separator ('?' or '#')"), *MapName));
+	}
+	// A map path starts with '/'; anything else with ':' or '/' would be read as a host.
+	if (!MapName.StartsWith(TEXT("/")) && (MapName.Contains(TEXT(":")) || MapName.Contains(TEXT("/"))))
+	{
+		return Refuse(FString::Printf(TEXT("the map name '%s' would be read as a host"), *MapName));
+	}
+	if (GameMode.Contains(TEXT("?")) || GameMode.Contains(TEXT("#")))
+	{
+		return Refuse(FString::Printf(TEXT("the game mode '%s' holds a URL separator ('?' or '#')"), *GameMode));
+	}
+	return true;
+}
+
 FString UKestruneGameInstance::MakeTravelURL(const FPrimaryAssetId& Map, const FString& GameMode)
 {
+	if (!CanTravelWith(Map, GameMode))
+	{
+		return FString();
+	}
 	FString URL = Map.PrimaryAssetName.ToString();
 	if (!GameMode.IsEmpty())
 	{
@@ -126,6 +156,12 @@ FString UKestruneGameInstance::MakeTravelURL(const FPrimaryAssetId& Map, const F
 
 void UKestruneGameInstance::ServerTravel(const FPrimaryAssetId& Map, const FString& GameMode)
 {
+	FString Error;
+	if (!CanTravelWith(Map, GameMode, &Error))
+	{
+		UE_LOG(LogKestrune, Error, TEXT("ServerTravel refused: %s."), *Error);
+		return;
+	}
 	CurrentMap = Map;
 	if (UWorld* World = GetWorld())
 	{

@@ -48,8 +48,12 @@ public:
 	// Gives world generation more of each frame while the loading screen hides the world.
 	void OnLoadingScreenVisibilityChanged(bool bIsVisible);
 
-	// The travel URL ServerTravel builds (the map's asset name, then "?game=" and the mode).
+	// The travel URL ServerTravel builds (the map's asset name, then "?game=" and the mode); empty
+	// when CanTravelWith refuses the names.
 	static FString MakeTravelURL(const FPrimaryAssetId& Map, const FString& GameMode);
+	// Map and mode names come from scripts and saves: they must not add options ('?'), a portal ('#')
+	// or a host ("host:port/") to the travel URL. False, with the reason in OutError, when one would.
+	static bool CanTravelWith(const FPrimaryAssetId& Map, const FString& GameMode, FString* OutError = nullptr);
 
 private:
 	void OnCreateSessionComplete(const FOnlineResultInformation& Result);

@@ -188,6 +188,50 @@ TEST(KestruneGameInstance, ServerTravelGoesToTheAssetNameWithTheGameOption)
 	EXPECT_EQ(Engine.GetGameInstance()->GetCurrentSeed(), 5);
 }
 
+TEST(KestruneGameInstance, TravelNamesThatWouldChangeTheURLAreRefused)
+{
+	const auto MapNamed = [](const TCHAR* Name) { return FPrimaryAssetId(FPrimaryAssetType(FName(TEXT("Map"))), FName(Name)); };
+	struct FCase
+	{
+		const char* Label;
+		FPrimaryAssetId Map;
+		const TCHAR* Mode;
+		const TCHAR* URL; // empty: refused
+	};
+	const FCase Cases[] = {
+		{"plain", MapNamed(TEXT("Desert")), TEXT("Lobby"), TEXT("Desert?game=Lobby")},
+		{"package path", MapNamed(TEXT("/Game/Maps/Desert")), TEXT(""), TEXT("/Game/Maps/Desert")},
+		{"options in the mode", MapNamed(TEXT("Desert")), TEXT("Lobby?listen?MaxPlayers=64"), TEXT("")},
+		{"portal in the mode", MapNamed(TEXT("Desert")), TEXT("Lobby#Cave"), TEXT("")},
+		{"options in the map", MapNamed(TEXT("Desert?game=Other")), TEXT(""), TEXT("")},
+		{"portal in the map", MapNamed(TEXT("Desert#Cave")), TEXT("Lobby"), TEXT("")},
+		{"host in the map", MapNamed(TEXT("127.0.0.1:7777")), TEXT(""), TEXT("")},
+		{"host and map", MapNamed(TEXT("localhost/Desert")), TEXT(""), TEXT("")},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Label);
+		FString Error;
+		const bool bAccepted = UKestruneGameInstance::CanTravelWith(Case.Map, Case.Mode, &Error);
+		EXPECT_EQ(bAccepted, FString(Case.URL).Len() > 0);
+		EXPECT_EQ(Error.IsEmpty(), bAccepted);
+		EXPECT_EQ(UKestruneGameInstance::MakeTravelURL(Case.Map, Case.Mode), FString(Case.URL));
+	}
+
+	// A refused travel leaves the server where it is and keeps the current map.
+	FFrameworkEngine Engine;
+	UWorld* Hosted = Engine.HostNewGame(5);
+	ASSERT_NE(Hosted, nullptr);
+	UKestruneGameInstance* GameInstance = Engine.GetGameInstance();
+	const FPrimaryAssetId Before = GameInstance->GetCurrentMap();
+	FScopedLogCapture Capture(false);
+	GameInstance->ServerTravel(DesertMap, TEXT("Lobby?listen?MaxPlayers=64"));
+	EXPECT_EQ(Capture.Count(FName(TEXT("LogKestrune")), ELogVerbosity::Error, TEXT("ServerTravel refused: ")), 1);
+	EXPECT_EQ(GameInstance->GetCurrentMap(), Before);
+	EXPECT_EQ(Engine.TickUntilWorldChanges(Hosted, 10), nullptr);
+	EXPECT_EQ(Engine.GetWorld(), Hosted);
+}
+
 TEST(KestruneGameInstance, TheLoadingScreenGivesWorldGenerationTenTimesTheFrameBudget)
 {
 	FFrameworkEngine Engine;
@@ -415,3 +459,4 @@ TEST(GX_Mutators, MutatorsSetBeforeAMapLoadArriveInItsFreshSyncActor)
 	EXPECT_EQ(CountMutatorActors(ClientWorld), 0);
 	ClientWorld->DestroyWorld(true);
 }
+
