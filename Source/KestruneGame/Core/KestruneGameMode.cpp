@@ -83,9 +83,16 @@ void AKestruneGameMode::StartAutoSave()
 		UE_LOG(LogKestrune, Error, TEXT("StartAutoSave: there is no save subsystem; the game is not autosaved."));
 		return;
 	}
-	UGX_GameSaveLoadObject* SaveObject = Cast<UGX_GameSaveLoadObject>(SaveSubsystem->GetOutermostSaveGameObject());
+	UGX_SaveLoadObject* Outermost = SaveSubsystem->GetOutermostSaveGameObject();
+	UGX_GameSaveLoadObject* SaveObject = Cast<UGX_GameSaveLoadObject>(Outermost);
 	if (!IsValid(SaveObject))
 	{
+		if (IsValid(Outermost))
+		{
+			// Not a game save: it cannot keep the world seed and the map, so a game save takes its place.
+			UE_LOG(LogKestrune, Warning, TEXT("StartAutoSave: the outermost save object %s is a %s, not a game save; a new game save replaces it."),
+				*Outermost->GetSaveName(), *Outermost->GetClass()->GetName());
+		}
 		SaveObject = NewObject<UGX_GameSaveLoadObject>(SaveSubsystem);
 		SaveObject->Initialize(MakeAutoSaveName(), nullptr, FString());
 		SaveSubsystem->SetOutermostSaveGameObject(SaveObject);
@@ -97,7 +104,7 @@ void AKestruneGameMode::StartAutoSave()
 
 void AKestruneGameMode::ExecuteSave(const AController* Controller) const
 {
-	APlayerState* PlayerState = Controller ? Controller->GetPlayerState() : nullptr;
+	AKestrunePlayerState* PlayerState = Controller ? Cast<AKestrunePlayerState>(Controller->GetPlayerState()) : nullptr;
 	if (!IsValid(PlayerState))
 	{
 		UE_LOG(LogKestrune, Warning, TEXT("PlayerState is not valid."));
@@ -113,7 +120,7 @@ void AKestruneGameMode::ExecuteSave(const AController* Controller) const
 	{
 		return;
 	}
-	if (UGX_PlayerSaveComponent* SaveComponent = Cast<UGX_PlayerSaveComponent>(PlayerState->FindComponentByClass(UGX_PlayerSaveComponent::StaticClass())))
+	if (UGX_PlayerSaveComponent* SaveComponent = PlayerState->GetPlayerSaveComponent(); IsValid(SaveComponent))
 	{
 		SaveComponent->SaveServerPlayerData(Outermost);
 	}

@@ -11,6 +11,8 @@
 #include "KestruneGame/Core/GX_MutatorSyncActor.h"
 #include "KestruneGame/Core/KestruneGameInstance.h"
 #include "KestruneGame/Core/KestruneGameMode.h"
+#include "KestruneGame/Player/KestrunePlayerController.h"
+#include "KestruneGame/Player/KestrunePlayerState.h"
 #include "KestruneGame/Save/GX_GameSaveLoadObject.h"
 #include "CoreFramework/Session/FrameworkEngine.h"
 #include "GXWorldSeed/GXWorldSeed.h"
@@ -18,9 +20,13 @@
 #include "Net/LoopbackNetwork.h"
 #include "TestSupport/TestWorld.h"
 #include "Online/CommonSession/CommonSessionSubsystem.h"
+#include "ZAZoraDoru/Components/GX_PlayerSaveComponent.h"
+#include "ZAZoraDoru/Save/GX_LevelSaveLoadObject.h"
 #include "ZAZoraDoru/Save/GX_SaveSubsystem.h"
 
+#include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerStart.h"
+#include "Engine/GameFramework/PlayerState.h"
 
 #include <gtest/gtest.h>
 
@@ -376,6 +382,117 @@ TEST(KestruneGameMode, ExecuteSaveWarnsForAControllerWithoutPlayerState)
 	GameMode->ExecuteSave(Controller);
 	GameMode->ExecuteSave(nullptr);
 	EXPECT_EQ(Capture.Count(FName(TEXT("LogKestrune")), ELogVerbosity::Warning, TEXT("PlayerState is not valid.")), 2);
+}
+
+namespace
+{
+	// The players' records that a save object holds (null when it holds none).
+	const nlohmann::json* PlayersOf(const UGX_SaveLoadObject* SaveObject)
+	{
+		return SaveObject ? SaveObject->FindSection(UGX_PlayerSaveComponent::PlayersSectionName) : nullptr;
+	}
+
+	bool HoldsPlayer(const UGX_SaveLoadObject* SaveObject, const char* Key)
+	{
+		const nlohmann::json* Players = PlayersOf(SaveObject);
+		return Players && Players->is_object() && Players->contains(Key);
+	}
+}
+
+TEST(KestruneGameMode, ExecuteSaveStoresTheGamesPlayerStateAndRefusesAnyOther)
+{
+	FFrameworkEngine Engine;
+	UWorld* World = Engine.HostNewGame(1);
+	ASSERT_NE(World, nullptr);
+	AKestruneGameMode* GameMode = Cast<AKestruneGameMode>(World->GetAuthGameMode());
+	ASSERT_NE(GameMode, nullptr);
+	GameMode->StartAutoSave();
+	UGX_SaveLoadObject* Outermost = UGX_SaveSubsystem::Get(GameMode)->GetOutermostSaveGameObject();
+	ASSERT_NE(Outermost, nullptr);
+
+	AKestrunePlayerController* Controller = World->SpawnActor<AKestrunePlayerController>();
+	ASSERT_NE(Controller, nullptr);
+	AKestrunePlayerState* State = Controller->GetPlayerState<AKestrunePlayerState>();
+	ASSERT_NE(State, nullptr);
+	ASSERT_TRUE(State->GetPlayerSaveComponent()->SetPlayerSaveKey(TEXT("Host")));
+	EXPECT_FALSE(HoldsPlayer(Outermost, "Host"));
+	FScopedLogCapture Capture(false);
+	GameMode->ExecuteSave(Controller);
+	EXPECT_TRUE(HoldsPlayer(Outermost, "Host"));
+	EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::Warning), 0);
+
+	// A player state of another class is refused, even one that carries a save component.
+	APlayerController* Other = World->SpawnActor<APlayerController>();
+	ASSERT_NE(Other, nullptr);
+	Other->CleanupPlayerState();
+	APlayerState* Plain = World->SpawnActor<APlayerState>();
+	ASSERT_NE(Plain, nullptr);
+	UGX_PlayerSaveComponent* Foreign = NewObject<UGX_PlayerSaveComponent>(Plain);
+	Foreign->RegisterComponent();
+	ASSERT_TRUE(Foreign->SetPlayerSaveKey(TEXT("Stranger")));
+	ASSERT_EQ(Plain->FindComponentByClass(UGX_PlayerSaveComponent::StaticClass()), Foreign);
+	Other->SetPlayerState(Plain);
+	GameMode->ExecuteSave(Other);
+	EXPECT_EQ(Capture.Count(FName(TEXT("LogKestrune")), ELogVerbosity::Warning, TEXT("PlayerState is not valid.")), 1);
+	EXPECT_FALSE(HoldsPlayer(Outermost, "Stranger"));
+	EXPECT_TRUE(HoldsPlayer(Outermost, "Host"));
+}
+
+TEST(KestruneGameMode, APlayerWhosePawnLeavesTheGameIsSavedIntoTheOutermostSave)
+{
+	FFrameworkEngine Engine;
+	UWorld* World = Engine.HostNewGame(1);
+	ASSERT_NE(World, nullptr);
+	AKestruneGameMode* GameMode = Cast<AKestruneGameMode>(World->GetAuthGameMode());
+	ASSERT_NE(GameMode, nullptr);
+	AKestrunePlayerController* Controller = World->SpawnActor<AKestrunePlayerController>();
+	ASSERT_NE(Controller, nullptr);
+	AKestrunePlayerState* State = Controller->GetPlayerState<AKestrunePlayerState>();
+	ASSERT_NE(State, nullptr);
+	ASSERT_TRUE(State->GetPlayerSaveComponent()->SetPlayerSaveKey(TEXT("Leaver")));
+	APawn* Pawn = World->SpawnActor<APawn>();
+	ASSERT_NE(Pawn, nullptr);
+	Controller->Possess(Pawn);
+	ASSERT_EQ(Controller->GetPawn(), Pawn);
+
+	// Without an outermost save nothing is saved, and nothing complains.
+	{
+		FScopedLogCapture Capture(false);
+		Controller->PawnLeavingGame();
+		EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::Warning), 0);
+	}
+	GameMode->StartAutoSave();
+	UGX_SaveLoadObject* Outermost = UGX_SaveSubsystem::Get(GameMode)->GetOutermostSaveGameObject();
+	ASSERT_NE(Outermost, nullptr);
+	EXPECT_FALSE(HoldsPlayer(Outermost, "Leaver"));
+
+	// The controller goes with its pawn: the engine's leave path saves the player first.
+	Pawn = World->SpawnActor<APawn>();
+	ASSERT_NE(Pawn, nullptr);
+	Controller->Possess(Pawn);
+	Controller->Destroy();
+	EXPECT_TRUE(HoldsPlayer(Outermost, "Leaver"));
+}
+
+TEST(KestruneGameMode, StartAutoSaveWarnsWhenItReplacesAnOutermostSaveOfAnotherClass)
+{
+	FFrameworkEngine Engine;
+	ASSERT_NE(Engine.HostNewGame(1), nullptr);
+	AKestruneGameMode* GameMode = Cast<AKestruneGameMode>(Engine.GetWorld()->GetAuthGameMode());
+	ASSERT_NE(GameMode, nullptr);
+	UGX_SaveSubsystem* Saves = UGX_SaveSubsystem::Get(GameMode);
+	UGX_LevelSaveLoadObject* LevelSave = NewObject<UGX_LevelSaveLoadObject>(Saves);
+	LevelSave->Initialize(TEXT("PlainLevel"), nullptr, FString());
+	Saves->SetOutermostSaveGameObject(LevelSave);
+
+	FScopedLogCapture Capture(false);
+	GameMode->StartAutoSave();
+	UGX_GameSaveLoadObject* AutoSave = GameMode->GetAutoSaveSaveLoadObject();
+	ASSERT_NE(AutoSave, nullptr);
+	EXPECT_NE(static_cast<UGX_SaveLoadObject*>(AutoSave), static_cast<UGX_SaveLoadObject*>(LevelSave));
+	EXPECT_EQ(Saves->GetOutermostSaveGameObject(), AutoSave);
+	EXPECT_EQ(Capture.Count(FName(TEXT("LogKestrune")), ELogVerbosity::Warning, TEXT("PlainLevel")), 1);
+	EXPECT_EQ(Capture.Count(FName(TEXT("LogKestrune")), ELogVerbosity::Warning, TEXT("not a game save")), 1);
 }
 
 TEST(GX_Mutators, TheSyncActorCarriesTheMutatorsToClientsAndReportsChanges)
