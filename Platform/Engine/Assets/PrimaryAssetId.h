@@ -1,5 +1,6 @@
 // Primary asset types and ids: the (type, name) pair that addresses a primary asset, with the
-// "Type:Name" string form used in config files, saves and logs.
+// "Type:Name" string form used in config files, saves and logs. An id is a reflected struct written
+// in that form: a JSON string ("" for an invalid id) and config text Map:Desert or "Map:Desert".
 // Leaves out: asset bundles and the editor's redirects.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include "Core/String/Name.h"
 #include "Core/String/String.h"
 #include "Core/Templates/TypeHash.h"
+#include "Object/UObject/Class.h"
 
 struct FPrimaryAssetType
 {
@@ -31,6 +33,9 @@ private:
 
 struct FPrimaryAssetId
 {
+	KSTRUCT(FPrimaryAssetId, KSTRUCT_CODECS(&FPrimaryAssetId::ExportTextItem, &FPrimaryAssetId::ImportTextItem,
+									 &FPrimaryAssetId::ToJson, &FPrimaryAssetId::FromJson))
+
 	FPrimaryAssetType PrimaryAssetType;
 	FName PrimaryAssetName;
 
@@ -66,6 +71,12 @@ struct FPrimaryAssetId
 	{
 		return HashCombine(GetTypeHash(Id.PrimaryAssetType), GetTypeHash(Id.PrimaryAssetName));
 	}
+
+private:
+	static FString ExportTextItem(const void* Value);
+	static bool ImportTextItem(const TCHAR*& Buffer, void* Value, FString* OutError);
+	static void ToJson(const void* Value, nlohmann::json& OutJson);
+	static bool FromJson(const nlohmann::json& Json, void* Value, FString* OutError);
 };
 
 inline FString LexToString(const FPrimaryAssetId& Id) { return Id.ToString(); }

@@ -2,6 +2,7 @@
 
 #include "Core/Config/ConfigCache.h"
 #include "Engine/Engine/EngineLog.h"
+#include "Engine/Settings/ConfigProperties.h"
 #include "Object/Reflection/Property.h"
 #include "Object/Reflection/PropertyText.h"
 
@@ -28,67 +29,17 @@ FString UDeveloperSettings::GetConfigSectionName() const
 
 FString UDeveloperSettings::GetConfigFileName() const
 {
-	const FString& ConfigName = GetClass()->GetConfigName();
-	return ConfigName.IsEmpty() ? FString(GGameIni) : ConfigName;
+	return ConfigProperties::GetConfigFileName(*this);
 }
 
 bool UDeveloperSettings::LoadConfig()
 {
-	if (!GConfig)
-	{
-		return false;
-	}
 	const FString Section = GetConfigSectionName();
-	const FString File = GetConfigFileName();
-	bool bAllParsed = true;
-	for (const FProperty* Property : GetClass()->GetProperties())
+	TArray<FString> Errors;
+	const bool bAllParsed = ConfigProperties::LoadConfigProperties(*this, Section, GetConfigFileName(), &Errors);
+	for (const FString& Error : Errors)
 	{
-		if (!Property->HasAnyPropertyFlags(CPF_Config))
-		{
-			continue;
-		}
-		const FString Key = Property->GetName();
-		FString Error;
-		bool bParsed = true;
-		// Staged: the property changes only when the whole value was read.
-		FPropertyValueBuffer Staged(*Property);
-		if (Property->GetKind() == EPropertyKind::Array)
-		{
-			TArray<FString> Values;
-			if (GConfig->GetArray(*Section, *Key, Values, File) == 0)
-			{
-				continue;
-			}
-			// One element per +Key= line.
-			Property->ArrayResize(Staged.Get(), Values.Num());
-			for (int32 Index = 0; Index < Values.Num() && bParsed; ++Index)
-			{
-				bParsed = FPropertyText::ImportText(*Property->GetInner(), Values[Index], Property->ArrayElement(Staged.Get(), Index), this, &Error);
-				if (!bParsed)
-				{
-					Error = FString::Printf(TEXT("[%d]: %s"), Index, *Error);
-				}
-			}
-		}
-		else
-		{
-			FString Value;
-			if (!GConfig->GetString(*Section, *Key, Value, File))
-			{
-				continue;
-			}
-			bParsed = FPropertyText::ImportText(*Property, Value, Staged.Get(), this, &Error);
-		}
-		if (bParsed)
-		{
-			Property->CopyValue(Property->ContainerPtrToValuePtr(static_cast<void*>(this)), Staged.Get());
-		}
-		if (!bParsed)
-		{
-			bAllParsed = false;
-			UE_LOG(LogDeveloperSettings, Warning, TEXT("%s: [%s] %s in %s: %s; keeping the default."), *GetClass()->GetName(),
-				*Section, *Key, *File, *Error);
-		}
+		UE_LOG(LogDeveloperSettings, Warning, TEXT("%s: %s; keeping the default."), *GetClass()->GetName(), *Error);
 	}
 	return bAllParsed;
 }

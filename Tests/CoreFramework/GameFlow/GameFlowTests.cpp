@@ -1,5 +1,7 @@
 // The game-flow control flow of the game state on a dedicated server, on a listen server with and
-// without its local player, and on clients (also one joining late) over the loopback net driver.
+// without its local player, and on clients (also one joining late) over the loopback net driver;
+// its ready screen, its class defaults from config, and the travel of "Wait For Game Intro".
+#include "Core/Config/ConfigCache.h"
 #include "Core/String/String.h"
 #include "CoreFramework/Session/FrameworkEngine.h"
 #include "Engine/Engine/EngineGlobals.h"
@@ -15,6 +17,8 @@
 #include "Online/CommonGame/PrimaryGameLayout.h"
 #include "TestSupport/TestWorld.h"
 
+#include "Object/UObject/SoftObjectPath.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,8 +26,44 @@
 
 using CoreFrameworkTest::FFrameworkEngine;
 
+// The ready screen a player dismisses.
+class UTestReadyScreen : public UCommonActivatableWidget
+{
+	KCLASS(UTestReadyScreen, UCommonActivatableWidget)
+
+public:
+	UTestReadyScreen() = default;
+};
+
 namespace
 {
+	const FPrimaryAssetId DesertMap(FPrimaryAssetType(FName(TEXT("Map"))), FName(TEXT("Desert")));
+	const TCHAR* const FlowSection = TEXT("/Script/KestruneGame.KestruneGameFlowStateComponent");
+
+	// Class defaults of the flow component in the game config for one test.
+	class FScopedFlowConfig
+	{
+	public:
+		explicit FScopedFlowConfig(std::initializer_list<std::pair<const TCHAR*, const TCHAR*>> Values)
+		{
+			for (const auto& [Key, Value] : Values)
+			{
+				GConfig->SetString(FlowSection, Key, Value, GGameIni);
+				Keys.Add(Key);
+			}
+		}
+		~FScopedFlowConfig()
+		{
+			for (const TCHAR* Key : Keys)
+			{
+				GConfig->RemoveKey(FlowSection, Key, GGameIni);
+			}
+		}
+
+	private:
+		TArray<const TCHAR*> Keys;
+	};
+
 	UKestruneGameFlowStateComponent* FlowOf(UWorld* World)
 	{
 		AKestruneGameState* GameState = World ? Cast<AKestruneGameState>(World->GetGameState()) : nullptr;
@@ -209,4 +249,102 @@ TEST(KestruneGameFlow, AClientWhoseLayoutArrivesAfterBeginPlayGoesOnAtTheNextPol
 	EXPECT_FALSE(ClientFlow->IsPending());
 	EXPECT_TRUE(ClientFlow->GetFlow()->HasCompleted());
 	Client->SetGameInstance(nullptr);
+}
+
+TEST(KestruneGameFlow, AHostedSessionGoesFromTheLobbyMapToItsOwnMapOnce)
+{
+	// Both hostings open the lobby map; the server's flow then travels to the map the session was
+	// hosted for, and on that map it stays.
+	for (const bool bLobby : {true, false})
+	{
+		SCOPED_TRACE(bLobby ? "with lobby" : "without lobby");
+		FFrameworkEngine Engine(NM_DedicatedServer);
+		UKestruneGameInstance* GameInstance = Engine.GetGameInstance();
+		bLobby ? GameInstance->HostGameWithLobby(nullptr, DesertMap, 3) : GameInstance->HostGameNoLobby(nullptr, DesertMap, 3);
+		UWorld* Lobby = Engine.TickUntilWorldChanges(Engine.GetWorld());
+		ASSERT_NE(Lobby, nullptr);
+		EXPECT_EQ(Lobby->GetName(), FString(TEXT("Sandbox")));
+		UKestruneGameFlowStateComponent* LobbyFlow = FlowOf(Lobby);
+		ASSERT_NE(LobbyFlow, nullptr);
+		EXPECT_EQ(LobbyFlow->MapToTravel, DesertMap);
+		EXPECT_TRUE(LobbyFlow->GetFlow()->HasCompleted());
+
+		UWorld* Game = Engine.TickUntilWorldChanges(Lobby);
+		ASSERT_NE(Game, nullptr);
+		EXPECT_EQ(Game->GetName(), FString(TEXT("Desert")));
+		EXPECT_EQ(GameInstance->GetCurrentMap(), DesertMap);
+		EXPECT_EQ(GameInstance->GetCurrentSeed(), 3);
+		UKestruneGameFlowStateComponent* GameFlow = FlowOf(Game);
+		ASSERT_NE(GameFlow, nullptr);
+		EXPECT_FALSE(GameFlow->MapToTravel.IsValid());
+		EXPECT_TRUE(GameFlow->GetFlow()->HasCompleted());
+		EXPECT_EQ(Engine.TickUntilWorldChanges(Game, 10), nullptr);
+	}
+}
+
+TEST(KestruneGameFlow, TheFlowsClassDefaultsComeFromConfigAndItNeverTravelsToTheMapThatPlays)
+{
+	FScopedFlowConfig Config({{TEXT("MapToTravel"), TEXT("Map:Desert")}, {TEXT("NextGameMode"), TEXT("InGame")}});
+	FFrameworkEngine Engine(NM_DedicatedServer);
+	UWorld* Lobby = Engine.HostNewGame(1);
+	ASSERT_NE(Lobby, nullptr);
+	EXPECT_EQ(Lobby->GetName(), FString(TEXT("Sandbox")));
+	UKestruneGameFlowStateComponent* LobbyFlow = FlowOf(Lobby);
+	ASSERT_NE(LobbyFlow, nullptr);
+	EXPECT_EQ(LobbyFlow->MapToTravel, DesertMap);
+	EXPECT_EQ(LobbyFlow->NextGameMode, FString(TEXT("InGame")));
+
+	UWorld* Game = Engine.TickUntilWorldChanges(Lobby);
+	ASSERT_NE(Game, nullptr);
+	EXPECT_EQ(Game->GetName(), FString(TEXT("Desert")));
+	EXPECT_EQ(FURL(*Game->GetMapURL()).GetOption(TEXT("game"), TEXT("")), FString(TEXT("InGame")));
+	// The travelled-to map's flow has the same defaults; it does not travel to itself again.
+	UKestruneGameFlowStateComponent* GameFlow = FlowOf(Game);
+	ASSERT_NE(GameFlow, nullptr);
+	EXPECT_EQ(GameFlow->MapToTravel, DesertMap);
+	EXPECT_TRUE(GameFlow->GetFlow()->HasCompleted());
+	EXPECT_EQ(Engine.TickUntilWorldChanges(Game, 10), nullptr);
+}
+
+TEST(KestruneGameFlow, TheFlowWaitsUntilThePlayerDismissesThePushedReadyScreen)
+{
+	const FString ReadyScreenPath = FSoftClassPath(UTestReadyScreen::StaticClass()).ToString();
+	FScopedFlowConfig Config({{TEXT("ReadyScreen"), *ReadyScreenPath}});
+	FFrameworkEngine Engine(NM_Standalone, true);
+	UKestruneGameInstance* GameInstance = Engine.GetGameInstance();
+	ASSERT_TRUE(GameInstance->GetWorld()->SetGameMode(FURL(TEXT("Start"))));
+	FString Error;
+	ASSERT_NE(GameInstance->CreateLocalPlayer(0, Error, true), nullptr) << *Error;
+	UPrimaryGameLayout* Layout = UPrimaryGameLayout::GetPrimaryGameLayoutForPrimaryPlayer(GameInstance);
+	ASSERT_NE(Layout, nullptr);
+	UWorld* Previous = GameInstance->GetWorld();
+	GameInstance->HostGameNoLobby(GameInstance->GetFirstLocalPlayerController(), DesertMap, 1);
+	UWorld* Lobby = Engine.TickUntilWorldChanges(Previous);
+	ASSERT_NE(Lobby, nullptr);
+	UKestruneGameFlowStateComponent* Flow = FlowOf(Lobby);
+	ASSERT_NE(Flow, nullptr);
+	EXPECT_EQ(Flow->ReadyScreen.ToSoftObjectPath().ToString(), ReadyScreenPath);
+
+	// The screen's class loads on a later frame; once it is pushed the loading screen may go, but the
+	// flow stays at "Wait For Ready" for as long as the screen is up.
+	const FGameplayTag GameMenu = FGameplayTag::RequestGameplayTag(FName(TEXT("UI.Layer.GameMenu")));
+	Engine.Tick(5);
+	UTestReadyScreen* Screen = Cast<UTestReadyScreen>(Layout->GetActiveWidget(GameMenu));
+	ASSERT_NE(Screen, nullptr);
+	EXPECT_TRUE(Screen->IsActivated());
+	EXPECT_FALSE(Flow->IsPending());
+	bool bShows = true;
+	LoadingReason(Flow, bShows);
+	EXPECT_FALSE(bShows);
+	Engine.Tick(5);
+	EXPECT_FALSE(Flow->GetFlow()->HasCompleted());
+	EXPECT_EQ(Flow->GetFlow()->GetCurrentStepDebugName(), FString(TEXT("Wait For Ready")));
+	EXPECT_EQ(Engine.GetWorld(), Lobby);
+
+	// Dismissing it lets the flow go on: the game intro travels to the session's map.
+	Screen->DeactivateWidget();
+	EXPECT_TRUE(Flow->GetFlow()->HasCompleted());
+	UWorld* Game = Engine.TickUntilWorldChanges(Lobby);
+	ASSERT_NE(Game, nullptr);
+	EXPECT_EQ(Game->GetName(), FString(TEXT("Desert")));
 }

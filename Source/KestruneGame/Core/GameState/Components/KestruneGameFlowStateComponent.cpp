@@ -5,10 +5,12 @@
 #include "Engine/Engine/GameInstance.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/Timer/TimerManager.h"
+#include "Engine/Settings/ConfigProperties.h"
 #include "Engine/World/World.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
 #include "GameplayTags/Tags/NativeGameplayTags.h"
 #include "KestruneGame/Core/KestruneGameInstance.h"
+#include "KestruneGame/Save/GX_GameSaveLoadObject.h"
 #include "KestruneGame/System/KestruneLogChannels.h"
 
 UE_DEFINE_GAMEPLAY_TAG_STATIC(TAG_UI_Layer_GameMenu, "UI.Layer.GameMenu")
@@ -21,9 +23,36 @@ namespace
 	}
 }
 
+void UKestruneGameFlowStateComponent::PostInitProperties()
+{
+	Super::PostInitProperties();
+	TArray<FString> Errors;
+	ConfigProperties::LoadConfigProperties(*this, GetClass()->GetPathName(), ConfigProperties::GetConfigFileName(*this), &Errors);
+	for (const FString& Error : Errors)
+	{
+		UE_LOG(LogKestrune, Warning, TEXT("UKestruneGameFlowStateComponent: %s; keeping the default."), *Error);
+	}
+}
+
+bool UKestruneGameFlowStateComponent::IsMapPlaying(const FPrimaryAssetId& Map) const
+{
+	const UWorld* World = GetWorld();
+	return World && UGX_GameSaveLoadObject::MakeMapAssetId(World).PrimaryAssetName == Map.PrimaryAssetName;
+}
+
 void UKestruneGameFlowStateComponent::BeginPlay()
 {
 	Super::BeginPlay();
+	const AActor* Owner = GetOwner();
+	const UWorld* World = GetWorld();
+	if (!MapToTravel.IsValid() && Owner && Owner->HasAuthority() && World)
+	{
+		if (const UKestruneGameInstance* GameInstance = Cast<UKestruneGameInstance>(World->GetGameInstance());
+			GameInstance && !IsMapPlaying(GameInstance->GetCurrentMap()))
+		{
+			MapToTravel = GameInstance->GetCurrentMap();
+		}
+	}
 	TSharedRef<FControlFlow> NewFlow = FControlFlowStatics::Create(this, TEXT("GameFlow"));
 	NewFlow->QueueStep(TEXT("Wait For Players"), this, &UKestruneGameFlowStateComponent::WaitForPlayers)
 		.QueueStep(TEXT("Wait For Ready"), this, &UKestruneGameFlowStateComponent::WaitForReady)
@@ -156,8 +185,9 @@ void UKestruneGameFlowStateComponent::WaitForGameIntro(FControlFlowNodeRef Node)
 	UWorld* World = GetWorld();
 	if (Owner && Owner->HasAuthority() && World)
 	{
-		// Without a map to travel to the match stays on this map.
-		if (UKestruneGameInstance* GameInstance = Cast<UKestruneGameInstance>(World->GetGameInstance()); GameInstance && MapToTravel.IsValid())
+		// Without a map to travel to, or with the one that plays, the match stays on this map.
+		if (UKestruneGameInstance* GameInstance = Cast<UKestruneGameInstance>(World->GetGameInstance());
+			GameInstance && MapToTravel.IsValid() && !IsMapPlaying(MapToTravel))
 		{
 			GameInstance->ServerTravel(MapToTravel, NextGameMode);
 		}

@@ -5,6 +5,12 @@
 //
 // A dedicated server has no local player, layout or ready screen: its flow passes the two waiting
 // steps at once, so that the game intro and the final step still run there.
+//
+// ReadyScreen, MapToTravel and NextGameMode are class defaults, read from the game config section
+// of this class ([/Script/KestruneGame.KestruneGameFlowStateComponent]). When the defaults name no
+// map, the server's flow takes the session's map (the game instance's current map) while another
+// map plays: a hosted session opens the lobby map first, and "Wait For Game Intro" takes it to the
+// map it was hosted for. The step never travels to the map that plays already.
 // Game thread only.
 #pragma once
 
@@ -19,15 +25,17 @@
 
 class UKestruneGameFlowStateComponent : public UGameStateComponent, public ILoadingProcessInterface
 {
-	KCLASS(UKestruneGameFlowStateComponent, UGameStateComponent,
-		KPROPERTY(ReadyScreen, CPF_Edit | CPF_DisableEditOnInstance),
-		KPROPERTY(NextGameMode, CPF_Edit | CPF_DisableEditOnInstance))
+	KCLASS(UKestruneGameFlowStateComponent, UGameStateComponent, KCLASS_CONFIG(Game),
+		KPROPERTY(ReadyScreen, CPF_Edit | CPF_DisableEditOnInstance | CPF_Config),
+		KPROPERTY(MapToTravel, CPF_Edit | CPF_DisableEditOnInstance | CPF_Config),
+		KPROPERTY(NextGameMode, CPF_Edit | CPF_DisableEditOnInstance | CPF_Config))
 
 public:
 	UKestruneGameFlowStateComponent() = default;
 
 	static constexpr float LayoutPollSeconds = 0.1f;
 
+	void PostInitProperties() override;
 	void BeginPlay() override;
 	void EndPlay(const EEndPlayReason::Type Reason) override;
 
@@ -49,6 +57,8 @@ private:
 	void WaitForGameIntro(FControlFlowNodeRef Node);
 	void FinalizeExperience(FControlFlowNodeRef Node);
 	bool IsDedicatedServer() const;
+	// Whether Map is the map this component's world plays.
+	bool IsMapPlaying(const FPrimaryAssetId& Map) const;
 
 	bool bPending = true;
 	TSharedPtr<FControlFlow> Flow;
