@@ -25,7 +25,6 @@ namespace KestruneServer
 {
 	namespace
 	{
-		const TCHAR* const EngineSection = TEXT("/Script/Engine.Engine");
 		const TCHAR* const GameMapsSection = TEXT("/Script/EngineSettings.GameMapsSettings");
 		// Frames the hosting may take before the server gives up (the session layer answers on
 		// the next frame).
@@ -56,7 +55,6 @@ namespace KestruneServer
 
 	void ConfigureGameClasses()
 	{
-		SetIfUnset(EngineSection, TEXT("AssetManagerClassName"), TEXT("KestruneAssetManager"));
 		SetIfUnset(GameMapsSection, TEXT("GameInstanceClass"), TEXT("KestruneGameInstance"));
 		SetIfUnset(GameMapsSection, TEXT("GlobalDefaultGameMode"), TEXT("KestruneGameMode"));
 		TArray<FString> Aliases;

@@ -133,6 +133,7 @@ void UKestruneAssetManager::RunStartupJobs()
 			++UnitsDone;
 		}
 		bRunningStartupJobs = false;
+		bStartupJobsHaveRun = true;
 		StartupJobs.Empty();
 	}
 	UE_LOG(LogKestruneAssetManager, Log, TEXT("Startup jobs done: %d of %d units of work."), UnitsDone, AmountOfWork);
@@ -154,7 +155,10 @@ void UKestruneAssetManager::StartInitialLoading()
 
 void UKestruneAssetManager::PreBeginPIE(bool /*bStartSimulate*/)
 {
-	RunStartupJobs();
+	if (!bStartupJobsHaveRun)
+	{
+		RunStartupJobs();
+	}
 }
 
 bool UKestruneAssetManager::ShouldShowLoadingScreen(FString& OutReason) const
@@ -173,10 +177,16 @@ bool UKestruneAssetManager::IsAssetKeptLoaded(const UObject* Asset) const
 	return LoadedAssets.Contains(Asset);
 }
 
+bool UKestruneAssetManager::IsClassKeptLoaded(const UClass* Class) const
+{
+	FScopeLock Lock(&LoadedAssetsLock);
+	return LoadedClassAssets.Contains(Class);
+}
+
 int32 UKestruneAssetManager::NumLoadedAssets() const
 {
 	FScopeLock Lock(&LoadedAssetsLock);
-	return LoadedAssets.Num();
+	return LoadedAssets.Num() + LoadedClassAssets.Num();
 }
 
 void UKestruneAssetManager::AddLoadedAsset(const UObject* Asset, const FString& ContextString)
@@ -185,6 +195,17 @@ void UKestruneAssetManager::AddLoadedAsset(const UObject* Asset, const FString& 
 	{
 		FScopeLock Lock(&LoadedAssetsLock);
 		LoadedAssets.Add(Asset);
+		return;
+	}
+	UE_LOG(LogKestruneAssetManager, Error, TEXT("Failed to load asset: %s"), *ContextString);
+}
+
+void UKestruneAssetManager::AddLoadedClass(const UClass* Class, const FString& ContextString)
+{
+	if (Class)
+	{
+		FScopeLock Lock(&LoadedAssetsLock);
+		LoadedClassAssets.Add(Class);
 		return;
 	}
 	UE_LOG(LogKestruneAssetManager, Error, TEXT("Failed to load asset: %s"), *ContextString);
@@ -337,9 +358,12 @@ void UKestruneAssetManager::WaitStartupJobs(const TSharedPtr<FStreamableHandle>&
 		{
 			AddLoadedAsset(LoadedObjects[Index], Requested[Index].ToString());
 		}
-		else if (!LoadedClasses[Index])
+		else if (LoadedClasses[Index])
 		{
-			// Classes are kept by the class registry; only a path that gave neither failed.
+			AddLoadedClass(LoadedClasses[Index], Requested[Index].ToString());
+		}
+		else
+		{
 			FailedIndices.Add(Index);
 		}
 	}

@@ -82,7 +82,8 @@ public:
 	T* GetAsset(const TSoftObjectPtr<T>& AssetPointer, bool bKeepInMemory = true);
 
 	void StartInitialLoading() override;
-	// The editor's play-session start; runs the jobs that are still listed.
+	// The editor's play-session start: runs the listed jobs when none have run yet, so that only the
+	// first play session runs them (jobs added after the run stay listed until they are finished).
 	void PreBeginPIE(bool bStartSimulate);
 
 	bool ShouldShowLoadingScreen(FString& OutReason) const override;
@@ -90,10 +91,14 @@ public:
 	const FCommonGameplayEffects& GetCommonGameplayEffects() const { return CommonGameplayEffects; }
 	UClass* GetRevelSubsystemActor() const { return RevelSubsystemActor; }
 	bool IsAssetKeptLoaded(const UObject* Asset) const;
+	bool IsClassKeptLoaded(const UClass* Class) const;
+	// Objects and classes kept.
 	int32 NumLoadedAssets() const;
 
 	// Thread safe way of adding a loaded asset to keep in memory. ContextString is used when failing to load.
 	void AddLoadedAsset(const UObject* Asset, const FString& ContextString);
+	// Classes are not objects here; a loaded class is kept beside the objects.
+	void AddLoadedClass(const UClass* Class, const FString& ContextString);
 
 	static UObject* SynchronousLoadAsset(const FSoftObjectPath& AssetPath);
 	static bool ShouldLogAssetLoads();
@@ -111,12 +116,14 @@ private:
 	void WaitStartupJobs(const TSharedPtr<FStreamableHandle>& Handle);
 
 	TSet<const UObject*> LoadedAssets;
+	TSet<const UClass*> LoadedClassAssets;
 	mutable FCriticalSection LoadedAssetsLock;
 	FCommonGameplayEffects CommonGameplayEffects;
 	UClass* RevelSubsystemActor = nullptr;
 	TSharedPtr<FStreamableHandle> RevelLoadHandle;
 	TArray<FGX_StartupJob> StartupJobs;
 	bool bRunningStartupJobs = false;
+	bool bStartupJobsHaveRun = false;
 };
 
 template <class T>

@@ -2,13 +2,17 @@
 // answer), the two native preload jobs, and the set of assets kept in memory.
 #include "Core/Config/ConfigCache.h"
 #include "Core/Logging/LogCapture.h"
+#include "Core/Misc/FileHelper.h"
 #include "Core/Misc/AssertionMacros.h"
 #include "CoreFramework/Session/FrameworkEngine.h"
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerStart.h"
 #include "KestruneGame/Development/GX_RevelDeveloperSettings.h"
 #include "KestruneGame/Development/KestruneGameplayEffectsSettings.h"
+#include "KestruneGame/Stats/GX_StatPrimaryDataAsset.h"
 #include "KestruneGame/System/KestruneAssetManager.h"
+#include "CoreFramework/CoreFrameworkTestSupport.h"
 #include "Object/UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +29,44 @@ namespace
 		return FGX_StartupJobDelegate::CreateLambda([&Log, Entry]() { Log.Add(Entry); });
 	}
 
-	// An engine whose asset manager is the game's, as the shipped configuration names it.
+	// The value of a key in a section of the project's shipped Config/DefaultEngine.ini (the tests'
+	// scratch project does not copy that file); empty when it is not there.
+	FString ShippedEngineSetting(const TCHAR* Section, const TCHAR* Key)
+	{
+		FString Text;
+		if (!FFileHelper::LoadFileToString(Text, *(FString(KESTRUNE_PROJECT_DIR) + TEXT("/Config/DefaultEngine.ini"))))
+		{
+			return FString();
+		}
+		TArray<FString> Lines;
+		Text.ParseIntoArray(Lines, TEXT("\n"), true);
+		FString CurrentSection;
+		const FString Prefix = FString(Key) + TEXT("=");
+		for (FString Line : Lines)
+		{
+			Line = Line.TrimStartAndEnd();
+			if (Line.StartsWith(TEXT("[")) && Line.EndsWith(TEXT("]")))
+			{
+				CurrentSection = Line.Mid(1, Line.Len() - 2);
+			}
+			else if (CurrentSection == Section && Line.StartsWith(Prefix))
+			{
+				return Line.RightChop(Prefix.Len()).TrimStartAndEnd();
+			}
+		}
+		return FString();
+	}
+
+	// An engine whose asset manager is the one the shipped configuration names.
 	class FGameAssetManagerEngine
 	{
 	public:
 		FGameAssetManagerEngine()
 		{
+			const FString Shipped = ShippedEngineSetting(TEXT("/Script/Engine.Engine"), TEXT("AssetManagerClassName"));
+			EXPECT_FALSE(Shipped.IsEmpty()) << "Config/DefaultEngine.ini names no AssetManagerClassName";
 			GConfig->GetString(TEXT("/Script/Engine.Engine"), TEXT("AssetManagerClassName"), Previous, GEngineIni);
-			GConfig->SetString(TEXT("/Script/Engine.Engine"), TEXT("AssetManagerClassName"), TEXT("KestruneAssetManager"), GEngineIni);
+			GConfig->SetString(TEXT("/Script/Engine.Engine"), TEXT("AssetManagerClassName"), *Shipped, GEngineIni);
 			Engine = std::make_unique<FFrameworkEngine>();
 		}
 		~FGameAssetManagerEngine()
@@ -163,6 +197,95 @@ TEST(KestruneAssetManager, ConfiguredClassesArePreloadedAndAnEmptyEffectIsSkippe
 	EXPECT_EQ(Capture.Count(FName(TEXT("LogKestruneAssetManager")), ELogVerbosity::Error, TEXT("")), 0);
 	// Both jobs finished themselves from their completions.
 	EXPECT_TRUE(Manager.GetStartupJobs().IsEmpty());
+	// The waited loads keep what they loaded: the revel actor class and every effect class.
+	EXPECT_TRUE(Manager.IsClassKeptLoaded(AActor::StaticClass()));
+	for (UClass* Class : Manager.GetCommonGameplayEffects().GameplayEffects)
+	{
+		EXPECT_TRUE(Manager.IsClassKeptLoaded(Class)) << *Class->GetName();
+	}
+	EXPECT_EQ(Manager.NumLoadedAssets(), 9);
+}
+
+TEST(KestruneAssetManager, AFailedLoadInAStartupJobIsListedAndTheOtherJobsStillRun)
+{
+	FGameAssetManagerEngine Running;
+	UKestruneAssetManager& Manager = UKestruneAssetManager::Get();
+	UKestruneGameplayEffectsSettings* Effects = GetMutableDefault<UKestruneGameplayEffectsSettings>();
+	UGX_RevelDeveloperSettings* Revel = GetMutableDefault<UGX_RevelDeveloperSettings>();
+	Effects->GEModifyStamina = TSoftClassPtr<UObject>(FSoftObjectPath(TEXT("/Script/Engine.Pawn")));
+	Effects->GEAttackInProgress = TSoftClassPtr<UObject>(FSoftObjectPath(TEXT("/Script/Engine.NoSuchEffect")));
+	Revel->RevelActor = TSoftClassPtr<AActor>(FSoftObjectPath(TEXT("/Script/Engine.Actor")));
+
+	FScopedLogCapture Capture(false);
+	Manager.StartInitialLoading();
+	Effects->GEModifyStamina = TSoftClassPtr<UObject>();
+	Effects->GEAttackInProgress = TSoftClassPtr<UObject>();
+	Revel->RevelActor = TSoftClassPtr<AActor>();
+
+	const FName Category(TEXT("LogKestruneAssetManager"));
+	EXPECT_EQ(Capture.Count(Category, ELogVerbosity::Error, TEXT("StartupJob contained failed loads! Full request:")), 1);
+	// The whole request, then the failure.
+	EXPECT_EQ(Capture.Count(Category, ELogVerbosity::Log, TEXT("/Script/Engine.Pawn")), 1);
+	EXPECT_EQ(Capture.Count(Category, ELogVerbosity::Log, TEXT("/Script/Engine.NoSuchEffect")), 1);
+	EXPECT_EQ(Capture.Count(Category, ELogVerbosity::Error, TEXT("Failed to load: /Script/Engine.NoSuchEffect")), 1);
+	// The class that loaded is kept and listed; the failed one has its null entry; the revel job
+	// (run first) was not disturbed.
+	ASSERT_EQ(Manager.GetCommonGameplayEffects().GameplayEffects.Num(), 2);
+	EXPECT_EQ(Manager.GetCommonGameplayEffects().GameplayEffects[0], APawn::StaticClass());
+	EXPECT_EQ(Manager.GetCommonGameplayEffects().GameplayEffects[1], nullptr);
+	EXPECT_TRUE(Manager.IsClassKeptLoaded(APawn::StaticClass()));
+	EXPECT_EQ(Manager.GetRevelSubsystemActor(), AActor::StaticClass());
+	EXPECT_TRUE(Manager.GetStartupJobs().IsEmpty());
+}
+
+TEST(KestruneAssetManager, OnlyTheFirstPlaySessionRunsTheJobs)
+{
+	UKestruneAssetManager* Manager = NewObject<UKestruneAssetManager>();
+	TArray<FString> Ran;
+	Manager->AddStartUpJob(FName(TEXT("Early")), Record(Ran, TEXT("Early")));
+	Manager->PreBeginPIE(false);
+	EXPECT_EQ(Ran, TArray<FString>({TEXT("Early")}));
+	EXPECT_TRUE(Manager->GetStartupJobs().IsEmpty());
+
+	// A job added after the run is never executed; it stays listed until it is finished.
+	Manager->AddStartUpJob(FName(TEXT("Late")), Record(Ran, TEXT("Late")));
+	Manager->PreBeginPIE(false);
+	EXPECT_EQ(Ran, TArray<FString>({TEXT("Early")}));
+	FString Reason;
+	EXPECT_TRUE(Manager->ShouldShowLoadingScreen(Reason));
+	Manager->FinishStartupJobWithName(FName(TEXT("Late")));
+	EXPECT_FALSE(Manager->ShouldShowLoadingScreen(Reason));
+	Manager->MarkAsGarbage();
+}
+
+TEST(KestruneAssetManager, GetAssetLoadsByPathAndKeepsTheAssetOnlyWhenAsked)
+{
+	CoreFrameworkTest::WriteProjectFile(TEXT("Content/Kept/DA_KeptStat.json"),
+		TEXT(R"({ "$Class": "/Script/KestruneGame.GX_StatPrimaryDataAsset" })"));
+	CoreFrameworkTest::WriteProjectFile(TEXT("Content/Kept/DA_LooseStat.json"),
+		TEXT(R"({ "$Class": "/Script/KestruneGame.GX_StatPrimaryDataAsset" })"));
+	FGameAssetManagerEngine Running;
+	UKestruneAssetManager& Manager = UKestruneAssetManager::Get();
+	const TSoftObjectPtr<UGX_StatPrimaryDataAsset> KeptPath(FSoftObjectPath(TEXT("/Game/Kept/DA_KeptStat.DA_KeptStat")));
+	const TSoftObjectPtr<UGX_StatPrimaryDataAsset> LoosePath(FSoftObjectPath(TEXT("/Game/Kept/DA_LooseStat.DA_LooseStat")));
+	ASSERT_EQ(KeptPath.Get(), nullptr);
+	UGX_StatPrimaryDataAsset* Kept = Manager.GetAsset(KeptPath, true);
+	ASSERT_NE(Kept, nullptr);
+	EXPECT_TRUE(Manager.IsAssetKeptLoaded(Kept));
+	// Asked again, the loaded object is handed out.
+	EXPECT_EQ(Manager.GetAsset(KeptPath, true), Kept);
+	UGX_StatPrimaryDataAsset* Loose = Manager.GetAsset(LoosePath, false);
+	ASSERT_NE(Loose, nullptr);
+	EXPECT_FALSE(Manager.IsAssetKeptLoaded(Loose));
+
+	// An empty pointer gives null quietly; one that does not load raises the ensure.
+	FDebug::ResetEnsures();
+	EXPECT_EQ(Manager.GetAsset(TSoftObjectPtr<UGX_StatPrimaryDataAsset>(), true), nullptr);
+	EXPECT_EQ(FDebug::GetNumEnsuresFired(), 0);
+	FScopedLogCapture Capture(false);
+	EXPECT_EQ(Manager.GetAsset(TSoftObjectPtr<UGX_StatPrimaryDataAsset>(FSoftObjectPath(TEXT("/Game/Kept/Missing.Missing"))), true), nullptr);
+	EXPECT_EQ(FDebug::GetNumEnsuresFired(), 1);
+	EXPECT_TRUE(Capture.Contains(TEXT("Failed to load asset [/Game/Kept/Missing.Missing]")));
 }
 
 TEST(KestruneAssetManager, AnotherEngineAssetManagerClassIsReportedAndGetsATransientManager)
