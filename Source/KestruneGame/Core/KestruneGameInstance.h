@@ -19,6 +19,7 @@ DECLARE_MULTICAST_DELEGATE_TwoParams(FKestruneOnWorldChanged, UWorld* /*OldWorld
 class UKestruneGameInstance : public UCommonGameInstance
 {
 	KCLASS(UKestruneGameInstance, UCommonGameInstance, KCLASS_CONFIG(Game),
+		KPROPERTY(CurrentMap, CPF_BlueprintVisible | CPF_SaveGame),
 		KPROPERTY(CurrentSeed, CPF_BlueprintVisible | CPF_SaveGame))
 
 public:

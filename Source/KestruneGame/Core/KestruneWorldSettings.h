@@ -6,7 +6,14 @@
 #pragma once
 
 #include "Core/CoreTypes.h"
+#include "Core/Delegates/Delegate.h"
 #include "Engine/GameFramework/WorldSettings.h"
+#include "Object/Reflection/PropertyChangedEvent.h"
+
+class AKestruneWorldSettings;
+
+DECLARE_MULTICAST_DELEGATE_TwoParams(FOnWorldSettingsChanged, AKestruneWorldSettings* /*WorldSettings*/,
+	FPropertyChangedEvent& /*PropertyChangedEvent*/);
 
 class AKestruneWorldSettings : public AWorldSettings
 {
@@ -32,4 +39,11 @@ public:
 	float WaitWithGenerationTime = 16.0f;
 
 	bool ShouldForceSeed() const { return ForceSeed; }
+
+	// Raised for every edit of a property of these settings; the world generation follows it to
+	// rebuild with a new forced seed. Nothing edits world settings while the game runs.
+	FOnWorldSettingsChanged& GetOnWorldSettingsChanged() { return OnWorldSettingsChanged; }
+
+private:
+	FOnWorldSettingsChanged OnWorldSettingsChanged;
 };

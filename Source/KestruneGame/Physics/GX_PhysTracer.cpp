@@ -5,6 +5,7 @@
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/DebugSystem/DebugDrawer/GX_DebugDrawer.h"
+#include "KestruneGame/System/KestruneSharedConstants.h"
 
 namespace
 {
@@ -153,20 +154,20 @@ void FGX_HitResult::DrawDebug(const FGX_DebugDrawer& InDrawer) const
 	}
 	else
 	{
-		DrawShape(Drawer, HitResult.Location, Shape, FColor::Magenta);
+		DrawShape(Drawer, HitResult.Location, Shape, KestruneSharedConstants::TraceStartPenetratingColor);
 		DrawLineIn(Drawer, Start, End, AfterHitColor);
 		DrawShape(Drawer, End, Shape, AfterHitColor);
 		if (const UPrimitiveComponent* Component = HitResult.GetComponent())
 		{
 			FGX_DebugDrawer ComponentDrawer = Drawer;
 			ComponentDrawer.Rotation = Component->GetComponentQuat();
-			DrawShape(ComponentDrawer, Component->GetComponentLocation(), Component->GetCollisionShape(), FColor::Red);
+			DrawShape(ComponentDrawer, Component->GetComponentLocation(), Component->GetCollisionShape(), KestruneSharedConstants::TraceHitComponentColor);
 		}
 		if (!FMath::IsNearlyZero(static_cast<double>(HitResult.PenetrationDepth), 1.e-8))
 		{
 			const FVector Depenetration = HitResult.Normal * static_cast<double>(HitResult.PenetrationDepth);
 			FGX_DebugDrawer ArrowDrawer = Drawer;
-			ArrowDrawer.Color = FColor::White;
+			ArrowDrawer.Color = KestruneSharedConstants::TracePenetrationColor;
 			ArrowDrawer.DrawArrowDelta(Start, Depenetration, 5.f);
 			DrawShape(Drawer, Start + Depenetration, Shape, DepenetratedColor);
 		}
@@ -177,14 +178,14 @@ void FGX_HitResult::DrawDebug(const FGX_DebugDrawer& InDrawer) const
 	DrawShape(Drawer, HitResult.Location, Shape, HitColor);
 
 	FGX_DebugDrawer ImpactDrawer = Drawer;
-	ImpactDrawer.Color = FColor::Black;
+	ImpactDrawer.Color = KestruneSharedConstants::TraceCircleColor;
 	ImpactDrawer.Rotation = FGX_DebugDrawer::MakeRotationFromX(HitResult.ImpactNormal);
 	ImpactDrawer.DrawCircle(HitResult.ImpactPoint + HitResult.ImpactNormal * 0.2, 1.15f);
 
 	FGX_DebugDrawer NormalDrawer = Drawer;
-	NormalDrawer.Color = FColor::Black;
+	NormalDrawer.Color = KestruneSharedConstants::TraceImpactNormalColor;
 	NormalDrawer.DrawArrowDelta(HitResult.ImpactPoint, HitResult.ImpactNormal * 100.0, 10.f);
-	NormalDrawer.Color = FColor::Blue;
+	NormalDrawer.Color = KestruneSharedConstants::TraceNormalColor;
 	NormalDrawer.Thickness = 1.f;
 	NormalDrawer.DrawArrowDelta(HitResult.ImpactPoint, HitResult.Normal * 50.0, 10.f);
 

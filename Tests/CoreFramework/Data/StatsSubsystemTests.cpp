@@ -2,10 +2,12 @@
 // and stat assets are handed out index-aligned with the requested tags.
 #include "CoreFramework/CoreFrameworkTestSupport.h"
 
+#include "Engine/Assets/AssetManager.h"
 #include "Engine/Engine/GameInstance.h"
 #include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "KestruneGame/Stats/GX_StatPrimaryDataAsset.h"
 #include "KestruneGame/Stats/GX_StatsSubsystem.h"
+#include "Object/UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,15 @@ namespace
 				TEXT(R"({ "$Class": "/Script/KestruneGame.GX_StatPrimaryDataAsset", "StatTag": "Stats.Unused" })"));
 			WriteProjectFile(TEXT("Content/Notes/Readme.json"), TEXT(R"({ "note": "not an asset" })"));
 			WriteProjectFile(TEXT("Content/Stats/DA_Broken.json"), TEXT(R"({ "$Class": )"));
+			WriteFragile();
+		}
+
+		// A stat asset that a test breaks after the subsystem has mapped it.
+		static void WriteFragile()
+		{
+			Tag(TEXT("Stats.Fragile"));
+			CoreFrameworkTest::WriteProjectFile(TEXT("Content/Stats/DA_Fragile.json"),
+				TEXT(R"({ "$Class": "/Script/KestruneGame.GX_StatPrimaryDataAsset", "StatTag": "Stats.Fragile" })"));
 		}
 
 		UGX_StatsSubsystem* Stats() const
@@ -99,6 +110,37 @@ namespace
 		Engine.Tick();
 		EXPECT_EQ(Listener->Calls, 2);
 		EXPECT_TRUE(Listener->Received.IsEmpty());
+		Listener->MarkAsGarbage();
+	}
+
+	TEST_F(FStatsSubsystemTest, AMappedStatWhoseAssetFailsToLoadKeepsItsPlaceAsANullEntry)
+	{
+		Engine.Tick();
+		const FPrimaryAssetId FragileId = Stats()->GetStatAssetId(Tag(TEXT("Stats.Fragile")));
+		ASSERT_TRUE(FragileId.IsValid());
+		// The asset leaves memory and its file breaks: the next load of it fails.
+		UObject* Loaded = UAssetManager::Get().GetPrimaryAssetObject(FragileId);
+		ASSERT_NE(Loaded, nullptr);
+		Loaded->MarkAsGarbage();
+		CollectGarbage();
+		CoreFrameworkTest::WriteProjectFile(TEXT("Content/Stats/DA_Fragile.json"), TEXT(R"({ "$Class": )"));
+
+		UTestStatsListener* Listener = NewObject<UTestStatsListener>();
+		FOnStatLoaded OnLoaded;
+		OnLoaded.BindDynamic(Listener, &UTestStatsListener::OnStatsLoaded);
+		Stats()->GetStatsInfo({Tag(TEXT("Stats.Health")), Tag(TEXT("Stats.Fragile")), Tag(TEXT("Stats.Stamina"))}, OnLoaded);
+		for (int32 Frame = 0; Frame < 3 && Listener->Calls == 0; ++Frame)
+		{
+			Engine.Tick();
+		}
+		WriteFragile();
+		ASSERT_EQ(Listener->Calls, 1);
+		ASSERT_EQ(Listener->Received.Num(), 3);
+		ASSERT_NE(Listener->Received[0], nullptr);
+		EXPECT_EQ(Listener->Received[0]->StatTag, Tag(TEXT("Stats.Health")));
+		EXPECT_EQ(Listener->Received[1], nullptr);
+		ASSERT_NE(Listener->Received[2], nullptr);
+		EXPECT_EQ(Listener->Received[2]->StatTag, Tag(TEXT("Stats.Stamina")));
 		Listener->MarkAsGarbage();
 	}
 }

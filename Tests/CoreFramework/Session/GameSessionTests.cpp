@@ -11,6 +11,7 @@
 #include "KestruneGame/Core/GX_MutatorSyncActor.h"
 #include "KestruneGame/Core/KestruneGameInstance.h"
 #include "KestruneGame/Core/KestruneGameMode.h"
+#include "KestruneGame/Core/KestruneWorldSettings.h"
 #include "KestruneGame/Player/KestrunePlayerController.h"
 #include "KestruneGame/Player/KestrunePlayerState.h"
 #include "KestruneGame/Save/GX_GameSaveLoadObject.h"
@@ -22,6 +23,7 @@
 #include "Online/CommonSession/CommonSessionSubsystem.h"
 #include "ZAZoraDoru/Components/GX_PlayerSaveComponent.h"
 #include "ZAZoraDoru/Save/GX_LevelSaveLoadObject.h"
+#include "ZAZoraDoru/Save/GX_SaveRecord.h"
 #include "ZAZoraDoru/Save/GX_SaveSubsystem.h"
 
 #include "Engine/GameFramework/Pawn.h"
@@ -577,3 +579,63 @@ TEST(GX_Mutators, MutatorsSetBeforeAMapLoadArriveInItsFreshSyncActor)
 	ClientWorld->DestroyWorld(true);
 }
 
+TEST(KestruneWorldSettings, ListenersOfTheChangeEventHearEachEditWithTheSettingsAndTheProperty)
+{
+	FTestWorld World;
+	AKestruneWorldSettings* Settings = World->SpawnActor<AKestruneWorldSettings>();
+	ASSERT_NE(Settings, nullptr);
+	const FProperty* SeedProperty = AKestruneWorldSettings::StaticClass()->FindPropertyByName(FName(TEXT("Seed")));
+	ASSERT_NE(SeedProperty, nullptr);
+
+	// Bound through the accessor, broadcast through it again: both reach the one event.
+	TArray<std::pair<AKestruneWorldSettings*, FName>> Heard;
+	const FDelegateHandle Handle = Settings->GetOnWorldSettingsChanged().AddLambda(
+		[&Heard](AKestruneWorldSettings* Changed, FPropertyChangedEvent& Event) { Heard.Add({Changed, Event.GetPropertyName()}); });
+	FPropertyChangedEvent Edit(SeedProperty);
+	Settings->GetOnWorldSettingsChanged().Broadcast(Settings, Edit);
+	ASSERT_EQ(Heard.Num(), 1);
+	EXPECT_EQ(Heard[0].first, Settings);
+	EXPECT_EQ(Heard[0].second, FName(TEXT("Seed")));
+	EXPECT_EQ(Edit.GetMemberPropertyName(), FName(TEXT("Seed")));
+
+	// Another settings object has its own event.
+	AKestruneWorldSettings* Other = World->SpawnActor<AKestruneWorldSettings>();
+	ASSERT_NE(Other, nullptr);
+	Other->GetOnWorldSettingsChanged().Broadcast(Other, Edit);
+	EXPECT_EQ(Heard.Num(), 1);
+	Settings->GetOnWorldSettingsChanged().Remove(Handle);
+	Settings->GetOnWorldSettingsChanged().Broadcast(Settings, Edit);
+	EXPECT_EQ(Heard.Num(), 1);
+}
+
+TEST(KestruneGameInstance, TheCurrentMapIsReflectedAndTravelsWithTheSavedRecord)
+{
+	const FProperty* Property = UKestruneGameInstance::StaticClass()->FindPropertyByName(FName(TEXT("CurrentMap")));
+	ASSERT_NE(Property, nullptr);
+	EXPECT_TRUE(Property->HasAnyPropertyFlags(CPF_SaveGame));
+	EXPECT_TRUE(Property->HasAnyPropertyFlags(CPF_BlueprintVisible));
+
+	FFrameworkEngine Engine;
+	UKestruneGameInstance* GameInstance = Engine.GetGameInstance();
+	GameInstance->HostGameNoLobby(nullptr, DesertMap, 17);
+	const nlohmann::json Record = FGX_SaveRecord::SaveObject(GameInstance, nullptr);
+	ASSERT_TRUE(Record.contains("CurrentMap")) << Record.dump();
+	EXPECT_EQ(Record["CurrentMap"], "Map:Desert");
+	EXPECT_EQ(Record["CurrentSeed"], 17);
+
+	// Restored after the game instance hosted something else.
+	UKestruneGameInstance* Other = GameInstance;
+	Other->HostGameNoLobby(nullptr, Other->GetLobbyMap(), 1);
+	ASSERT_NE(Other->GetCurrentMap(), DesertMap);
+	FString Error;
+	ASSERT_TRUE(FGX_SaveRecord::LoadObject(Other, Record, nullptr, &Error)) << *Error;
+	EXPECT_EQ(Other->GetCurrentMap(), DesertMap);
+	EXPECT_EQ(Other->GetCurrentSeed(), 17);
+	// A record whose map is no primary asset id is refused whole.
+	nlohmann::json Broken = Record;
+	Broken["CurrentMap"] = "Desert";
+	Broken["CurrentSeed"] = 99;
+	EXPECT_FALSE(FGX_SaveRecord::LoadObject(Other, Broken, nullptr, &Error));
+	EXPECT_EQ(Other->GetCurrentMap(), DesertMap);
+	EXPECT_EQ(Other->GetCurrentSeed(), 17);
+}

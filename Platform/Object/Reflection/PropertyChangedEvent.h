@@ -1,0 +1,25 @@
+// FPropertyChangedEvent: the record of one edit of a reflected property (which property changed,
+// and the outermost member of the object that holds it), passed to those who follow edits of an
+// object's properties.
+// Leaves out: the editor's change kinds, array indices and the objects of a multi-object edit.
+#pragma once
+
+#include "Core/String/Name.h"
+#include "Object/Reflection/Property.h"
+
+struct FPropertyChangedEvent
+{
+	FPropertyChangedEvent() = default;
+	explicit FPropertyChangedEvent(const FProperty* InProperty, const FProperty* InMemberProperty = nullptr)
+		: Property(InProperty), MemberProperty(InMemberProperty ? InMemberProperty : InProperty)
+	{
+	}
+
+	// The property that changed (a member of a struct member when a struct field was edited).
+	const FProperty* Property = nullptr;
+	// The member of the edited object that holds Property.
+	const FProperty* MemberProperty = nullptr;
+
+	FName GetPropertyName() const { return Property ? Property->GetFName() : NAME_None; }
+	FName GetMemberPropertyName() const { return MemberProperty ? MemberProperty->GetFName() : NAME_None; }
+};
