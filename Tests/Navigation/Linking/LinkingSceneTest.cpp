@@ -2,8 +2,10 @@
 // runs it: partitions joined across their border share one island, a gap keeps two, a removed bridge
 // leaves the islands as they were until the partitions around it are analysed again, old parts are
 // released, a character boxed in has no path out, the air around a tower flows to the ground, the
-// game thread may read and edit parts while the linking runs, and the results, island ids included,
-// depend neither on the number of threads nor on the order in which the partitions finish.
+// game thread may read and edit parts while the linking runs, island ids that callers hold stay as
+// they are while other partitions are linked or analysed again, and the islands (which parts share
+// one) and flow fields depend neither on the number of threads nor on the order in which the
+// partitions finish, while the ids are the same for the same order of linking runs.
 #include "Core/Async/ThreadingTestSettings.h"
 #include "Core/Math/RandomStream.h"
 #include "Core/Misc/AssertionMacros.h"
@@ -128,6 +130,66 @@ TEST(LinkingScenes, PartitionsSeparatedByAGapKeepTwoIslands)
 	EXPECT_TRUE(IslandsOf(WestGround).Intersect(IslandsOf(MiddleGround)).IsEmpty());
 	// The air over the gap still joins the two partitions.
 	EXPECT_FALSE(WestGround[0]->GetAirBorderTiles().IsEmpty());
+}
+
+TEST(LinkingScenes, IslandIdsStayWhileOtherPartitionsAreLinkedOrAnalysedAgain)
+{
+	// Two floors two partitions apart: nothing connects them.
+	FLinkingScene Scene;
+	Scene.Scene().Floor(FVector(325.0, 400.0, FloorZ), FVector2D(475.0, FloorHalfY)).Floor(FVector(2075.0, 400.0, FloorZ), FVector2D(475.0, FloorHalfY));
+	const auto IdsOf = [](const TArray<TSharedPtr<FKestruneGridTilePart>>& Parts)
+	{
+		TArray<int32> Ids;
+		for (const TSharedPtr<FKestruneGridTilePart>& Part : Parts)
+		{
+			Ids.Add(Part->GetIslandId());
+		}
+		return Ids;
+	};
+	ASSERT_TRUE(Scene.Generate({East}));
+	const TArray<TSharedPtr<FKestruneGridTilePart>> EastParts = Scene.Parts(East);
+	ASSERT_FALSE(Scene.GroundParts(East).IsEmpty());
+	const TArray<int32> EastIds = IdsOf(EastParts);
+	TArray<int32> Expected;
+	for (int32 Id = 0; Id < EastParts.Num(); ++Id)
+	{
+		Expected.Add(Id);
+	}
+	EXPECT_EQ(EastIds, Expected) << "the first islands take 0, 1, ... in the order the parts are numbered";
+
+	// A partition linked later, even one that comes first in grid tile order, opens new islands and
+	// leaves the ids of the others alone.
+	ASSERT_TRUE(Scene.Generate({West}));
+	const TArray<TSharedPtr<FKestruneGridTilePart>> WestParts = Scene.Parts(West);
+	ASSERT_FALSE(Scene.GroundParts(West).IsEmpty());
+	EXPECT_EQ(IdsOf(EastParts), EastIds);
+	for (const int32 Id : IdsOf(WestParts))
+	{
+		EXPECT_GE(Id, EastParts.Num()) << "new ids";
+	}
+
+	// Analysed again, the east partition's old parts leave their islands, whose ids stay taken with an
+	// empty entry; its new parts open islands with ids never used before.
+	ASSERT_TRUE(Scene.Regenerate(East));
+	EXPECT_EQ(IdsOf(EastParts), EastIds) << "the old parts keep the ids on their own objects";
+	const TArray<int32> WestIds = IdsOf(WestParts);
+	const TSharedPtr<FWorldGridTaskData::FIslandIdToGridTilePartsMap> Islands = Scene.Controller()->GetIslandIdToGridTileParts();
+	ASSERT_TRUE(Islands.IsValid());
+	for (const int32 Id : EastIds)
+	{
+		ASSERT_TRUE(Islands->Contains(Id)) << Id;
+		EXPECT_TRUE(Islands->FindChecked(Id).IsEmpty()) << Id;
+	}
+	const int32 Used = EastParts.Num() + WestParts.Num();
+	TSet<int32> NewIds;
+	for (const int32 Id : IdsOf(Scene.Parts(East)))
+	{
+		EXPECT_GE(Id, Used) << "a new id, not one of the emptied islands";
+		NewIds.Add(Id);
+	}
+	EXPECT_EQ(NewIds.Num(), Scene.Parts(East).Num());
+	EXPECT_EQ(IdsOf(WestParts), WestIds);
+	EXPECT_EQ(Islands->Num(), Used + NewIds.Num());
 }
 
 TEST(LinkingScenes, ARemovedBridgeKeepsTheIslandUntilThePartitionsAroundItAreAnalysedAgain)
@@ -387,7 +449,7 @@ TEST(LinkingScenes, ACharacterBoxedInIsOnAnIslandOfItsOwnWithNoPathOut)
 	}
 }
 
-TEST(LinkingScenes, LinkingGivesTheSameResultsWithAnyThreadCountAndFinishOrder)
+TEST(LinkingScenes, LinkingGivesTheSameIslandsWithAnyThreadCountAndFinishOrder)
 {
 	// Twelve partitions, three by two on the ground and as many above: a seeded terrain with a seeded
 	// box field on it, a platform floating over two partitions (one island of two parts), and air-only
@@ -405,7 +467,9 @@ TEST(LinkingScenes, LinkingGivesTheSameResultsWithAnyThreadCountAndFinishOrder)
 	}
 	struct FRun
 	{
+		// Without the island ids, and with them.
 		std::string Description;
+		std::string DescriptionWithIds;
 		TArray<FKestruneTile> LinkOrder;
 		TSet<int32> Islands;
 	};
@@ -428,6 +492,7 @@ TEST(LinkingScenes, LinkingGivesTheSameResultsWithAnyThreadCountAndFinishOrder)
 		EXPECT_TRUE(Scene.Generate(Requests));
 		FRun Result;
 		Result.Description = DescribeLinking(Scene, Locations);
+		Result.DescriptionWithIds = DescribeLinking(Scene, Locations, EIslandIds::Shown);
 		if (const TSharedPtr<FWorldGridTaskData::FGridTilesToGridTilePartsMap> Published = Scene.Controller()->GetGridTilesToGridTileParts())
 		{
 			Published->GenerateKeyArray(Result.LinkOrder);
@@ -467,6 +532,10 @@ TEST(LinkingScenes, LinkingGivesTheSameResultsWithAnyThreadCountAndFinishOrder)
 	EXPECT_GE(Reference.Islands.Num(), 5) << "several islands, so that their numbering matters";
 	EXPECT_EQ(Reference.LinkOrder.Num(), Locations.Num());
 	EXPECT_FALSE(Reference.Islands.Contains(-1)) << "every part is numbered";
+	// The same order of linking runs gives the same ids.
+	const FRun Again = Run(true, Forward);
+	EXPECT_EQ(Again.LinkOrder, Reference.LinkOrder);
+	EXPECT_EQ(Again.DescriptionWithIds, Reference.DescriptionWithIds);
 
 	const TArray<std::pair<const char*, FRun>> Others = {
 		{"inline, shuffled", Run(true, Shuffled(11))},
@@ -475,8 +544,15 @@ TEST(LinkingScenes, LinkingGivesTheSameResultsWithAnyThreadCountAndFinishOrder)
 		{"threads, reversed", Run(false, Reversed)},
 	};
 	int32 DifferentOrders = 0;
+	int32 DifferentIds = 0;
 	for (const auto& [Label, Other] : Others)
 	{
+		// Ids follow the order of the runs: equal whenever the partitions were linked in the same order.
+		if (Other.LinkOrder == Reference.LinkOrder)
+		{
+			EXPECT_EQ(Other.DescriptionWithIds, Reference.DescriptionWithIds) << Label;
+		}
+		DifferentIds += Other.DescriptionWithIds != Reference.DescriptionWithIds ? 1 : 0;
 		EXPECT_EQ(std::hash<std::string>()(Other.Description), std::hash<std::string>()(Reference.Description)) << Label;
 		if (Other.Description != Reference.Description)
 		{
@@ -493,4 +569,5 @@ TEST(LinkingScenes, LinkingGivesTheSameResultsWithAnyThreadCountAndFinishOrder)
 		DifferentOrders += Other.LinkOrder != Reference.LinkOrder ? 1 : 0;
 	}
 	EXPECT_GE(DifferentOrders, 2) << "the runs linked the partitions in other orders";
+	EXPECT_GE(DifferentIds, 1) << "and some of those orders numbered the islands otherwise, so the ids are not compared blindly";
 }

@@ -164,7 +164,7 @@ TArray<TSharedPtr<FKestruneGridTilePart>> FLinkingScene::GroundParts(const FVect
 	return Parts(Location).FilterByPredicate([](const TSharedPtr<FKestruneGridTilePart>& Part) { return !Part->GetPathTiles().IsEmpty(); });
 }
 
-std::string DescribeLinking(const FLinkingScene& Scene, const TArray<FVector>& Locations)
+std::string DescribeLinking(const FLinkingScene& Scene, const TArray<FVector>& Locations, EIslandIds Ids)
 {
 	TArray<TSharedPtr<FKestruneGridTilePart>> All;
 	for (const FVector& Location : Locations)
@@ -180,8 +180,12 @@ std::string DescribeLinking(const FLinkingScene& Scene, const TArray<FVector>& L
 	for (const TSharedPtr<FKestruneGridTilePart>& Part : All)
 	{
 		std::ostringstream Out;
-		Out << "part " << PartName(*Part) << "\n tiles " << SortedText(Part->GetPathTileArray(), TileText) << "\n island " << Part->GetIslandId()
-			<< ':';
+		Out << "part " << PartName(*Part) << "\n tiles " << SortedText(Part->GetPathTileArray(), TileText) << "\n island";
+		if (Ids == EIslandIds::Shown)
+		{
+			Out << ' ' << Part->GetIslandId();
+		}
+		Out << ':';
 		for (const std::string& Member : Islands[Part->GetIslandId()])
 		{
 			Out << ' ' << Member;

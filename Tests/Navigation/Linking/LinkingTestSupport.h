@@ -48,11 +48,19 @@ private:
 	TArray<FVector> Requested;
 };
 
+// Whether a description names the island ids or only which parts share an island.
+enum class EIslandIds
+{
+	Hidden,
+	Shown,
+};
+
 // Everything the linking produced for the partitions holding Locations, independent of pointer values
-// and map orders: every part with its tiles, its world island id and the other parts of that island,
-// its game-thread ground and air connections, its air border links, and the flow-field record of each
-// of its air cells.
-std::string DescribeLinking(const FLinkingScene& Scene, const TArray<FVector>& Locations);
+// and map orders: every part with its tiles, the other parts of its world island (and the island's id
+// when Ids says so), its game-thread ground and air connections, its air border links, and the
+// flow-field record of each of its air cells. Island ids follow the order in which the partitions were
+// linked; the islands themselves do not.
+std::string DescribeLinking(const FLinkingScene& Scene, const TArray<FVector>& Locations, EIslandIds Ids = EIslandIds::Hidden);
 
 // A voxel terrain of seeded fractal height noise (BaseHeight + up to Amplitude) over the rectangle
 // Min..Max, meshed with 50-unit voxels and in the collision scene when this returns: the same seed

@@ -1,14 +1,12 @@
 // The linking rules of the world grid task worker on hand-made parts: ground and air connections
 // between parts of neighbouring partitions, world island numbering with merges and reused ids, the
-// removal of a partition's previous parts, island ids that do not depend on the linking order, and the
-// air flow field toward the ground.
+// removal of a partition's previous parts, and the air flow field toward the ground.
 #include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskData.h"
 #include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskWorker.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -200,94 +198,6 @@ TEST(WorldGridIslands, NumberingMergesIntoTheSmallestIdAndReusesFreedIds)
 	AirOnly->AddAirGridTilePartConnection(Parts[0], Cell(1, 8, 1));
 	FWorldGridTaskWorker::FloodFillConnections(Data, AirOnly);
 	EXPECT_EQ(AirOnly->GetIslandId(), 7);
-}
-
-TEST(WorldGridIslands, CanonicalIdsDoNotDependOnTheLinkingOrder)
-{
-	// Partitions along X: -1 and 0 alone, 1 and 2 joined both ways, 3 alone; 0 holds a second part of
-	// its own (local island 1).
-	const auto MakeParts = []()
-	{
-		TArray<FPartPtr> Parts;
-		for (const int32 X : {-1, 0, 1, 2, 3})
-		{
-			Parts.Add(MakeGroundPart(FKestruneTile(X, 0, 0), {FKestruneTile(X * 8, 0, 0)}));
-		}
-		Parts.Add(MakeShared<FKestruneGridTilePart>(FKestruneTile(0, 0, 0), TileSize, 1));
-		Parts[2]->AddGridTilePartConnection(Parts[3], FKestruneTile(15, 0, 0));
-		Parts[3]->AddGridTilePartConnection(Parts[2], FKestruneTile(16, 0, 0));
-		return Parts;
-	};
-	// Index of the part in MakeParts -> its canonical island.
-	const TArray<int32> Expected = {0, 1, 3, 3, 4, 2};
-
-	TArray<int32> Order = {0, 1, 2, 3, 4, 5};
-	TSet<int32> RawIdsOfTheLastPartition;
-	int32 Permutations = 0;
-	do
-	{
-		const TArray<FPartPtr> Parts = MakeParts();
-		const TSharedPtr<FWorldGridTaskData> Data = MakeShared<FWorldGridTaskData>();
-		// One part per linking run, each run ending with the relabelling as task 6 does.
-		for (const int32 Index : Order)
-		{
-			FWorldGridTaskWorker::FloodFillConnections(Data, Parts[Index]);
-			if (Index == 4)
-			{
-				RawIdsOfTheLastPartition.Add(Parts[Index]->GetIslandId());
-			}
-			FWorldGridTaskWorker::RelabelIslandsCanonically(*Data);
-		}
-		++Permutations;
-		for (int32 Index = 0; Index < Parts.Num(); ++Index)
-		{
-			ASSERT_EQ(Parts[Index]->GetIslandId(), Expected[Index]) << "part " << Index << " after permutation " << Permutations;
-			ASSERT_EQ(IslandOf(*Data, Parts[Index]), Expected[Index]);
-			ASSERT_TRUE(Data->IslandIdToGridTileParts.FindChecked(Expected[Index]).Contains(Parts[Index]));
-		}
-		ASSERT_EQ(Data->IslandIdToGridTileParts.Num(), 5);
-		ASSERT_TRUE(Data->FreeIslandIds.IsEmpty());
-		ASSERT_EQ(Data->NextIslandId, 5);
-	}
-	while (std::next_permutation(Order.begin(), Order.end()));
-	EXPECT_EQ(Permutations, 720);
-	EXPECT_EQ(RawIdsOfTheLastPartition.Num(), 5) << "before the relabelling a new island's id follows the order of the runs";
-
-	// Merges still take the smallest id, and islands left without a living part drop out: the ids stay
-	// dense and the next new island follows them.
-	TArray<FPartPtr> Parts = MakeParts();
-	const TSharedPtr<FWorldGridTaskData> Data = MakeShared<FWorldGridTaskData>();
-	for (const FPartPtr& Part : Parts)
-	{
-		FWorldGridTaskWorker::FloodFillConnections(Data, Part);
-	}
-	FWorldGridTaskWorker::RelabelIslandsCanonically(*Data);
-	const FPartPtr Bridge = MakeGroundPart(FKestruneTile(2, 1, 0), {FKestruneTile(16, 8, 0)});
-	Bridge->AddGridTilePartConnection(Parts[4], FKestruneTile(16, 8, 0));
-	Bridge->AddGridTilePartConnection(Parts[3], FKestruneTile(16, 8, 0));
-	FWorldGridTaskWorker::FloodFillConnections(Data, Bridge);
-	EXPECT_EQ(Bridge->GetIslandId(), 3) << "merged into the smaller of islands 3 and 4";
-	Parts[0].Reset();
-	FWorldGridTaskWorker::RelabelIslandsCanonically(*Data);
-	EXPECT_EQ(Parts[1]->GetIslandId(), 0);
-	EXPECT_EQ(Parts[5]->GetIslandId(), 1);
-	for (const int32 Index : {2, 3, 4})
-	{
-		EXPECT_EQ(Parts[Index]->GetIslandId(), 2) << "part " << Index;
-	}
-	EXPECT_EQ(Bridge->GetIslandId(), 2);
-	EXPECT_EQ(Data->IslandIdToGridTileParts.Num(), 3);
-	EXPECT_EQ(Data->GridTilePartToIslandId.Num(), 6);
-	// The members of an island are listed by partition, then local island.
-	TArray<FKestruneTile> Members;
-	for (const TWeakPtr<FKestruneGridTilePart>& Member : Data->IslandIdToGridTileParts.FindChecked(2))
-	{
-		Members.Add(Member.Pin()->GetGridTile());
-	}
-	EXPECT_EQ(Members, TArray<FKestruneTile>({FKestruneTile(1, 0, 0), FKestruneTile(2, 0, 0), FKestruneTile(2, 1, 0), FKestruneTile(3, 0, 0)}));
-	const FPartPtr Later = MakeGroundPart(FKestruneTile(-5, 0, 0), {});
-	FWorldGridTaskWorker::FloodFillConnections(Data, Later);
-	EXPECT_EQ(Later->GetIslandId(), 3);
 }
 
 TEST(WorldGridIslands, AnExpiredStartPartIsReportedAndSkipped)

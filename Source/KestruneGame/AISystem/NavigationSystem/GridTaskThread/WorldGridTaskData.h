@@ -28,9 +28,8 @@ struct FWorldGridTaskData : public TSharedFromThis<FWorldGridTaskData, ESPMode::
 	TSharedPtr<FIslandIdToGridTilePartsMap> SharedIslandIdToGridTileParts;
 	FGridTilesToGridTilePartsMap GridTilesToGridTileParts;
 	TSharedPtr<FGridTilesToGridTilePartsMap> SharedGridTilesToGridTileParts;
-	// Island ids released by merges, reused last in first out. Each worker run ends its numbering by
-	// relabelling the islands canonically (0 to N - 1 by their smallest part), which leaves none free and
-	// NextIslandId at N.
+	// Island ids released by merges, reused last in first out. Ids only grow or merge: an island whose
+	// parts were all taken out keeps its (empty) entry and its id, since callers hold ids between runs.
 	TArray<int32> FreeIslandIds;
 	int32 NextIslandId = 0;
 

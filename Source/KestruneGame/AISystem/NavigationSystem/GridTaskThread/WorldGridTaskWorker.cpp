@@ -392,10 +392,6 @@ void FWorldGridTaskWorker::FloodFillConnections()
 	{
 		FloodFillConnections(TaskData, Part);
 	}
-	if (TaskData.IsValid())
-	{
-		RelabelIslandsCanonically(*TaskData);
-	}
 	UKestrunePerformanceFunctionLibrary::StartTimer(TEXT("ComputeFlowFieldForIsland"));
 	TSet<TSharedPtr<FKestruneGridTilePart>> Parts;
 	for (const TSharedPtr<FKestruneGridTilePart>& Part : GridTileParts)
@@ -515,80 +511,6 @@ void FWorldGridTaskWorker::MergeIslands(FWorldGridTaskData& InTaskData, const TA
 	{
 		Part->SetIslandId(Target);
 	}
-}
-
-void FWorldGridTaskWorker::RelabelIslandsCanonically(FWorldGridTaskData& InTaskData)
-{
-	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnWorldGridTaskWorker::RelabelIslandsCanonically");
-	struct FNumberedPart
-	{
-		TSharedPtr<FKestruneGridTilePart> Part;
-		int32 OldIslandId;
-	};
-	TArray<FNumberedPart> Numbered;
-	Numbered.Reserve(InTaskData.GridTilePartToIslandId.Num());
-	for (const auto& Pair : InTaskData.GridTilePartToIslandId)
-	{
-		// Parts that no longer exist and parts whose island entry is gone drop out.
-		TSharedPtr<FKestruneGridTilePart> Part = Pair.Key.Pin();
-		if (Part.IsValid() && InTaskData.IslandIdToGridTileParts.Contains(Pair.Value))
-		{
-			Numbered.Add({MoveTemp(Part), Pair.Value});
-		}
-	}
-	// A part's key is its partition and its local island: unique among the numbered parts, because a
-	// partition's previous parts leave the maps before its current ones are numbered. The old id only
-	// breaks ties that should not occur.
-	std::sort(Numbered.begin(), Numbered.end(), [](const FNumberedPart& A, const FNumberedPart& B)
-	{
-		const FKestruneTile& TileA = A.Part->GetGridTile();
-		const FKestruneTile& TileB = B.Part->GetGridTile();
-		if (TileA.X != TileB.X)
-		{
-			return TileA.X < TileB.X;
-		}
-		if (TileA.Y != TileB.Y)
-		{
-			return TileA.Y < TileB.Y;
-		}
-		if (TileA.Z != TileB.Z)
-		{
-			return TileA.Z < TileB.Z;
-		}
-		if (A.Part->GetLocalIslandId() != B.Part->GetLocalIslandId())
-		{
-			return A.Part->GetLocalIslandId() < B.Part->GetLocalIslandId();
-		}
-		return A.OldIslandId < B.OldIslandId;
-	});
-
-	// Walking the parts in key order meets every island first at its smallest member: islands are
-	// numbered in the order of those members, and each island's parts are listed in key order.
-	TMap<int32, int32> NewIdOfOldId;
-	FWorldGridTaskData::FGridTilePartToIslandIdMap PartToIsland;
-	FWorldGridTaskData::FIslandIdToGridTilePartsMap IslandToParts;
-	PartToIsland.Reserve(Numbered.Num());
-	for (const FNumberedPart& Entry : Numbered)
-	{
-		int32 NewId;
-		if (const int32* Found = NewIdOfOldId.Find(Entry.OldIslandId))
-		{
-			NewId = *Found;
-		}
-		else
-		{
-			NewId = NewIdOfOldId.Num();
-			NewIdOfOldId.Add(Entry.OldIslandId, NewId);
-		}
-		const TWeakPtr<FKestruneGridTilePart> Key(Entry.Part);
-		PartToIsland.Add(Key, NewId);
-		IslandToParts.FindOrAdd(NewId).Add(Key);
-		Entry.Part->SetIslandId(NewId);
-	}
-	InTaskData.GridTilePartToIslandId = MoveTemp(PartToIsland);
-	InTaskData.IslandIdToGridTileParts = MoveTemp(IslandToParts);
-	InTaskData.FreeIslandIds.Reset();
-	InTaskData.NextIslandId = NewIdOfOldId.Num();
 }
 
 void FWorldGridTaskWorker::ComputeFlowFieldForIsland(const TSet<TSharedPtr<FKestruneGridTilePart>>& Parts, int32 InGridSize)

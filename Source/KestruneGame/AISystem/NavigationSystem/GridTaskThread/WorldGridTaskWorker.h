@@ -101,11 +101,6 @@ public:
 		const TMap<TWeakPtr<FKestruneGridTilePart>, int32>& GridTilePartToIslandId);
 	static void CreateNewIsland(FWorldGridTaskData& InTaskData, const TSharedPtr<FKestruneGridTilePart>& Part);
 	static void MergeIslands(FWorldGridTaskData& InTaskData, const TArray<int32>& IslandIds, const TSharedPtr<FKestruneGridTilePart>& Part);
-	// Renumbers the islands from 0 in the order of their smallest member (partition grid tile, then local
-	// island id), so that the ids depend only on which parts share an island and not on the order in
-	// which the partitions were linked. Islands without a living member are dropped; no id stays free.
-	// Membership is left as it is. Run by task 6 once the partition's parts are numbered.
-	static void RelabelIslandsCanonically(FWorldGridTaskData& InTaskData);
 
 	// Flow fields: every air cell of each part gets its next step toward the ground.
 	static void ComputeFlowFieldForIsland(const TSet<TSharedPtr<FKestruneGridTilePart>>& Parts, int32 GridSize);
