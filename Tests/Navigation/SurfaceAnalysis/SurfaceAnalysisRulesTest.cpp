@@ -6,6 +6,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/Passes/SkarnNavGridOctree.h"
 #include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/Passes/SkarnNavGridSurfaces.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
 #include "Navigation/SurfaceAnalysis/SurfaceAnalysisTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,77 @@ TEST(SurfaceAnalysisRules, ATraceFromInsideGeometryFindsNoSurface)
 		EXPECT_NE(Record.ImpactPointTypes[0], EImpactPointType::NoImpactPoint) << Case.Label;
 		EXPECT_NEAR(Record.ImpactPoints[0].Z, 300.0, 0.01) << Case.Label;
 		EXPECT_NEAR(Record.ImpactNormals[0].Z, 1.0, 1e-4) << Case.Label;
+	}
+}
+
+TEST(SurfaceAnalysisRules, NeighborTraceResultsAreClassifiedAndFiledByTheirHitTile)
+{
+	// Blocks of 300 x 300 on the ground, tiles of 100: A tops out at Z 250 (inside tile layer 2), B at
+	// 299.5 and C at 298.5, on either side of the reach of a trace that stays in its own tile. The
+	// voxel hill's surface is a one-sided mesh, so a trace can begin under it without starting inside
+	// anything.
+	FSurfaceAnalysisScene Scene;
+	Scene.Scene()
+		.Step(FVector(0.0, 0.0, 0.0), FVector2D(150.0, 150.0), 250.0)
+		.Step(FVector(1000.0, 0.0, 0.0), FVector2D(150.0, 150.0), 299.5)
+		.Step(FVector(1500.0, 0.0, 0.0), FVector2D(150.0, 150.0), 298.5);
+	const FTraceProfile& Profile = Scene.Data().TraceProfiles->NeighborTraceProfile;
+	const int32 TileSize = Scene.Data().TileSize;
+	struct FCase
+	{
+		const char* Label;
+		FKestruneTile From;
+		FKestruneTile To;
+		EImpactPointType Type;
+		// The tile the result is filed under; the target tile when nothing was hit.
+		FKestruneTile Hit;
+		double HitZ;
+	};
+	const FCase Cases[] = {
+		{"a surface facing the trace inside the target", FKestruneTile(0, 0, 4), FKestruneTile(0, 0, 2), EImpactPointType::FoundImpactPoint,
+			FKestruneTile(0, 0, 2), 250.0},
+		{"the trace falls short: the hit lies in the tile before the target", FKestruneTile(0, 0, 4), FKestruneTile(0, 0, 1),
+			EImpactPointType::FoundImpactPointWrongTile, FKestruneTile(0, 0, 2), 250.0},
+		{"nothing to hit", FKestruneTile(5, 0, 4), FKestruneTile(5, 0, 2), EImpactPointType::NoImpactPoint, FKestruneTile(5, 0, 2), 0.0},
+		{"own tile: straight down by half a tile and one unit, reaching 299.5", FKestruneTile(10, 0, 3), FKestruneTile(10, 0, 3),
+			EImpactPointType::FoundImpactPoint, FKestruneTile(10, 0, 3), 299.5},
+		{"own tile: 298.5 lies beyond that reach", FKestruneTile(15, 0, 3), FKestruneTile(15, 0, 3), EImpactPointType::NoImpactPoint,
+			FKestruneTile(15, 0, 3), 0.0},
+		// Inside a solid a trace reports its own start; taken for a surface, facing away from the trace,
+		// it would make the inside of every wall and roof a surface.
+		{"starts inside a solid", FKestruneTile(0, 0, 1), FKestruneTile(0, 0, 4), EImpactPointType::NoImpactPoint, FKestruneTile(0, 0, 4), 0.0},
+		{"starts inside a solid, own tile", FKestruneTile(0, 0, 1), FKestruneTile(0, 0, 1), EImpactPointType::NoImpactPoint,
+			FKestruneTile(0, 0, 1), 0.0},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Label);
+		FKestruneTileData Record;
+		TArray<FHitResult> Hits;
+		SkarnNavGrid::IdentifyTileCollisionPoints(Record, Hits, Case.From, Case.To, TileSize, Profile);
+		ASSERT_EQ(Record.Num(), 1);
+		EXPECT_EQ(Record.ImpactPointTypes[0], Case.Type);
+		EXPECT_EQ(Record.TraceFromTiles[0], Case.From);
+		EXPECT_EQ(Record.TraceToTiles[0], Case.To);
+		EXPECT_EQ(Record.TraceHitTiles[0], Case.Hit);
+		EXPECT_EQ(Record.SurfaceTypes[0], ETileSurfaceType::Unknown);
+		EXPECT_EQ(Record.TracedFromPoints[0], UTileFunctionLibrary::GetWorldByTile(Case.From, TileSize, true));
+		if (Case.Type == EImpactPointType::NoImpactPoint)
+		{
+			EXPECT_EQ(Record.ImpactPoints[0], FVector::ZeroVector);
+			EXPECT_EQ(Record.ImpactNormals[0], FVector::ZeroVector);
+		}
+		else
+		{
+			EXPECT_NEAR(Record.ImpactPoints[0].Z, Case.HitZ, 0.01);
+			EXPECT_NEAR(Record.ImpactNormals[0].Z, 1.0, 1e-4) << "the top faces the trace";
+		}
+		// Filed under the hit tile, whatever the target was.
+		FTileDataMap Filed;
+		SkarnNavGrid::CategorizeImpactPoints(Filed, Case.From, Case.To, TileSize, Profile);
+		ASSERT_EQ(Filed.Num(), 1);
+		ASSERT_TRUE(Filed.Contains(Case.Hit));
+		EXPECT_EQ(Filed.FindChecked(Case.Hit).ImpactPointTypes, TArray<EImpactPointType>({Case.Type}));
 	}
 }
 

@@ -149,7 +149,11 @@ namespace SkarnNavGrid
 		}
 		const FTraceProfile& Profile = Data.TraceProfiles->NeighborTraceProfile;
 		// The re-test asks whether the tile itself holds geometry. A line has no volume to test with, so a
-		// line profile tests the tile's box (half a tile each way, as every shape of these passes).
+		// line profile tests the tile's box (half a tile each way, as every shape of these passes). The
+		// profile stays a line: with a box or sphere the traces of passes 0 and 1 would sweep a whole
+		// tile's width and stop at the edges of the next column (a floor beside a step or a stair would
+		// lose its surface), and with a line re-tested as a line no neighbour would ever count as
+		// overlapping, so the tiles just outside the partition would never be traced.
 		FTraceShapeArgs Shape = TileShape(Profile, Data.TileSize);
 		if (Shape.CollisionShapeType == ETraceShape::Line)
 		{
