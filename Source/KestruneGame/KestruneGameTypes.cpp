@@ -5,6 +5,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/FunctionLibraries/GX_NavigationFunctionLibrary.h"
 #include "Engine/AI/Navigation/NavigationSystem.h"
 #include "Engine/AI/Navigation/RecastNavMesh.h"
+#include "Engine/AI/AIModuleClasses.h"
 #include "Engine/GameFramework/AIController.h"
 #include "KestruneGame/Cheats/KestruneCheatManager.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneNavigationDataTypes.h"
@@ -88,6 +89,8 @@ namespace KestruneGameTypes
 		ARecastNavMesh::StaticClass();
 		UNavigationQueryFilter::StaticClass();
 		AAIController::StaticClass();
+		// The engine AI module: its settings, brains, trees, blackboards and AI tasks.
+		RegisterAIModuleClasses();
 		UGX_NavigationFunctionLibrary::StaticClass();
 
 		// Shared developer settings.

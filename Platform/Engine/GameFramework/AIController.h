@@ -1,26 +1,84 @@
-// AAIController: a controller driven by the game's own logic rather than a player. It answers the
-// navigation agent of its pawn (a character's capsule: radius and full height), which picks the
-// navigation data its queries run on.
-// Leaves out: path following, blackboards, behaviour trees, perception, focus, move requests (the game
-// plans moves with its own navigation grid).
+// AAIController: a controller driven by the game's own logic rather than a player.
+//
+// It answers the navigation agent of its pawn (a character's capsule: radius and full height), which
+// picks the navigation data its queries run on. It owns the AI's brain component (a behaviour tree, or
+// another brain such as a state tree on the pawn), the blackboard the brain reads and writes, and the
+// gameplay-tasks component that schedules its AI tasks; it is the task owner of the tasks it starts.
+// RunBehaviorTree creates (or reuses) the behaviour-tree component and the blackboard and starts the
+// tree, looped. Unpossessing stops the brain's logic (bStopAILogicOnUnposses). It names the navigation
+// filter class its moves use by default and holds the slot of its path-following component.
+// Leaves out: perception, focus, team identity, the engine's own move requests (moves go through AI
+// tasks and the game's navigation).
 // Game thread only.
 #pragma once
 
 #include "Engine/AI/Navigation/NavigationTypes.h"
 #include "Engine/GameFramework/Controller.h"
+#include "GameplayTasks/GameplayTaskOwnerInterface.h"
+#include "Object/UObject/SubclassOf.h"
 
-class AAIController : public AController
+class UBehaviorTree;
+class UBlackboardComponent;
+class UBlackboardData;
+class UBrainComponent;
+class UGameplayTasksComponent;
+class UNavigationQueryFilter;
+class UPathFollowingComponent;
+
+class AAIController : public AController, public IGameplayTaskOwnerInterface
 {
-	KCLASS(AAIController, AController)
+	KCLASS_DECLARE(AAIController, AController)
 
 public:
-	AAIController() = default;
+	AAIController();
+
+	// The brain's logic starts when a pawn is possessed.
+	bool bStartAILogicOnPossess = false;
+	// The brain's logic stops when the pawn is let go.
+	bool bStopAILogicOnUnposses = true;
 
 	// The agent of the possessed pawn; unset (FNavAgentProperties::DefaultProperties) without a pawn or
 	// for a pawn without a capsule.
 	const FNavAgentProperties& GetNavAgentPropertiesRef() const;
 	// Where the agent stands: the pawn's location, or the controller's own without a pawn.
 	FVector GetNavAgentLocation() const;
+
+	// Starts Tree on this controller's behaviour-tree component (made when the brain is none or not a
+	// tree), with the tree's blackboard (made or re-initialised when it does not fit). False, with a
+	// log line, for a missing tree, one refused at load, or a blackboard that cannot be set up.
+	virtual bool RunBehaviorTree(UBehaviorTree* BTAsset);
+	// Makes (or re-initialises) the blackboard for BlackboardAsset; OutComponent is the blackboard.
+	bool UseBlackboard(UBlackboardData* BlackboardAsset, UBlackboardComponent*& OutComponent);
+
+	UBrainComponent* GetBrainComponent() const { return BrainComponent; }
+	void SetBrainComponent(UBrainComponent* InBrain) { BrainComponent = InBrain; }
+	UBlackboardComponent* GetBlackboardComponent() const { return Blackboard; }
+	// The tasks component of this controller (made on first use).
+	UGameplayTasksComponent* GetGameplayTasksComponent() const;
+
+	TSubclassOf<UNavigationQueryFilter> GetDefaultNavigationFilterClass() const { return DefaultNavigationFilterClass; }
+	void SetDefaultNavigationFilterClass(TSubclassOf<UNavigationQueryFilter> InFilterClass) { DefaultNavigationFilterClass = InFilterClass; }
+	UPathFollowingComponent* GetPathFollowingComponent() const { return PathFollowingComponent; }
+	void SetPathFollowingComponent(UPathFollowingComponent* InComponent) { PathFollowingComponent = InComponent; }
+
+	// IGameplayTaskOwnerInterface: the controller's own tasks component; owner this controller, avatar
+	// its pawn.
+	UGameplayTasksComponent* GetGameplayTasksComponent(const UGameplayTask& Task) const override;
+	AActor* GetGameplayTaskOwner(const UGameplayTask* Task) const override;
+	AActor* GetGameplayTaskAvatar(const UGameplayTask* Task) const override;
+	uint8 GetGameplayTaskDefaultPriority() const override;
+
+protected:
+	void OnPossess(APawn* InPawn) override;
+	void OnUnPossess() override;
+
+	// Navigation filter class of moves that name none (unset: the navigation data's default filter).
+	TSubclassOf<UNavigationQueryFilter> DefaultNavigationFilterClass;
+
+	UBrainComponent* BrainComponent = nullptr;
+	UBlackboardComponent* Blackboard = nullptr;
+	mutable UGameplayTasksComponent* CachedGameplayTasksComponent = nullptr;
+	UPathFollowingComponent* PathFollowingComponent = nullptr;
 
 private:
 	mutable FNavAgentProperties NavAgentProperties;

@@ -3,7 +3,6 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/URL.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Players.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Controller.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/AIController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Pawn.cpp
