@@ -43,11 +43,11 @@ bool UBehaviorTreeComponent::StartTree(UBehaviorTree& Asset, EBTExecutionMode::T
 	TreeAsset = &Asset;
 	ExecutionMode = ExecuteMode;
 	InstanceMemory.assign(static_cast<size_t>(Asset.GetInstanceMemorySize()), 0);
+	bIsRunning = true;
 	for (const UBTNode* Node : Asset.GetNodes())
 	{
 		Node->InitializeMemory(*this, GetNodeMemory(Node), EBTMemoryInit::Initialize);
 	}
-	bIsRunning = true;
 	bIsPaused = false;
 	bRestartPending = false;
 	bFlowUpdatePending = false;
