@@ -97,6 +97,33 @@ TEST(GridPlanner, UnreachableGoalLeavesTheStartPartAlone)
 	EXPECT_FALSE(Result.IsCompletePath);
 }
 
+TEST(GridPlanner, ThePlanFormGivesNoPathWhenTheTargetPartIsNeverMet)
+{
+	// Unlinked parts: the search ends in the start part without a target tile. The plan's form must not
+	// hand that on as a one-part path toward tile (0, 0, 0); linked, the same request gives the chain.
+	for (const bool bLinked : {false, true})
+	{
+		SCOPED_TRACE(bLinked ? "linked" : "unlinked");
+		const FRow Row(3, bLinked);
+		FGX_GridTilePartPath Path;
+		Path.GridTileParts.Add(Row.Parts[1]);
+		TMap<FPart, FKestruneTile> PartTiles;
+		PartTiles.Add(Row.Parts[1], FKestruneTile(5, 0, 0));
+		NavGridPathPlanner::FindGridPath(Path, PartTiles, FVector::ZeroVector, FVector::ZeroVector, Row.Island, Row.Map, 4, TileSize, 0.f,
+			FGridTilePartAndTile(Row.Parts[0], FKestruneTile(1, 1, 0)), FGridTilePartAndTile(Row.Parts[2], FKestruneTile(9, 1, 0)));
+		if (!bLinked)
+		{
+			EXPECT_EQ(Path.GetPathLength(), 0);
+			EXPECT_TRUE(PartTiles.IsEmpty());
+			continue;
+		}
+		ASSERT_EQ(Path.GetPathLength(), 3);
+		EXPECT_EQ(Path.TargetTile, FKestruneTile(9, 1, 0));
+		EXPECT_EQ(PartTiles.FindRef(Row.Parts[2]), FKestruneTile(9, 1, 0));
+		EXPECT_EQ(PartTiles.FindRef(Row.Parts[0]), FKestruneTile(1, 1, 0));
+	}
+}
+
 TEST(GridPlanner, EmptyIslandOrMapLeavesTheResultUnchanged)
 {
 	const FRow Row(2);

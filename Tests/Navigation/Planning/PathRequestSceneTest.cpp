@@ -3,6 +3,7 @@
 // a gap between them, and a character boxed in by walls.
 #include "Core/Misc/AssertionMacros.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
+#include "KestruneGame/AISystem/NavigationSystem/Data/KestruneNavigationDeveloperSettings.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
@@ -241,6 +242,81 @@ TEST(PathRequestScenes, MarkedTilesStayOutOfThePartitionAfterItsNewAnalysis)
 	Controller.MarkTileAsNonNavigatable(FKestruneTile(50, 50, 50));
 	Controller.GetMarkedTilesAsNonNavigatable(Marked);
 	EXPECT_FALSE(Marked.Contains(FKestruneTile(50, 50, 50)));
+}
+
+TEST(PathRequestScenes, PlansGoOnThroughReplacedPartsUntilTheirReplacementIsLinked)
+{
+	// A floor across three partitions along X. The middle one is analysed again after a tile of it is
+	// marked blocked; its new parts are merged while its world grid task has to wait (the navigation is
+	// switched off for a while), so the published maps still name the old parts.
+	const FVector East(2000.0, 400.0, 400.0);
+	const FVector EastFeet(2150.0, 450.0, FloorZ + 5.0);
+	FLinkingScene Scene;
+	Scene.Scene().Floor(FVector(1200.0, 400.0, FloorZ), FVector2D(1350.0, FloorHalfY));
+	ASSERT_TRUE(Scene.Generate({West, Middle, East}));
+	UGX_WorldGridController& Controller = *Scene.Controller();
+	TSharedPtr<FGX_PathPlan> Plan = MakeShared<FGX_PathPlan>();
+	ASSERT_EQ(Controller.TryFindGridTilePath(Plan, RequestTo(EastFeet), WestFeet), EPathPlanRequestResult::Success_PathFound);
+	ASSERT_EQ(Plan->GridTilePartPath.GetPathLength(), 3);
+	const FKestruneTile Goal = Plan->GridTilePartPath.TargetTile;
+	const FKestruneTile StartTile = UTileFunctionLibrary::GetTileByWorld(WestFeet, Controller.GetTileSize());
+
+	TArray<TWeakPtr<FKestruneGridTilePart>> OldMiddle;
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : Scene.Parts(Middle))
+	{
+		OldMiddle.Add(Part);
+	}
+	ASSERT_FALSE(OldMiddle.IsEmpty());
+	UKestruneNavigationDeveloperSettings* Settings = GetMutableDefault<UKestruneNavigationDeveloperSettings>();
+	const bool bWasEnabled = Settings->EnableSkarnNav;
+	Controller.MarkTileAsNonNavigatable(UTileFunctionLibrary::GetTileByWorld(FVector(1200.0, 700.0, FloorZ + 5.0), Controller.GetTileSize()));
+	ASSERT_TRUE(Scene.Partition(Middle)->IsGenerating());
+	const int32 FinishedBefore = Controller.GetNumFinishedWorldGridTasks();
+	Settings->EnableSkarnNav = false;
+	const bool bMerged = Scene.RunFramesUntil([&]()
+	{
+		const TSharedPtr<FKestruneGridTilePart> Old = OldMiddle[0].Pin();
+		return Old.IsValid() && Old->IsDirty();
+	});
+	if (!bMerged)
+	{
+		Settings->EnableSkarnNav = bWasEnabled;
+		FAIL() << "the new analysis was not merged";
+	}
+	EXPECT_EQ(Controller.GetNumFinishedWorldGridTasks(), FinishedBefore) << "no world grid task ran";
+	EXPECT_EQ(Controller.GetNumQueuedWorldGridTasks(), 1);
+
+	// The old parts are dirty but still connected: the plan crosses them to the goal as before.
+	FDebug::ResetEnsures();
+	const EPathPlanRequestResult InBetween = Controller.TryFindGridTilePath(Plan, RequestTo(EastFeet), WestFeet);
+	EXPECT_EQ(InBetween, EPathPlanRequestResult::Success_PathFound);
+	EXPECT_EQ(Plan->GridTilePartPath.GetPathLength(), 3);
+	EXPECT_EQ(Plan->GridTilePartPath.TargetTile, Goal);
+	if (Plan->GridTilePartPath.GetPathLength() == 3)
+	{
+		EXPECT_TRUE(Plan->GridTilePartPath.GridTileParts[1]->IsDirty());
+		EXPECT_EQ(Controller.TryFindTilePath(Plan, RequestTo(EastFeet), WestFeet), EPathPlanRequestResult::Success_PathFound);
+		ASSERT_TRUE(Plan->TilePath.GetLastTile().IsSet());
+		EXPECT_GT(Plan->TilePath.GetLastTile().GetValue().X, StartTile.X) << "the tile search heads for the goal";
+	}
+	EXPECT_EQ(FDebug::GetNumEnsuresFired(), 0);
+
+	// Once linked, the new parts carry the plan and the old ones, let go by their neighbours and
+	// letting go of them, are released.
+	Settings->EnableSkarnNav = bWasEnabled;
+	ASSERT_TRUE(Scene.RunFramesUntil([&]()
+	{
+		return Controller.GetNumFinishedWorldGridTasks() > FinishedBefore && !Controller.IsWorldGridTaskWorkerWorking()
+			&& Controller.GetNumQueuedWorldGridTasks() == 0;
+	}));
+	Plan = MakeShared<FGX_PathPlan>();
+	ASSERT_EQ(Controller.TryFindGridTilePath(Plan, RequestTo(EastFeet), WestFeet), EPathPlanRequestResult::Success_PathFound);
+	ASSERT_EQ(Plan->GridTilePartPath.GetPathLength(), 3);
+	EXPECT_FALSE(Plan->GridTilePartPath.GridTileParts[1]->IsDirty());
+	EXPECT_TRUE(Scene.RunFramesUntil([&]()
+	{
+		return !OldMiddle.ContainsByPredicate([](const TWeakPtr<FKestruneGridTilePart>& Old) { return Old.IsValid(); });
+	}, 2000));
 }
 
 TEST_F(JoinedFloorTest, RandomPathingTileLiesBetweenTheRangesInEitherOrder)

@@ -97,14 +97,16 @@ void UKestruneNavGrid::SurfaceAnalyzeWorkerIsFinished(const TSharedPtr<FNavGridS
 		{
 			FScopeLock ScopeLock(&GridLock);
 			// The parts of the previous analysis leave with the replacement: they are marked dirty, so no
-			// link is made to them any more, and they drop their own connections, so that they and their
-			// connected neighbours do not keep each other alive. Their other holders see them dirty.
+			// link is made to them any more, and their other holders see them dirty. Until the new parts
+			// are linked the published maps still name the old ones, so they keep their connections for
+			// planning; the next world grid task of this partition takes them and drops those connections
+			// once it has linked the new parts (see TakeReplacedGridTileParts).
 			for (const TSharedPtr<FKestruneGridTilePart>& OldPart : GridTileParts)
 			{
 				if (OldPart.IsValid())
 				{
 					OldPart->SetDirty();
-					OldPart->ClearConnections();
+					ReplacedGridTileParts.Add(OldPart);
 				}
 			}
 			GridTileParts = InSurfaceAnalyzerWorker->MoveSharedGridTileParts();
@@ -172,6 +174,18 @@ void UKestruneNavGrid::ResetGridTileParts()
 		}
 	}
 	GridTileParts.Empty();
+	for (const TWeakPtr<FKestruneGridTilePart>& Replaced : TakeReplacedGridTileParts())
+	{
+		if (const TSharedPtr<FKestruneGridTilePart> Part = Replaced.Pin())
+		{
+			Part->ClearConnections();
+		}
+	}
+}
+
+TArray<TWeakPtr<FKestruneGridTilePart>> UKestruneNavGrid::TakeReplacedGridTileParts()
+{
+	return MoveTemp(ReplacedGridTileParts);
 }
 
 void UKestruneNavGrid::ResetConnectionsToGridTile(const UKestruneNavGrid* OtherGrid, TArray<TSharedPtr<FKestruneGridTilePart>>& OutChangedParts) const

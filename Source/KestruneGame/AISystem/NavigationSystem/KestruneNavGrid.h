@@ -69,6 +69,9 @@ public:
 	// Drops the worker-side connections of this partition's parts toward the parts of OtherGrid, which
 	// is being linked again; appends every part of this partition to OutChangedParts.
 	void ResetConnectionsToGridTile(const UKestruneNavGrid* OtherGrid, TArray<TSharedPtr<FKestruneGridTilePart>>& OutChangedParts) const;
+	// Game thread: the parts that merges replaced since the last call. They stay connected (and
+	// plannable) until the world grid task that takes them has linked their replacement.
+	TArray<TWeakPtr<FKestruneGridTilePart>> TakeReplacedGridTileParts();
 
 	// Queries.
 	const FVector& GetOrigin() const { return Origin; }
@@ -154,6 +157,8 @@ private:
 	TSharedPtr<FBorderTileMap> BorderTiles;
 	TMap<FKestruneTile, TArray<int32>> OutsideGridConnections;
 	TArray<TSharedPtr<FKestruneGridTilePart>> GridTileParts;
+	// Parts replaced by merges whose connections no world grid task has dropped yet. Game thread.
+	TArray<TWeakPtr<FKestruneGridTilePart>> ReplacedGridTileParts;
 	TArray<FKestruneOctreeTile> NavigatableOctreeTiles;
 	TMap<FName, FKestrunePerformanceTimerRecord> TimerRecords;
 	TMap<FName, bool> RunningTimers;

@@ -74,6 +74,7 @@ void FWorldGridTaskWorker::Initialize(UGX_WorldGridController* InController, con
 		// what they were when the worker was queued.
 		InitialNeighborNavGrids = GetNeighbors(InGrid);
 		GridSize = WorldGridController.Get()->GetNavGenerationData().GridSize;
+		ReplacedGridTileParts = InGrid->TakeReplacedGridTileParts();
 	}
 	bIsValid.store(bValid, std::memory_order_release);
 	bIsWorking.store(bValid, std::memory_order_release);
@@ -89,6 +90,17 @@ void FWorldGridTaskWorker::MarkDone()
 {
 	bIsDone = true;
 	NavGrid.Reset();
+	// The partition's new parts are linked and published: the parts they replaced, which planning could
+	// use until now, let go of their neighbours (the neighbours dropped them in task 1), so that no
+	// pair of them keeps the other alive.
+	for (const TWeakPtr<FKestruneGridTilePart>& Replaced : ReplacedGridTileParts)
+	{
+		if (const TSharedPtr<FKestruneGridTilePart> Part = Replaced.Pin())
+		{
+			Part->ClearConnections();
+		}
+	}
+	ReplacedGridTileParts.Reset();
 }
 
 void FWorldGridTaskWorker::DoThreadedWork()

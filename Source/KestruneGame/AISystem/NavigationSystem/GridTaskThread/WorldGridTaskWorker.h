@@ -68,7 +68,8 @@ public:
 	bool IsWorking() const { return bIsWorking.load(std::memory_order_acquire); }
 	bool IsValidWorker() const { return bIsValid.load(std::memory_order_acquire); }
 	bool IsDone() const { return bIsDone; }
-	// Game thread, after the hand-back: releases the partition.
+	// Game thread, after the hand-back: releases the partition and drops the connections of the parts
+	// its last merges replaced.
 	void MarkDone();
 	// Game thread, after the controller took over the published maps: merges the worker-side connections
 	// of every touched part into the parts' main maps.
@@ -142,6 +143,8 @@ protected:
 	int32 GridSize = 0;
 	TArray<TSharedPtr<FKestruneGridTilePart>> GridTileParts;
 	TArray<TSharedPtr<FKestruneGridTilePart>> GridTilePartsToMerge;
+	// Taken from the partition in Initialize: the parts its merges replaced before this run.
+	TArray<TWeakPtr<FKestruneGridTilePart>> ReplacedGridTileParts;
 	FCriticalSection WorkerLock{4000};
 	std::deque<int32> TaskQueue;
 	int32 CurrentTask = NoTask;

@@ -45,7 +45,8 @@ namespace NavGridPathPlanner
 		const TSharedPtr<const FGridTilesToGridTileParts>& GridMap, int32 TileSize, float Greediness,
 		const TOptional<FGridTilePartAndTile>& Start, const TOptional<FGridTilePartAndTile>& Target);
 
-	// The form the world grid controller calls: runs the search above and writes its path into OutPath.
+	// The form the world grid controller calls: runs the search above and writes its path into OutPath;
+	// an empty path when the search never met the target's part.
 	void FindGridPath(FGX_GridTilePartPath& OutPath, TMap<TSharedPtr<FKestruneGridTilePart>, FKestruneTile>& PartTiles,
 		const FVector& StartLocation, const FVector& GoalLocation, const TSet<TSharedPtr<FKestruneGridTilePart>>& IslandGridTileParts,
 		const TSharedPtr<const FGridTilesToGridTileParts>& GridMap, int32 GridSize, int32 TileSize, float Greediness,

@@ -84,6 +84,14 @@ void NavGridPathPlanner::FindGridPath(FGX_GridTilePartPath& OutPath, TMap<TShare
 	}
 	FGX_GridTilePathResult Result;
 	FindGridPath(Result, IslandGridTileParts, GridMap, TileSize, Greediness, Start, Target);
+	if (!Result.ReachedTile.IsSet())
+	{
+		// The search never met the target's part, so the path has no target tile to walk to: it is no
+		// path at all (the tile search would head for tile (0, 0, 0)).
+		PartTiles.Reset();
+		OutPath = FGX_GridTilePartPath();
+		return;
+	}
 	// Each part of the path is entered at its own tile: the start's tile, the goal's tile, and the
 	// centre tile of the parts between.
 	PartTiles.Reset();
