@@ -264,6 +264,57 @@ TEST_F(NavWorkerShellTest, MergeReplacesThePartsAndAnswersPartAndBorderQueries)
 	EXPECT_EQ(Grid->GetGridTilePartAtLocation(UTileFunctionLibrary::GetWorldByTile(First, TileSize), -1), New);
 }
 
+TEST_F(NavWorkerShellTest, AnAirPartHoldsALocationAsItsCellsHoldTiles)
+{
+	// Two air parts side by side: A's cell spans X 0 to 100, B's X 100 to 200 (one tile each). A point on
+	// the face they share lies in B's cell, as a tile index holds its lower bound and not its upper one.
+	const int32 TileSize = Controller->GetNavGenerationData().TileSize;
+	const int32 GridSize = Controller->GetNavGenerationData().GridSize;
+	auto MakeAirPart = [&](const FKestruneTile& CellTile)
+	{
+		TSharedPtr<FKestruneGridTilePart> Part = MakeShared<FKestruneGridTilePart>(Grid->GetGridTile(), TileSize, FKestruneGridTilePart::AirOnlyLocalIslandId);
+		const FKestruneOctreeTile Cell(CellTile, TileSize, 1);
+		FKestruneGridTilePart::FAirTileMap All;
+		FKestruneAirTileData Data;
+		Data.OctreeTile = Cell;
+		All.Add(Cell, Data);
+		Part->FloodFillAirTiles(Cell, All);
+		return Part;
+	};
+	const TSharedPtr<FKestruneGridTilePart> A = MakeAirPart(FKestruneTile(0, 1, 1));
+	const TSharedPtr<FKestruneGridTilePart> B = MakeAirPart(FKestruneTile(1, 1, 1));
+	TSharedPtr<FScriptedAnalyzerWorker> Worker = MakeShared<FScriptedAnalyzerWorker>();
+	Worker->PartsToMake = {A, B};
+	Worker->Analyze(Grid, Controller->GetNavGenerationData());
+	Worker->DoThreadedWork();
+	Grid->SurfaceAnalyzeWorkerIsFinished(Worker);
+
+	struct FCase
+	{
+		const char* Label;
+		double X;
+		TSharedPtr<FKestruneGridTilePart> Expected;
+	};
+	const FCase Cases[] = {
+		{"inside A", 50.0, A},
+		{"A's lower face", 0.0, A},
+		{"the shared face", 100.0, B},
+		{"just short of the shared face", 99.0, A},
+		{"inside B", 150.0, B},
+		{"B's upper face", 200.0, nullptr},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FVector Location(Case.X, 150.0, 150.0);
+		EXPECT_EQ(Grid->GetGridTilePartAtLocation(Location, -1), Case.Expected) << Case.Label;
+		// The same cell as the part's own lookup names.
+		if (Case.Expected.IsValid())
+		{
+			EXPECT_TRUE(Case.Expected->GetAirTileFromLocation(Location, GridSize).OctreeTile.IsValid()) << Case.Label;
+		}
+	}
+}
+
 TEST_F(NavWorkerShellTest, DebugCaptureTakesThePassViewsOnlyWhenSwitchedOn)
 {
 	struct FTracingWorker : public FScriptedAnalyzerWorker

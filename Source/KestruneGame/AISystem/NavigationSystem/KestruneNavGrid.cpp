@@ -280,16 +280,12 @@ TSharedPtr<FKestruneGridTilePart> UKestruneNavGrid::GetGridTilePartAtLocation(co
 		{
 			continue;
 		}
-		if (Part->IsPathTile(Tile))
+		// The air cell holding the location, found as the tiles find it (lower faces inside, upper faces
+		// outside), so that a point on a face two parts' cells share belongs to one of them only; the
+		// same search as GetAirTileFromLocation without copying the cell's data.
+		if (Part->IsPathTile(Tile) || Part->GetAirTileAtLocation(Location, NavGenerationData.GridSize).IsValid())
 		{
 			return Part;
-		}
-		for (const auto& AirTile : Part->GetAirTiles())
-		{
-			if (AirTile.Key.IsLocationInside(Location))
-			{
-				return Part;
-			}
 		}
 	}
 	return {};
