@@ -1,6 +1,7 @@
 #include "Engine/Debug/DrawDebugHelpers.h"
 
 #include "Physics/Debug/DebugDrawRecorder.h"
+#include "Engine/GameFramework/Actor.h"
 #include "Engine/World/World.h"
 
 namespace
@@ -115,7 +116,10 @@ void DrawDebugString(const UWorld* InWorld, const FVector& TextLocation, const F
 {
 	FDebugDrawEntry Entry;
 	Entry.Shape = EDebugDrawShape::String;
-	Entry.Start = TextLocation;
+	// With a base actor the location is relative to it (taken where the actor stands now).
+	Entry.Start = TestBaseActor ? TestBaseActor->GetActorLocation() + TextLocation : TextLocation;
+	Entry.BaseActorName = TestBaseActor ? TestBaseActor->GetName() : FString();
+	Entry.bDrawShadow = bDrawShadow;
 	Entry.Text = Text;
 	Entry.Color = TextColor;
 	Entry.Radius = FontScale;

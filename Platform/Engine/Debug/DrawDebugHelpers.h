@@ -32,7 +32,8 @@ void DrawDebugCapsule(const UWorld* InWorld, const FVector& Center, float HalfHe
 void DrawDebugCircle(const UWorld* InWorld, const FVector& Center, float Radius, int32 Segments, const FColor& Color, bool bPersistentLines = false,
 	float LifeTime = -1.f, uint8 DepthPriority = 0, float Thickness = 0.f, const FVector& YAxis = FVector(0.0, 1.0, 0.0),
 	const FVector& ZAxis = FVector(0.0, 0.0, 1.0), bool bDrawAxis = true);
-/** Duration below zero keeps the string for one frame, as other entries. */
+/** Duration below zero keeps the string for one frame, as other entries. With a base actor the location
+    is relative to the actor where it stands at the call (the string does not follow it later). */
 void DrawDebugString(const UWorld* InWorld, const FVector& TextLocation, const FString& Text, AActor* TestBaseActor = nullptr,
 	const FColor& TextColor = FColor(255, 255, 255, 255), float Duration = -1.f, bool bDrawShadow = false, float FontScale = 1.f);
 

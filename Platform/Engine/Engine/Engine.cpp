@@ -143,6 +143,7 @@ void UEngine::Start()
 void UEngine::Tick(float DeltaSeconds, bool bIdleMode)
 {
 	FGameThreadTaskQueue::Get().ProcessTasks();
+	OnScreenMessages.Tick(DeltaSeconds);
 
 	// Copy: a world's tick may create or destroy worlds.
 	const TArray<UWorld*> WorldsToTick = Worlds;
@@ -167,6 +168,12 @@ void UEngine::Tick(float DeltaSeconds, bool bIdleMode)
 	++GFrameCounter;
 	// Log lines carry the frame they were written in.
 	FLogManager::SetFrameNumber(GFrameCounter);
+}
+
+void UEngine::AddOnScreenDebugMessage(uint64 Key, float TimeToDisplay, FColor DisplayColor, const FString& DebugMessage, bool bNewerOnTop,
+	const FVector2D& TextScale)
+{
+	OnScreenMessages.Add(Key, TimeToDisplay, DisplayColor, DebugMessage, bNewerOnTop, TextScale);
 }
 
 void UEngine::PreExit()

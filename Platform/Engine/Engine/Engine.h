@@ -1,6 +1,7 @@
 // UEngine: owns the game instance, the list of worlds it ticks and the engine subsystems, and
 // runs one frame per Tick:
-//   1. the game-thread task queue is drained (tasks posted from worker threads run here);
+//   1. the game-thread task queue is drained (tasks posted from worker threads run here) and the
+//      on-screen debug messages age;
 //   2. every world ticks (tick groups, timers, tickables, tickable world subsystems);
 //   3. the game instance's timers tick;
 //   4. tickable objects without a world tick;
@@ -17,6 +18,7 @@
 
 #include "Core/Containers/Array.h"
 #include "Core/CoreTypes.h"
+#include "Engine/Debug/OnScreenDebugMessages.h"
 #include "Engine/Engine/EngineGlobals.h"
 #include "Engine/Engine/EngineTypes.h"
 #include "Object/UObject/Object.h"
@@ -80,9 +82,17 @@ public:
 
 	bool IsInitialized() const { return bInitialized; }
 
+	// On-screen debug messages (see Engine/Debug/OnScreenDebugMessages.h): Key -1 adds a line that is
+	// never replaced, any other key replaces its line. They age at the start of every engine tick.
+	void AddOnScreenDebugMessage(uint64 Key, float TimeToDisplay, FColor DisplayColor, const FString& DebugMessage, bool bNewerOnTop = true,
+		const FVector2D& TextScale = FVector2D(1.0, 1.0));
+	void ClearOnScreenDebugMessages() { OnScreenMessages.Clear(); }
+	const FOnScreenDebugMessageList& GetOnScreenDebugMessages() const { return OnScreenMessages; }
+
 private:
 	FSubsystemCollection<UEngineSubsystem> SubsystemCollection;
 	UGameInstance* GameInstance = nullptr;
 	TArray<UWorld*> Worlds;
+	FOnScreenDebugMessageList OnScreenMessages;
 	bool bInitialized = false;
 };

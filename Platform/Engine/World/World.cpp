@@ -1,5 +1,7 @@
 #include "Engine/World/World.h"
 
+#include "Physics/Debug/DebugDrawRecorder.h"
+
 #include "Core/HAL/PlatformTime.h"
 #include "Engine/Components/ActorComponent.h"
 #include "Core/Misc/AssertionMacros.h"
@@ -159,6 +161,8 @@ void UWorld::CleanupWorld(bool bSessionEnded, bool bCleanupResources)
 			Actor->UnregisterAllComponents();
 		}
 	}
+	// A torn-down world shows nothing any more.
+	GetDebugDrawRecorder().Clear();
 	bCleanedUp = true;
 }
 

@@ -6,9 +6,19 @@
 // positive lifetime stays that many seconds of world time; any other entry lasts one frame (it is dropped
 // by the next Tick). Thread rules: Add and the readers may be called from any thread (one mutex);
 // Tick is called by the world tick on the game thread.
+//
+// Export: one JSON object with a member per kind ("lines", "boxes", "spheres", "capsules", "circles",
+// "points", "arrows", "strings"), each a set of flat columns of equal length per entry: "start" and
+// "end" (3 numbers: line ends; box centre and half extent; sphere, capsule, circle, point and string
+// location, circle normal in "end"; arrow ends), "rotation" (4, boxes and capsules), "radius" (sphere,
+// capsule and circle radius, point size, arrow head size, string font scale), "halfHeight" (capsules),
+// "segments" (spheres and circles), "color" (4, RGBA 0-255), "thickness", "depthPriority",
+// "persistent" (0 or 1), "lifeTime", "addedTime"; strings also "text", "shadow" and "baseActor".
 #pragma once
 
 #include <mutex>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "Core/CoreTypes.h"
 #include "Core/Containers/Array.h"
@@ -45,6 +55,9 @@ struct FDebugDrawEntry
 	float Thickness = 0.f;
 	uint8 DepthPriority = 0;
 	FString Text;
+	/** Strings: drawn with a shadow; the name of the actor the location was taken relative to. */
+	bool bDrawShadow = false;
+	FString BaseActorName;
 	bool bPersistent = false;
 	float LifeTime = -1.f;
 	/** World time at which the entry was added. */
@@ -71,8 +84,13 @@ public:
 	int32 CountShape(EDebugDrawShape Shape) const;
 	double GetWorldTime() const;
 
-	/** The buffer as JSON (an array of entries with their shape names, points, colours and lifetimes). */
+	/** The buffer as JSON, in the column form described above. */
 	FString ExportJson() const;
+	/** The same, as members of Out (an object). */
+	void ExportTo(nlohmann::json& Out) const;
+	/** Reads the column form back (Root is the object holding the kinds); false with a reason when a
+	    column is missing, of the wrong type or of the wrong length. */
+	static bool ImportFrom(const nlohmann::json& Root, TArray<FDebugDrawEntry>& OutEntries, FString* OutError = nullptr);
 	/** Writes ExportJson to a file; false with a log line when it cannot be written. */
 	bool SaveJson(const FString& FilePath) const;
 

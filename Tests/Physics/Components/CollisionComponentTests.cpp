@@ -171,11 +171,12 @@ TEST(DebugDraw, EntriesAgeByWorldTimeAndExport)
 	EXPECT_EQ(Recorder.Num(), 7);
 
 	const nlohmann::json Exported = nlohmann::json::parse(std::string(*Recorder.ExportJson()));
-	ASSERT_EQ(Exported.size(), 7u);
-	EXPECT_EQ(Exported[0]["shape"], "Line");
-	EXPECT_EQ(Exported[0]["end"][0], 100.0);
-	EXPECT_EQ(Exported[3]["thickness"], 2.0);
-	EXPECT_EQ(Exported[6]["text"], "hello");
+	ASSERT_EQ(Exported.size(), 8u) << "one member per kind";
+	EXPECT_EQ(Exported["lines"]["color"].size(), 4u) << "one line";
+	EXPECT_EQ(Exported["lines"]["end"][0], 100.0);
+	EXPECT_EQ(Exported["capsules"]["thickness"][0], 2.0);
+	EXPECT_EQ(Exported["strings"]["text"][0], "hello");
+	EXPECT_TRUE(Exported["circles"]["color"].empty());
 
 	Recorder.Tick(10.5);
 	EXPECT_EQ(Recorder.CountShape(EDebugDrawShape::Line), 0) << "one-frame entries are gone after the next tick";
