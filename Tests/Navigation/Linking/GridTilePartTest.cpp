@@ -1,6 +1,7 @@
 // Grid tile parts: the closest-tile searches, path tiles and their centre, copies, the two copies of
 // the connections and their merge, removal of a blocked tile, the links released with a partition,
 // and the air-cell helpers (ground below a cell, vertical neighbour, partition faces).
+#include "KestruneGame/AISystem/KestruneAIFunctionLibrary.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
 
@@ -280,6 +281,42 @@ TEST(GridTilePart, AirCellLookupsAndFlowFieldRecords)
 	EXPECT_FLOAT_EQ(Part.GetAirTileFlowField(Small).Cost, 2.5f);
 	EXPECT_EQ(Part.GetAirTileFlowField(Small).NextOctreeTile, Big);
 	EXPECT_EQ(Part.GetAirTileFlowField(Big).Cost, std::numeric_limits<float>::max()) << "untouched record keeps its default";
+	// The cell's own getters read the same record.
+	const FKestruneAirTileData SmallData = Part.GetAirTileData(Small);
+	EXPECT_EQ(SmallData.GetGroundFlowField().NextOctreeTile, Big);
+	EXPECT_FLOAT_EQ(SmallData.GetGroundFlowFieldCost(), 2.5f);
+	FKestruneAirTileData Writable = AirTile(Small);
+	Writable.GetGroundFlowField().Cost = 7.f;
+	EXPECT_FLOAT_EQ(Writable.GetGroundFlowFieldCost(), 7.f) << "the record is handed out by reference";
+}
+
+TEST(GridTilePart, OpenAreaTilesFollowTheOpenDirectionsOfThePathTiles)
+{
+	EXPECT_FALSE(UKestruneAIFunctionLibrary::IsConsideredOpenArea(4));
+	EXPECT_TRUE(UKestruneAIFunctionLibrary::IsConsideredOpenArea(5));
+	EXPECT_TRUE(UKestruneAIFunctionLibrary::IsConsideredOpenArea(8));
+
+	FKestruneGridTilePart Empty(FKestruneTile(0, 0, 0), TileSize, 0);
+	EXPECT_FALSE(Empty.HasPathTiles());
+	EXPECT_FALSE(Empty.HasOpenAreaPathTiles());
+	EXPECT_FALSE(Empty.GetOpenAreaPathTile(0).IsSet());
+
+	FKestruneGridTilePart::FPathTileMap Tiles;
+	for (int32 X = 0; X < 4; ++X)
+	{
+		FKestrunePathTileData Data = PathTile(FKestruneTile(X, 0, 0));
+		Data.NumberOfDirections = X + 3;
+		Tiles.Add(FKestruneTile(X, 0, 0), Data);
+	}
+	FKestruneGridTilePart Part(FKestruneTile(0, 0, 0), TileSize, 0);
+	Part.SetPathTiles(Tiles);
+	Part.SetOpenAreaPathTiles();
+	EXPECT_TRUE(Part.HasPathTiles());
+	EXPECT_TRUE(Part.HasOpenAreaPathTiles());
+	EXPECT_EQ(Part.GetOpenAreaPathTiles(), TArray<FKestruneTile>({FKestruneTile(2, 0, 0), FKestruneTile(3, 0, 0)})) << "5 and 6 directions";
+	EXPECT_EQ(Part.GetOpenAreaPathTile(1), TOptional<FKestruneTile>(FKestruneTile(3, 0, 0)));
+	EXPECT_FALSE(Part.GetOpenAreaPathTile(2).IsSet());
+	EXPECT_FALSE(Part.GetOpenAreaPathTile(-1).IsSet());
 }
 
 TEST(AirTileHelpers, GroundBelowAVerticalNeighbourAndPartitionFaces)

@@ -319,6 +319,25 @@ TEST(PathRequestScenes, PlansGoOnThroughReplacedPartsUntilTheirReplacementIsLink
 	}, 2000));
 }
 
+TEST_F(JoinedFloorTest, RandomOpenAreaTilesComeFromTheOpenAreaTilesOfTheParts)
+{
+	for (int32 Try = 0; Try < 20; ++Try)
+	{
+		const TOptional<FKestruneTile> Tile = Controller().GetPathingTileWithinRange(WestFeet, 100.f, 500.f, true, false);
+		ASSERT_TRUE(Tile.IsSet()) << "the floor's inner tiles open every direction";
+		EXPECT_LE(FVector::Dist2D(TileCenterOf(Controller(), Tile.GetValue()), WestFeet), 500.0);
+		bool bOpen = false;
+		for (const FVector& Partition : {West, Middle})
+		{
+			for (const TSharedPtr<FKestruneGridTilePart>& Part : Scene->GroundParts(Partition))
+			{
+				bOpen |= Part->GetOpenAreaPathTiles().Contains(Tile.GetValue());
+			}
+		}
+		EXPECT_TRUE(bOpen) << *Tile->ToString();
+	}
+}
+
 TEST_F(JoinedFloorTest, RandomPathingTileLiesBetweenTheRangesInEitherOrder)
 {
 	for (const auto& Ranges : {std::pair<float, float>(100.f, 500.f), std::pair<float, float>(500.f, 100.f)})

@@ -1,6 +1,8 @@
 // The surface analysis of whole partitions over the shared test scenes: which tiles are walkable,
 // which surfaces are climbable or hangable, where the air is, and how tiles connect into islands and
 // grid tile parts.
+#include "KestruneGame/AISystem/KestruneAIFunctionLibrary.h"
+#include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnNavGridCosts.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
 #include "Navigation/SurfaceAnalysis/SurfaceAnalysisTestSupport.h"
@@ -103,6 +105,55 @@ TEST(SurfaceAnalysisScenes, FlatFloorIsWalkableEverywhereAndOneIsland)
 	// The air above the floor: free cells, linked to the floor tiles below them.
 	EXPECT_FALSE(Worker->GetAirOctreeTiles().IsEmpty());
 	EXPECT_FALSE(PathTileAt(*Worker, FKestruneTile(7, 7, 0))->TouchingAirTiles.IsEmpty());
+}
+
+TEST(SurfaceAnalysisScenes, OpenAreaTilesAreThoseWithFiveOrMoreOpenDirections)
+{
+	// A wide floor, and a strip one tile wide (Y 320 to 380) across the partition: on the strip a tile
+	// opens two directions only.
+	struct FCase
+	{
+		const char* Label;
+		FVector2D HalfSize;
+		FVector Center;
+		bool bOpenArea;
+	};
+	const FCase Cases[] = {
+		{"wide floor", FVector2D(1390.0, 1410.0), FVector(800.0, 800.0, FloorZ), true},
+		{"strip", FVector2D(1390.0, 30.0), FVector(800.0, 350.0, FloorZ), false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Label);
+		FSurfaceAnalysisScene Scene;
+		Scene.Scene().Floor(Case.Center, Case.HalfSize);
+		const TSharedPtr<FInspectableAnalyzerWorker> Worker = Scene.Analyze(PartitionCenter);
+		const FKestruneTile Inner(7, 3, 0);
+		ASSERT_TRUE(IsWalkable(*Worker, Inner));
+		// Every path tile counts the directions its connections open.
+		for (const auto& Pair : Worker->GetPathTiles())
+		{
+			ASSERT_EQ(Pair.Value.NumberOfDirections, SkarnNavGrid::GetNumberOfDirections(Pair.Value)) << Pair.Key.ToString().operator*();
+		}
+		EXPECT_EQ(PathTileAt(*Worker, Inner)->NumberOfDirections, Case.bOpenArea ? 8 : 2);
+		ASSERT_EQ(Worker->GetParts().Num(), 1);
+		const FKestruneGridTilePart& Part = *Worker->GetParts()[0];
+		EXPECT_TRUE(Part.HasPathTiles());
+		EXPECT_EQ(Part.HasOpenAreaPathTiles(), Case.bOpenArea);
+		int32 Expected = 0;
+		for (const auto& Pair : Part.GetPathTiles())
+		{
+			Expected += UKestruneAIFunctionLibrary::IsConsideredOpenArea(Pair.Value.NumberOfDirections) ? 1 : 0;
+		}
+		EXPECT_EQ(Part.GetOpenAreaPathTiles().Num(), Expected);
+		EXPECT_EQ(Part.GetOpenAreaPathTiles().Contains(Inner), Case.bOpenArea);
+		if (Case.bOpenArea)
+		{
+			EXPECT_EQ(Part.GetOpenAreaPathTile(0), TOptional<FKestruneTile>(Part.GetOpenAreaPathTiles()[0]));
+		}
+		EXPECT_FALSE(Part.GetOpenAreaPathTile(Part.GetOpenAreaPathTiles().Num()).IsSet());
+		EXPECT_FALSE(Part.GetOpenAreaPathTile(-1).IsSet());
+	}
 }
 
 TEST(SurfaceAnalysisScenes, StepsUpToTheStepLimitConnect)

@@ -106,7 +106,7 @@ TOptional<FKestruneTile> UGX_WorldGridController::GetPathingTileWithinRange(
 		Queue.pop_front();
 		if (CandidateGrids.Contains(Part->GetGridTile()))
 		{
-			const bool bHasTiles = bOpenAreaTilesOnly ? !Part->GetOpenAreaPathTiles().IsEmpty() : !Part->GetPathTiles().IsEmpty();
+			const bool bHasTiles = bOpenAreaTilesOnly ? Part->HasOpenAreaPathTiles() : Part->HasPathTiles();
 			if (bHasTiles)
 			{
 				CandidateParts.Add(Part);

@@ -38,4 +38,9 @@ struct FKestruneAirTileData
 	TSet<FKestruneTile> GroundTiles;
 	FKestruneOctreeTile OctreeTile;
 	FFlowFieldRecord FlowField;
+
+	// The cell's flow-field record, and the accumulated cost to the ground it holds.
+	FFlowFieldRecord& GetGroundFlowField() { return FlowField; }
+	const FFlowFieldRecord& GetGroundFlowField() const { return FlowField; }
+	float GetGroundFlowFieldCost() const { return FlowField.Cost; }
 };

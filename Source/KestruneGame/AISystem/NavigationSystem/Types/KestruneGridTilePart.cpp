@@ -1,5 +1,6 @@
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 
+#include "KestruneGame/AISystem/KestruneAIFunctionLibrary.h"
 #include "Core/Containers/Set.h"
 #include "Core/Math/MathUtility.h"
 #include "Core/Misc/AssertionMacros.h"
@@ -14,8 +15,6 @@
 
 namespace
 {
-	// A tile with this many open directions or more counts as an open area.
-	constexpr int32 OpenAreaDirections = 5;
 	// The parts search within three tiles of the start tile before they compare every candidate.
 	constexpr int32 PartSearchRange = 3;
 
@@ -261,7 +260,7 @@ void FKestruneGridTilePart::SetOpenAreaPathTiles()
 	TRACE_CPUPROFILER_EVENT_SCOPE_STR("GridTilePart::SetOpenAreaPathTiles");
 	for (const auto& Pair : PathTiles)
 	{
-		if (Pair.Value.NumberOfDirections >= OpenAreaDirections)
+		if (UKestruneAIFunctionLibrary::IsConsideredOpenArea(Pair.Value.NumberOfDirections))
 		{
 			OpenAreaPathTiles.Add(Pair.Key);
 		}
@@ -528,7 +527,7 @@ FFlowFieldRecord FKestruneGridTilePart::GetAirTileFlowField(const FKestruneOctre
 	FScopeLock ScopeLock(&PartLock);
 	const FKestruneAirTileData* Data = AirTiles.Find(AirTile);
 	checkf(Data != nullptr, TEXT("GetAirTileFlowField: the octree tile is not an air tile of the part"));
-	return Data->FlowField;
+	return Data->GetGroundFlowField();
 }
 
 int32 FKestruneGridTilePart::GetGridTilePartNeighbors(TArray<TSharedPtr<FKestruneGridTilePart>>& OutNeighbors) const

@@ -92,7 +92,7 @@ struct FKestruneGridTilePart : public TSharedFromThis<FKestruneGridTilePart>
 	// Building (analyser thread).
 	// An empty map changes nothing; otherwise copies it and sets CenterTile to the truncated mean.
 	void SetPathTiles(const FPathTileMap& InPathTiles);
-	// Appends the path tiles that count as open areas (five or more open directions).
+	// Appends the path tiles whose open directions make them an open area (UKestruneAIFunctionLibrary).
 	void SetOpenAreaPathTiles();
 	// Fills AirTiles with the connected air region around StartTile, taken from InAllAirTiles.
 	void FloodFillAirTiles(const FKestruneOctreeTile& StartTile, const FAirTileMap& InAllAirTiles);
@@ -147,7 +147,14 @@ struct FKestruneGridTilePart : public TSharedFromThis<FKestruneGridTilePart>
 	const TMap<FKestruneTile, FKestruneBorderTile>& GetBorderTileMap() const { return BorderTiles; }
 	const FAirTileMap& GetAirTiles() const { return AirTiles; }
 	const FAirTileMap& GetGroundAirTiles() const { return GroundAirTiles; }
+	bool HasPathTiles() const { return !PathTiles.IsEmpty(); }
+	bool HasOpenAreaPathTiles() const { return !OpenAreaPathTiles.IsEmpty(); }
 	const TArray<FKestruneTile>& GetOpenAreaPathTiles() const { return OpenAreaPathTiles; }
+	// Unset when Index lies outside the open-area tiles.
+	TOptional<FKestruneTile> GetOpenAreaPathTile(int32 Index) const
+	{
+		return OpenAreaPathTiles.IsValidIndex(Index) ? TOptional<FKestruneTile>(OpenAreaPathTiles[Index]) : TOptional<FKestruneTile>();
+	}
 	const TMap<FKestruneTile, TArray<FKestruneTile>>& GetOuterBorderTilesToGridTiles() const { return OuterBorderTilesToGridTiles; }
 	TArray<FKestruneTile> GetOuterBorderGridTiles() const { return KestruneGridTilePartDetail::KeysOf(OuterBorderTilesToGridTiles); }
 	const TMap<FKestruneTile, TArray<FKestruneOctreeTile>>& GetTileConnections() const { return AirBorderTilesToGridTiles; }

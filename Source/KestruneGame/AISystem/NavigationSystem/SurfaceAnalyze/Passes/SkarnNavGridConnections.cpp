@@ -3,6 +3,7 @@
 #include "Core/Math/MathUtility.h"
 #include "Core/Profiling/CpuProfiler.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/KestruneNavigationDeveloperSettings.h"
+#include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnNavGridCosts.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnNavGridTiles.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnNavGridWalkability.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnTrace.h"
@@ -285,6 +286,9 @@ namespace SkarnNavGrid
 		const FNavCostConfig& CostConfig = Settings->NavCostConfig;
 		for (auto& Pair : PathTiles)
 		{
+			// The tile's connections are complete here: how many directions they open (the count the
+			// open-area test of the grid tile parts reads).
+			Pair.Value.NumberOfDirections = GetNumberOfDirections(Pair.Value);
 			if (!Pair.Value.Connections.IsEmpty())
 			{
 				Pair.Value.DetermineTileCost(CostConfig);
