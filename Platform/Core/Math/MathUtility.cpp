@@ -1,6 +1,7 @@
 #include "Core/Math/MathUtility.h"
 
 #include "Core/Math/RandomStream.h"
+#include "Core/Math/Rotator.h"
 #include "Core/Math/Vector.h"
 
 #include <atomic>
@@ -140,4 +141,51 @@ double FMath::FRandRange(double MinValue, double MaxValue)
 FVector FMath::VRand()
 {
 	return FRandomStream::UnitVectorFrom([] { return FRand(); });
+}
+
+float FMath::FInterpTo(float Current, float Target, float DeltaTime, float InterpSpeed)
+{
+	if (InterpSpeed <= 0.f)
+	{
+		return Target;
+	}
+	const float Dist = Target - Current;
+	if (Dist * Dist < UE_SMALL_NUMBER)
+	{
+		return Target;
+	}
+	return Current + Dist * Clamp(DeltaTime * InterpSpeed, 0.f, 1.f);
+}
+
+FVector FMath::VInterpTo(const FVector& Current, const FVector& Target, float DeltaTime, float InterpSpeed)
+{
+	if (InterpSpeed <= 0.f)
+	{
+		return Target;
+	}
+	const FVector Dist = Target - Current;
+	if (Dist.SizeSquared() < double(UE_KINDA_SMALL_NUMBER))
+	{
+		return Target;
+	}
+	return Current + Dist * double(Clamp(DeltaTime * InterpSpeed, 0.f, 1.f));
+}
+
+FRotator FMath::RInterpTo(const FRotator& Current, const FRotator& Target, float DeltaTime, float InterpSpeed)
+{
+	if (DeltaTime == 0.f || Current == Target)
+	{
+		return Current;
+	}
+	if (InterpSpeed <= 0.f)
+	{
+		return Target;
+	}
+	// The short way round on every axis.
+	const FRotator Delta = (Target - Current).GetNormalized();
+	if (Delta.IsNearlyZero(double(UE_KINDA_SMALL_NUMBER)))
+	{
+		return Target;
+	}
+	return (Current + Delta * double(Clamp(DeltaTime * InterpSpeed, 0.f, 1.f))).GetNormalized();
 }

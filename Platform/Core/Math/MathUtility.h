@@ -3,8 +3,9 @@
 // Provides the rounding rules the game depends on (RoundToInt sends halves towards +infinity,
 // RoundHalfToEven sends them to the even neighbour), safe float-to-int helpers, angle helpers,
 // 2D gradient noise and a C-runtime style random integer in 0..32767.
-// Leaves out: SIMD vector registers, interpolation curves, matrix helpers and everything else
-// nothing here calls. All functions are pure and thread-safe except where noted.
+// Also the easing and interp-to helpers that cameras and springs use (VInterpTo and RInterpTo are
+// defined with the vector and rotator types).
+// Leaves out: SIMD vector registers, matrix helpers and everything else nothing here calls. All functions are pure and thread-safe except where noted.
 #pragma once
 
 #include "Core/CoreTypes.h"
@@ -40,6 +41,7 @@
 
 template <typename T> struct TVector;
 using FVector = TVector<double>;
+struct FRotator;
 
 struct FMath
 {
@@ -390,6 +392,38 @@ public:
 	{
 		return static_cast<T>(A + Alpha * (B - A));
 	}
+
+	// Easing between A and B over Alpha in [0, 1]: in starts slow (Alpha^Exp), out ends slow, in-out does
+	// both with the halfway point at Alpha 0.5.
+	template <typename T>
+	static T InterpEaseIn(const T& A, const T& B, float Alpha, float Exp)
+	{
+		return Lerp(A, B, Pow(Alpha, Exp));
+	}
+	template <typename T>
+	static T InterpEaseOut(const T& A, const T& B, float Alpha, float Exp)
+	{
+		return Lerp(A, B, 1.f - Pow(1.f - Alpha, Exp));
+	}
+	template <typename T>
+	static T InterpEaseInOut(const T& A, const T& B, float Alpha, float Exp)
+	{
+		const float Eased = Alpha < 0.5f ? 0.5f * Pow(2.f * Alpha, Exp) : 1.f - 0.5f * Pow(2.f * (1.f - Alpha), Exp);
+		return Lerp(A, B, Eased);
+	}
+	// Hermite curve from P0 (tangent T0) to P1 (tangent T1).
+	template <typename T, typename U>
+	static T CubicInterp(const T& P0, const T& T0, const T& P1, const T& T1, const U& A)
+	{
+		const U A2 = A * A;
+		const U A3 = A2 * A;
+		return T((2 * A3 - 3 * A2 + 1) * P0 + (A3 - 2 * A2 + A) * T0 + (A3 - A2) * T1 + (-2 * A3 + 3 * A2) * P1);
+	}
+	// Moves Current towards Target by the fraction DeltaTime * InterpSpeed of the gap (all of it when
+	// that reaches 1); an InterpSpeed of 0 or less jumps to Target.
+	static float FInterpTo(float Current, float Target, float DeltaTime, float InterpSpeed);
+	static FVector VInterpTo(const FVector& Current, const FVector& Target, float DeltaTime, float InterpSpeed);
+	static FRotator RInterpTo(const FRotator& Current, const FRotator& Target, float DeltaTime, float InterpSpeed);
 
 	// Where Value lies between Min and Max as a fraction (0 at Min, 1 at Max); a zero-width range
 	// answers 1 when Value reaches it and 0 below.

@@ -396,3 +396,9 @@ FBox UPrimitiveComponent::GetBodyBounds() const
 	}
 	return FBox(ForceInit);
 }
+
+bool UPrimitiveComponent::WasRecentlyRendered(float Tolerance) const
+{
+	const UWorld* World = GetWorld();
+	return World && double(LastRenderTime) > World->GetTimeSeconds() - double(Tolerance);
+}

@@ -7,8 +7,9 @@
 // The component also caches its world bounds (UpdateBounds), and keeps visibility, the hit-event flag,
 // shadow, draw-distance, world-position-offset and custom-primitive-data settings for the code that
 // reads them back, and carries asset user data.
+// It records when a player's view last saw it (render visibility: bounds against the view frustum).
 // Leaves out: overlap and hit events (the settings are kept, no event is sent), physics simulation,
-// deferred or asynchronous physics-state creation, rendering.
+// deferred or asynchronous physics-state creation, drawing and occlusion.
 //
 // Game thread only (queries on the scene itself may run on any thread).
 #pragma once
@@ -120,6 +121,19 @@ public:
 	void SetHiddenInGame(bool bNewHiddenInGame) { bHiddenInGame = bNewHiddenInGame; }
 	bool bHiddenInGame = false;
 
+	/** Render visibility: the game time of the last frame a local player's view saw the component's bounds
+	 *  while it was visible (hidden components are never seen); -1000 before any. The world stamps it
+	 *  after the frame's camera update. */
+	float GetLastRenderTime() const { return LastRenderTime; }
+	float GetLastRenderTimeOnScreen() const { return LastRenderTimeOnScreen; }
+	void SetLastRenderTime(float InLastRenderTime)
+	{
+		LastRenderTime = InLastRenderTime;
+		LastRenderTimeOnScreen = InLastRenderTime;
+	}
+	/** Seen within the last Tolerance seconds of game time. */
+	bool WasRecentlyRendered(float Tolerance = 0.2f) const;
+
 	// Presentation settings, kept for the code that reads them back (nothing is drawn).
 	void SetCastShadow(bool bNewCastShadow) { CastShadow = bNewCastShadow; }
 	void SetCullDistance(float NewCullDistance) { LDMaxDrawDistance = NewCullDistance; }
@@ -171,6 +185,8 @@ protected:
 	ECollisionTraceFlag TraceFlag = CTF_UseDefault;
 	bool bGenerateOverlapEvents = true;
 	bool bVisible = true;
+	float LastRenderTime = -1000.f;
+	float LastRenderTimeOnScreen = -1000.f;
 	FCustomPrimitiveData CustomPrimitiveData;
 	FCustomPrimitiveData CustomPrimitiveDataInternal;
 	TArray<UAssetUserData*> AssetUserData;

@@ -2,6 +2,8 @@
 
 #include "Engine/Components/ActorComponent.h"
 #include "Engine/Components/SceneComponent.h"
+#include "Engine/Camera/CameraComponent.h"
+#include "Engine/Collision/PrimitiveComponent.h"
 #include "Core/Misc/AssertionMacros.h"
 #include "Engine/Engine/EngineLog.h"
 #include "Engine/Timer/TimerManager.h"
@@ -640,4 +642,46 @@ void AActor::RegisterAllActorTickFunctions(bool bRegister, bool bDoComponents)
 			}
 		}
 	}
+}
+
+void AActor::CalcCamera(float DeltaTime, FMinimalViewInfo& OutResult)
+{
+	if (bFindCameraComponentWhenViewTarget)
+	{
+		for (UActorComponent* Component : OwnedComponents)
+		{
+			UCameraComponent* Camera = Cast<UCameraComponent>(Component);
+			if (Camera && Camera->IsActive())
+			{
+				Camera->GetCameraView(DeltaTime, OutResult);
+				return;
+			}
+		}
+	}
+	GetActorEyesViewPoint(OutResult.Location, OutResult.Rotation);
+}
+
+void AActor::GetActorEyesViewPoint(FVector& OutLocation, FRotator& OutRotation) const
+{
+	OutLocation = GetActorLocation();
+	OutRotation = GetActorRotation();
+}
+
+float AActor::GetLastRenderTime() const
+{
+	float LastRenderTime = -1000.f;
+	for (UActorComponent* Component : OwnedComponents)
+	{
+		if (const UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component))
+		{
+			LastRenderTime = FMath::Max(LastRenderTime, Primitive->GetLastRenderTime());
+		}
+	}
+	return LastRenderTime;
+}
+
+bool AActor::WasRecentlyRendered(float Tolerance) const
+{
+	const UWorld* World = GetWorld();
+	return World && double(GetLastRenderTime()) > World->GetTimeSeconds() - double(Tolerance);
 }

@@ -34,6 +34,7 @@ class USceneComponent;
 class UWorld;
 class FTimerManager;
 struct FHitResult;
+struct FMinimalViewInfo;
 
 struct FActorTickFunction : public FTickFunction
 {
@@ -176,8 +177,20 @@ public:
 	// code that reads it back.
 	void SetActorHiddenInGame(bool bNewHidden) { bHidden = bNewHidden; }
 	bool IsHidden() const { return bHidden; }
+	// The latest render time of the actor's primitives (-1000 when none was ever seen) and whether one
+	// was seen within the last Tolerance seconds of game time.
+	float GetLastRenderTime() const;
+	bool WasRecentlyRendered(float Tolerance = 0.2f) const;
 	bool HasActorBegunPlay() const { return bActorHasBegunPlay; }
 	bool IsActorInitialized() const { return bActorInitialized; }
+
+	// The view through this actor when a camera manager has it as view target: its first active camera
+	// component when bFindCameraComponentWhenViewTarget, else its eyes.
+	virtual void CalcCamera(float DeltaTime, FMinimalViewInfo& OutResult);
+	bool bFindCameraComponentWhenViewTarget = true;
+	// Where the actor looks from: its location and rotation (pawns add their eye height and look along
+	// their control rotation).
+	virtual void GetActorEyesViewPoint(FVector& OutLocation, FRotator& OutRotation) const;
 
 	// Root component and transform. Without a root the transform reads as identity and setters fail.
 	USceneComponent* GetRootComponent() const { return RootComponent; }

@@ -1,8 +1,9 @@
 // ACameraActor: a placed camera. A camera set to activate for a local player (AutoActivateForPlayer)
 // becomes that player's view target when the player's controller manages its camera automatically.
-// Headless: there is no camera component or projection; the actor's transform is the view.
+// Its camera component ("CameraComponent") is its root: the view through the actor.
 #pragma once
 
+#include "Engine/Camera/CameraComponent.h"
 #include "Engine/GameFramework/Actor.h"
 
 namespace EAutoReceiveInput
@@ -26,7 +27,13 @@ class ACameraActor : public AActor
 	KCLASS(ACameraActor, AActor)
 
 public:
-	ACameraActor() = default;
+	ACameraActor()
+	{
+		CameraComponent = CreateDefaultSubobject<UCameraComponent>(FName(TEXT("CameraComponent")));
+		SetRootComponent(CameraComponent);
+	}
+
+	UCameraComponent* GetCameraComponent() const { return CameraComponent; }
 
 	// The local player (by index among the game instance's local players) this camera activates for.
 	EAutoReceiveInput::Type AutoActivateForPlayer = EAutoReceiveInput::Disabled;
@@ -36,4 +43,7 @@ public:
 	{
 		return AutoActivateForPlayer == EAutoReceiveInput::Disabled ? INDEX_NONE : int32(AutoActivateForPlayer) - int32(EAutoReceiveInput::Player0);
 	}
+
+private:
+	UCameraComponent* CameraComponent = nullptr;
 };

@@ -206,3 +206,14 @@ void AController::Destroyed()
 	}
 	Super::Destroyed();
 }
+
+void AController::GetActorEyesViewPoint(FVector& OutLocation, FRotator& OutRotation) const
+{
+	if (Pawn)
+	{
+		Pawn->GetActorEyesViewPoint(OutLocation, OutRotation);
+		return;
+	}
+	OutLocation = GetActorLocation();
+	OutRotation = GetControlRotation();
+}

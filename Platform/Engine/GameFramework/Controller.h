@@ -62,6 +62,8 @@ public:
 
 	FRotator GetControlRotation() const { return ControlRotation; }
 	virtual void SetControlRotation(const FRotator& NewRotation) { ControlRotation = NewRotation; }
+	// The pawn's eyes; without a pawn, the controller's location looking along its control rotation.
+	void GetActorEyesViewPoint(FVector& OutLocation, FRotator& OutRotation) const override;
 
 	// The pawn left the game with this controller.
 	virtual void PawnPendingDestroy(APawn* InPawn);

@@ -92,6 +92,9 @@ void AModularPlayerState::CopyProperties(APlayerState* PlayerState)
 #include "Engine/GameFramework/GameViewportClient.h"
 #include "Engine/GameFramework/HUD.h"
 #include "Engine/GameFramework/LocalPlayer.h"
+#include "Engine/Camera/CameraComponent.h"
+#include "Engine/Camera/PlayerCameraManager.h"
+#include "Engine/GameFramework/CameraActor.h"
 #include "Engine/GameFramework/PlayerStart.h"
 #include "Engine/GameFramework/SpectatorPawn.h"
 #include "Engine/GameFramework/WorldSettings.h"
@@ -118,6 +121,9 @@ void RegisterGameFrameworkClasses()
 		AModularCharacter::StaticClass();
 		ASpectatorPawn::StaticClass();
 		AHUD::StaticClass();
+		APlayerCameraManager::StaticClass();
+		ACameraActor::StaticClass();
+		UCameraComponent::StaticClass();
 		AWorldSettings::StaticClass();
 		AGameSession::StaticClass();
 		APlayerStart::StaticClass();

@@ -188,6 +188,17 @@ FRotator APawn::GetControlRotation() const
 	return Controller ? Controller->GetControlRotation() : FRotator(0.0, 0.0, 0.0);
 }
 
+FRotator APawn::GetViewRotation() const
+{
+	return Controller ? Controller->GetControlRotation() : GetActorRotation();
+}
+
+void APawn::GetActorEyesViewPoint(FVector& OutLocation, FRotator& OutRotation) const
+{
+	OutLocation = GetActorLocation() + FVector(0.0, 0.0, double(BaseEyeHeight));
+	OutRotation = GetViewRotation();
+}
+
 void APawn::FaceRotation(FRotator NewControlRotation, float DeltaTime)
 {
 	if (!bUseControllerRotationPitch && !bUseControllerRotationYaw && !bUseControllerRotationRoll)

@@ -74,6 +74,11 @@ public:
 	bool IsPlayerControlled() const;
 	bool IsBotControlled() const;
 	FRotator GetControlRotation() const;
+	// Height of the eyes above the pawn's location.
+	float BaseEyeHeight = 64.f;
+	// Where the pawn looks: its controller's rotation, else its own.
+	virtual FRotator GetViewRotation() const;
+	void GetActorEyesViewPoint(FVector& OutLocation, FRotator& OutRotation) const override;
 	// Applies the controller's rotation to the actor as bUseControllerRotation* ask.
 	virtual void FaceRotation(FRotator NewControlRotation, float DeltaTime = 0.f);
 

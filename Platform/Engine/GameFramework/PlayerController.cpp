@@ -1,6 +1,10 @@
 #include "Engine/GameFramework/PlayerController.h"
 
+#include "Engine/Camera/PlayerCameraManager.h"
+#include "Engine/Engine/Engine.h"
+#include "Engine/Engine/EngineGlobals.h"
 #include "Engine/Engine/GameInstance.h"
+#include "Engine/GameFramework/GameViewportClient.h"
 #include "Engine/GameFramework/CameraActor.h"
 #include "Engine/GameFramework/CheatManager.h"
 #include "Engine/GameFramework/GameFrameworkLog.h"
@@ -38,6 +42,10 @@ void APlayerController::SetPlayer(UPlayer* InPlayer)
 	if (ULocalPlayer* LocalPlayer = Cast<ULocalPlayer>(InPlayer))
 	{
 		LocalPlayer->ReceivedPlayerController(this);
+		if (!PlayerCameraManager)
+		{
+			SpawnPlayerCameraManager();
+		}
 	}
 	ReceivedPlayer();
 }
@@ -216,6 +224,13 @@ bool APlayerController::ConsoleCommand(const FString& Command, bool bWriteToLog)
 
 AActor* APlayerController::GetViewTarget() const
 {
+	if (PlayerCameraManager)
+	{
+		if (AActor* CameraTarget = PlayerCameraManager->GetViewTarget())
+		{
+			return CameraTarget;
+		}
+	}
 	AActor* Target = ViewTarget.Get();
 	return Target ? Target : const_cast<APlayerController*>(this);
 }
@@ -224,6 +239,68 @@ void APlayerController::SetViewTarget(AActor* NewViewTarget, FViewTargetTransiti
 {
 	ViewTarget = NewViewTarget;
 	ViewTargetTransition = TransitionParams;
+	if (PlayerCameraManager)
+	{
+		PlayerCameraManager->SetViewTarget(NewViewTarget, TransitionParams);
+	}
+}
+
+void APlayerController::SpawnPlayerCameraManager()
+{
+	UWorld* World = GetWorld();
+	if (PlayerCameraManager || !World || World->bIsTearingDown)
+	{
+		return;
+	}
+	FActorSpawnParameters Params;
+	Params.Owner = this;
+	UClass* Class = PlayerCameraManagerClass ? PlayerCameraManagerClass.Get() : APlayerCameraManager::StaticClass();
+	PlayerCameraManager = Cast<APlayerCameraManager>(World->SpawnActor(Class, nullptr, Params));
+	if (!PlayerCameraManager)
+	{
+		return;
+	}
+	PlayerCameraManager->InitializeFor(this);
+	// A view target chosen before the manager existed carries over.
+	if (AActor* Earlier = ViewTarget.Get())
+	{
+		PlayerCameraManager->SetViewTarget(Earlier, ViewTargetTransition);
+	}
+}
+
+void APlayerController::UpdateCameraManager(float DeltaSeconds)
+{
+	if (IsValid(PlayerCameraManager))
+	{
+		PlayerCameraManager->UpdateCamera(DeltaSeconds);
+	}
+}
+
+void APlayerController::GetPlayerViewPoint(FVector& OutLocation, FRotator& OutRotation) const
+{
+	if (IsValid(PlayerCameraManager))
+	{
+		PlayerCameraManager->GetCameraViewPoint(OutLocation, OutRotation);
+		return;
+	}
+	GetActorEyesViewPoint(OutLocation, OutRotation);
+}
+
+void APlayerController::GetViewportSize(int32& SizeX, int32& SizeY) const
+{
+	SizeX = 0;
+	SizeY = 0;
+	if (!GetLocalPlayer())
+	{
+		return;
+	}
+	FVector2D Size(1280.0, 720.0);
+	if (GEngine && GEngine->GameViewport)
+	{
+		GEngine->GameViewport->GetViewportSize(Size);
+	}
+	SizeX = int32(Size.X);
+	SizeY = int32(Size.Y);
 }
 
 void APlayerController::AutoManageActiveCameraTarget(AActor* SuggestedTarget)
@@ -349,6 +426,11 @@ void APlayerController::OnUnPossess()
 void APlayerController::PostInitializeComponents()
 {
 	Super::PostInitializeComponents();
+	// A client makes the camera of its own controller once its local player arrives (SetPlayer).
+	if (GetNetMode() != NM_Client)
+	{
+		SpawnPlayerCameraManager();
+	}
 }
 
 void APlayerController::EndPlay(const EEndPlayReason::Type EndPlayReason)
@@ -357,6 +439,11 @@ void APlayerController::EndPlay(const EEndPlayReason::Type EndPlayReason)
 	{
 		MyHUD->Destroy();
 		MyHUD = nullptr;
+	}
+	if (PlayerCameraManager)
+	{
+		PlayerCameraManager->Destroy();
+		PlayerCameraManager = nullptr;
 	}
 	Super::EndPlay(EndPlayReason);
 }

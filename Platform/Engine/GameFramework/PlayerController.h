@@ -7,18 +7,23 @@
 // leave through FPlayerControllerClientCalls; where no net layer is linked they run here when the
 // controller is local. Each runs its _Implementation on the owning machine.
 //
-// Headless: input arrives through code (movement input on the pawn), there is no camera manager or
-// widget; the mouse-cursor and input-mode switches are kept as state for the UI layer.
+// Its camera manager (of PlayerCameraManagerClass, spawned with the controller where this machine has
+// authority and with the local player on a client) holds the view target and the view; the world updates
+// it every frame after the actors ticked.
+// Headless: input arrives through code (movement input on the pawn), there is no widget; the
+// mouse-cursor and input-mode switches are kept as state for the UI layer.
 // Game thread only.
 #pragma once
 
 #include "Core/Delegates/Delegate.h"
 #include "Core/String/Name.h"
+#include "Engine/Camera/CameraTypes.h"
 #include "Engine/GameFramework/Controller.h"
 #include "Object/UObject/SubclassOf.h"
 
 class ACameraActor;
 class AHUD;
+class APlayerCameraManager;
 class APawn;
 class ASpectatorPawn;
 class UCheatManager;
@@ -51,23 +56,6 @@ struct FInputModeGameAndUI
 struct FInputModeUIOnly
 {
 	EInputMode GetMode() const { return EInputMode::UIOnly; }
-};
-
-enum EViewTargetBlendFunction : uint8
-{
-	VTBlend_Linear,
-	VTBlend_Cubic,
-	VTBlend_EaseIn,
-	VTBlend_EaseOut,
-	VTBlend_EaseInOut,
-};
-
-struct FViewTargetTransitionParams
-{
-	float BlendTime = 0.f;
-	EViewTargetBlendFunction BlendFunction = VTBlend_Cubic;
-	float BlendExp = 2.f;
-	bool bLockOutgoing = false;
 };
 
 class APlayerController;
@@ -145,7 +133,22 @@ public:
 	void SetInputMode(const FInputModeUIOnly& Mode) { InputMode = Mode.GetMode(); }
 	EInputMode GetInputMode() const { return InputMode; }
 
+	// The camera manager's class (APlayerCameraManager when null) and the manager itself.
+	TSubclassOf<APlayerCameraManager> PlayerCameraManagerClass;
+	APlayerCameraManager* PlayerCameraManager = nullptr;
+	// Spawns the camera manager (once) and initialises it for this controller.
+	virtual void SpawnPlayerCameraManager();
+	// The frame's camera update (the world calls it after the actors ticked).
+	virtual void UpdateCameraManager(float DeltaSeconds);
+	// Where the player sees from: the camera manager's view, else the controller's eyes.
+	virtual void GetPlayerViewPoint(FVector& OutLocation, FRotator& OutRotation) const;
+	// The size of the viewport this player sees through (0 x 0 for a controller without local player).
+	void GetViewportSize(int32& SizeX, int32& SizeY) const;
+
+	// The target the view is on or blending to: the camera manager's; without a manager the latest one
+	// set (this controller before any).
 	AActor* GetViewTarget() const;
+	// Through the camera manager, which blends to the new target as TransitionParams ask.
 	virtual void SetViewTarget(AActor* NewViewTarget, FViewTargetTransitionParams TransitionParams = FViewTargetTransitionParams());
 	// The transition of the latest SetViewTarget (the default one before any).
 	const FViewTargetTransitionParams& GetViewTargetTransitionParams() const { return ViewTargetTransition; }

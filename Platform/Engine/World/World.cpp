@@ -335,6 +335,8 @@ void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
 		TimerManager->Tick(DeltaSeconds);
 	}
 	FTickableGameObject::TickObjects(this, bPaused, DeltaSeconds);
+	// Cameras last, once everything they follow has moved.
+	UpdatePlayerViews(bPaused ? 0.f : DeltaSeconds);
 	for (ETickingGroup Group : {TG_PostUpdateWork, TG_LastDemotable})
 	{
 		TickTaskManager.RunTickGroup(Group);

@@ -274,6 +274,9 @@ public:
 	APlayerController* SpawnPlayActor(UPlayer* Player, ENetRole RemoteRole, const FURL& InURL, const FUniqueNetIdRepl& UniqueId,
 		FString& Error, uint8 InNetPlayerIndex = 0);
 	APlayerController* GetFirstPlayerController() const;
+	// The frame's views: every player controller's camera update, then the render-visibility stamp of
+	// the primitives that the local players' views see.
+	void UpdatePlayerViews(float DeltaSeconds);
 	FConstPlayerControllerIterator GetPlayerControllerIterator() const
 	{
 		return FConstPlayerControllerIterator(PlayerControllerList);
