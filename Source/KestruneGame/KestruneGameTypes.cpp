@@ -6,6 +6,7 @@
 #include "Engine/AI/Navigation/NavigationSystem.h"
 #include "Engine/AI/Navigation/RecastNavMesh.h"
 #include "Engine/AI/AIModuleClasses.h"
+#include "StateTree/StateTreeClasses.h"
 #include "Engine/GameFramework/AIController.h"
 #include "KestruneGame/Cheats/KestruneCheatManager.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneNavigationDataTypes.h"
@@ -91,6 +92,7 @@ namespace KestruneGameTypes
 		AAIController::StaticClass();
 		// The engine AI module: its settings, brains, trees, blackboards and AI tasks.
 		RegisterAIModuleClasses();
+		RegisterStateTreeClasses();
 		UGX_NavigationFunctionLibrary::StaticClass();
 
 		// Shared developer settings.

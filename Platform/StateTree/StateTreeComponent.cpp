@@ -1,0 +1,212 @@
+#include "StateTree/StateTreeComponent.h"
+
+#include "Engine/GameFramework/AIController.h"
+#include "Engine/GameFramework/Pawn.h"
+#include "Engine/Subsystems/WorldSubsystem.h"
+#include "Engine/World/World.h"
+#include "StateTree/StateTree.h"
+#include "StateTree/StateTreeSchema.h"
+
+UStateTreeComponent::UStateTreeComponent() = default;
+
+void UStateTreeComponent::SetStateTree(UStateTree* InStateTree)
+{
+	StateTreeRef.SetStateTree(InStateTree);
+}
+
+void UStateTreeComponent::SetStateTreeReference(const FStateTreeReference& InReference)
+{
+	StateTreeRef = InReference;
+	StateTreeRef.SyncParameters();
+}
+
+void UStateTreeComponent::BeginPlay()
+{
+	Super::BeginPlay();
+	if (bStartLogicAutomatically)
+	{
+		StartLogic();
+	}
+}
+
+void UStateTreeComponent::EndPlay(const EEndPlayReason::Type EndPlayReason)
+{
+	Cleanup();
+	Super::EndPlay(EndPlayReason);
+}
+
+void UStateTreeComponent::StartLogic()
+{
+	UStateTree* Tree = StateTreeRef.GetStateTree();
+	if (Tree == nullptr)
+	{
+		UE_LOG(LogStateTree, Warning, TEXT("%s: no state tree to start."), GetOwner() ? *GetOwner()->GetName() : *GetName());
+		return;
+	}
+	if (!Tree->IsReadyToRun())
+	{
+		UE_LOG(LogStateTree, Error, TEXT("%s: %s was refused at load (%s); nothing runs."), GetOwner() ? *GetOwner()->GetName() : *GetName(),
+			*Tree->GetPathName(), *Tree->GetLoadError());
+		return;
+	}
+	FStateTreeExecutionContext Context(*GetOwner(), *Tree, InstanceData);
+	if (!SetContextRequirements(Context, true))
+	{
+		UE_LOG(LogStateTree, Error, TEXT("%s: the context of %s could not be filled; nothing runs."), GetOwner() ? *GetOwner()->GetName() : *GetName(),
+			*Tree->GetPathName());
+		return;
+	}
+	StateTreeRef.SyncParameters();
+	const EStateTreeRunStatus Status = Context.Start(&StateTreeRef.GetParameters());
+	bIsRunning = Status == EStateTreeRunStatus::Running;
+	bIsPaused = false;
+}
+
+void UStateTreeComponent::RestartLogic()
+{
+	StopLogic(TEXT("Restart"));
+	StartLogic();
+}
+
+void UStateTreeComponent::StopLogic(const FString& Reason)
+{
+	UStateTree* Tree = StateTreeRef.GetStateTree();
+	if (Tree == nullptr || !bIsRunning || GetOwner() == nullptr)
+	{
+		bIsRunning = false;
+		return;
+	}
+	UE_LOG(LogStateTree, Verbose, TEXT("%s: StopLogic (%s)"), *GetOwner()->GetName(), *Reason);
+	FStateTreeExecutionContext Context(*GetOwner(), *Tree, InstanceData);
+	SetContextRequirements(Context);
+	Context.Stop(EStateTreeRunStatus::Stopped);
+	bIsRunning = false;
+	bIsPaused = false;
+}
+
+void UStateTreeComponent::PauseLogic(const FString& Reason)
+{
+	bIsPaused = true;
+}
+
+EAILogicResuming UStateTreeComponent::ResumeLogic(const FString& Reason)
+{
+	bIsPaused = false;
+	if (!bIsRunning)
+	{
+		StartLogic();
+		return EAILogicResuming::RestartedInstead;
+	}
+	return EAILogicResuming::Continue;
+}
+
+void UStateTreeComponent::Cleanup()
+{
+	StopLogic(TEXT("Cleanup"));
+}
+
+void UStateTreeComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
+{
+	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
+	UStateTree* Tree = StateTreeRef.GetStateTree();
+	if (!bIsRunning || bIsPaused || Tree == nullptr || GetOwner() == nullptr)
+	{
+		return;
+	}
+	FStateTreeExecutionContext Context(*GetOwner(), *Tree, InstanceData);
+	if (!SetContextRequirements(Context))
+	{
+		return;
+	}
+	if (Context.Tick(DeltaTime) != EStateTreeRunStatus::Running)
+	{
+		bIsRunning = false;
+	}
+}
+
+bool UStateTreeComponent::SetContextRequirements(FStateTreeExecutionContext& Context, bool bLogErrors)
+{
+	if (!Context.IsValid())
+	{
+		return false;
+	}
+	Context.SetCollectExternalDataCallback(
+		FOnCollectStateTreeExternalData::CreateUObject(this, &UStateTreeComponent::CollectExternalData));
+	const UStateTreeComponentSchema* Schema = Cast<UStateTreeComponentSchema>(Context.GetStateTree()->GetSchema());
+	if (Schema == nullptr)
+	{
+		UE_CLOG(bLogErrors, LogStateTree, Error, TEXT("%s: expected %s to use a component schema."), *GetName(),
+			*Context.GetStateTree()->GetPathName());
+		return false;
+	}
+	AAIController* AIOwner = GetAIOwner();
+	const UClass* ActorClass = Schema->GetContextActorClass();
+	AActor* ContextActor = nullptr;
+	if (GetOwner() && GetOwner()->IsA(ActorClass))
+	{
+		ContextActor = GetOwner();
+	}
+	if (AIOwner && (ContextActor == nullptr || ContextActor == AIOwner) && AIOwner->GetPawn() && AIOwner->GetPawn()->IsA(ActorClass)
+		&& !AIOwner->IsA(ActorClass))
+	{
+		ContextActor = AIOwner->GetPawn();
+	}
+	Context.SetContextDataByName(FName(TEXT("Actor")), FStateTreeDataView(ContextActor));
+	if (Schema->FindContextData(FName(TEXT("AIController"))))
+	{
+		Context.SetContextDataByName(FName(TEXT("AIController")), FStateTreeDataView(AIOwner));
+	}
+	const bool bValid = Context.AreAllDataViewsValid();
+	UE_CLOG(!bValid && bLogErrors, LogStateTree, Error, TEXT("%s: missing context or external data for %s."), *GetName(),
+		*Context.GetStateTree()->GetPathName());
+	return bValid;
+}
+
+bool UStateTreeComponent::CollectExternalData(const FStateTreeExecutionContext& Context, const UStateTree* StateTree,
+	const TArray<FStateTreeExternalDataDesc>& Descs, TArray<FStateTreeDataView>& OutDataViews) const
+{
+	UWorld* World = GetWorld();
+	AActor* Owner = GetOwner();
+	if (World == nullptr || Owner == nullptr || Descs.Num() != OutDataViews.Num())
+	{
+		return false;
+	}
+	AAIController* AIOwner = GetAIOwner();
+	APawn* Pawn = AIOwner ? AIOwner->GetPawn() : Cast<APawn>(Owner);
+	for (int32 Index = 0; Index < Descs.Num(); ++Index)
+	{
+		const UClass* Class = dynamic_cast<const UClass*>(Descs[Index].Struct);
+		if (Class == nullptr)
+		{
+			continue;
+		}
+		UClass* MutableClass = const_cast<UClass*>(Class);
+		if (Class->IsChildOf(UWorldSubsystem::StaticClass()))
+		{
+			OutDataViews[Index] = FStateTreeDataView(World->GetSubsystemBase(MutableClass));
+		}
+		else if (Class->IsChildOf(UActorComponent::StaticClass()))
+		{
+			UActorComponent* Component = Owner->FindComponentByClass(MutableClass);
+			if (Component == nullptr && Pawn && Pawn != Owner)
+			{
+				Component = Pawn->FindComponentByClass(MutableClass);
+			}
+			OutDataViews[Index] = FStateTreeDataView(Component);
+		}
+		else if (Class->IsChildOf(APawn::StaticClass()))
+		{
+			OutDataViews[Index] = FStateTreeDataView(Pawn && Pawn->IsA(Class) ? Pawn : nullptr);
+		}
+		else if (Class->IsChildOf(AAIController::StaticClass()))
+		{
+			OutDataViews[Index] = FStateTreeDataView(AIOwner && AIOwner->IsA(Class) ? AIOwner : nullptr);
+		}
+		else if (Class->IsChildOf(AActor::StaticClass()))
+		{
+			AActor* Actor = AIOwner && Pawn ? static_cast<AActor*>(Pawn) : Owner;
+			OutDataViews[Index] = FStateTreeDataView(Actor && Actor->IsA(Class) ? Actor : nullptr);
+		}
+	}
+	return true;
+}

@@ -1,0 +1,549 @@
+#include "StateTree/StateTreeExecutionContext.h"
+
+#include "Core/Math/MathUtility.h"
+#include "Object/Reflection/Property.h"
+#include "StateTree/StateTree.h"
+#include "StateTree/StateTreeMemory.h"
+#include "StateTree/StateTreeSchema.h"
+#include "StateTree/StateTreeTaskBase.h"
+
+using namespace StateTreeCompiled;
+
+namespace
+{
+	void CopyScriptProperties(const UClass* Class, UObject* Dest, const UObject* Source)
+	{
+		for (const FProperty* Property : Class->GetProperties())
+		{
+			Property->CopyValue(Property->ContainerPtrToValuePtr(Dest), Property->ContainerPtrToValuePtr(Source));
+		}
+	}
+
+	bool IsCompletion(EStateTreeRunStatus Status) { return Status == EStateTreeRunStatus::Succeeded || Status == EStateTreeRunStatus::Failed; }
+
+	// Failure wins over success.
+	EStateTreeRunStatus Combine(EStateTreeRunStatus Current, EStateTreeRunStatus Reported)
+	{
+		if (Reported == EStateTreeRunStatus::Failed || Current == EStateTreeRunStatus::Failed)
+		{
+			return EStateTreeRunStatus::Failed;
+		}
+		return IsCompletion(Reported) ? Reported : Current;
+	}
+}
+
+void* FStateTreeInstanceData::FTaskInstance::GetContainer() const
+{
+	return Object ? static_cast<void*>(Object) : static_cast<void*>(Memory.get());
+}
+
+FStateTreeInstanceData::~FStateTreeInstanceData()
+{
+	Reset();
+}
+
+void FStateTreeInstanceData::Reset()
+{
+	for (FTaskInstance& Task : Tasks)
+	{
+		if (IsValid(Task.Object))
+		{
+			Task.Object->MarkAsGarbage();
+		}
+	}
+	Tasks.clear();
+	ActiveStates.Reset();
+	Tree = nullptr;
+	RunStatus = EStateTreeRunStatus::Unset;
+	PendingCompletion = EStateTreeRunStatus::Running;
+	PendingState = INDEX_NONE;
+}
+
+TArray<FName> FStateTreeInstanceData::GetActiveStateNames() const
+{
+	TArray<FName> Names;
+	if (Tree)
+	{
+		for (const int32 State : ActiveStates)
+		{
+			Names.Add(Tree->GetCompiledStates()[State].Name);
+		}
+	}
+	return Names;
+}
+
+void* FStateTreeInstanceData::GetTaskInstanceMemory(FName TaskName) const
+{
+	if (Tree == nullptr)
+	{
+		return nullptr;
+	}
+	const std::vector<FTask>& Compiled = Tree->GetCompiledTasks();
+	for (size_t Index = 0; Index < Compiled.size() && Index < Tasks.size(); ++Index)
+	{
+		if (Compiled[Index].Name == TaskName)
+		{
+			return Tasks[Index].GetContainer();
+		}
+	}
+	return nullptr;
+}
+
+FStateTreeExecutionContext::FStateTreeExecutionContext(UObject& InOwner, const UStateTree& InStateTree, FStateTreeInstanceData& InInstanceData)
+	: Owner(&InOwner), StateTree(&InStateTree), InstanceData(InInstanceData)
+{
+	if (const UStateTreeSchema* Schema = StateTree->GetSchema())
+	{
+		ContextViews.SetNum(Schema->GetContextDataDescs().Num());
+	}
+	ExternalViews.SetNum(StateTree->GetExternalDataDescs().Num());
+}
+
+bool FStateTreeExecutionContext::IsValid() const
+{
+	return StateTree->IsReadyToRun();
+}
+
+UWorld* FStateTreeExecutionContext::GetWorld() const
+{
+	return Owner ? Owner->GetWorld() : nullptr;
+}
+
+bool FStateTreeExecutionContext::SetContextDataByName(FName Name, FStateTreeDataView View)
+{
+	const UStateTreeSchema* Schema = StateTree->GetSchema();
+	const TArray<FStateTreeExternalDataDesc>* Descs = Schema ? &Schema->GetContextDataDescs() : nullptr;
+	for (int32 Index = 0; Descs && Index < Descs->Num(); ++Index)
+	{
+		const FStateTreeExternalDataDesc& Desc = (*Descs)[Index];
+		if (Desc.Name != Name)
+		{
+			continue;
+		}
+		if (View.IsValid() && (View.Struct == nullptr || !View.Struct->IsChildOf(Desc.Struct)))
+		{
+			UE_LOG(LogStateTree, Error, TEXT("SetContextDataByName: '%s' of %s needs a %s, got a %s"), *Name.ToString(), *StateTree->GetPathName(),
+				*Desc.Struct->GetName(), View.Struct ? *View.Struct->GetName() : TEXT("value of no type"));
+			return false;
+		}
+		ContextViews[Index] = View;
+		return true;
+	}
+	UE_LOG(LogStateTree, Error, TEXT("SetContextDataByName: the schema of %s has no context data '%s'"), *StateTree->GetPathName(), *Name.ToString());
+	return false;
+}
+
+FStateTreeDataView FStateTreeExecutionContext::GetContextDataByName(FName Name) const
+{
+	const UStateTreeSchema* Schema = StateTree->GetSchema();
+	if (Schema)
+	{
+		const TArray<FStateTreeExternalDataDesc>& Descs = Schema->GetContextDataDescs();
+		for (int32 Index = 0; Index < Descs.Num() && Index < ContextViews.Num(); ++Index)
+		{
+			if (Descs[Index].Name == Name)
+			{
+				return ContextViews[Index];
+			}
+		}
+	}
+	return FStateTreeDataView();
+}
+
+bool FStateTreeExecutionContext::AreContextDataViewsValid() const
+{
+	const UStateTreeSchema* Schema = StateTree->GetSchema();
+	if (Schema == nullptr)
+	{
+		return false;
+	}
+	const TArray<FStateTreeExternalDataDesc>& Descs = Schema->GetContextDataDescs();
+	for (int32 Index = 0; Index < Descs.Num(); ++Index)
+	{
+		if (Descs[Index].IsRequired() && !ContextViews[Index].IsValid())
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+bool FStateTreeExecutionContext::CollectAndValidateExternalData()
+{
+	if (ExternalViews.IsEmpty())
+	{
+		return true;
+	}
+	if (CollectExternalData.IsBound() && !CollectExternalData.Execute(*this, StateTree, StateTree->GetExternalDataDescs(), ExternalViews))
+	{
+		return false;
+	}
+	return AreExternalDataViewsValid();
+}
+
+bool FStateTreeExecutionContext::AreExternalDataViewsValid() const
+{
+	const TArray<FStateTreeExternalDataDesc>& Descs = StateTree->GetExternalDataDescs();
+	for (int32 Index = 0; Index < Descs.Num(); ++Index)
+	{
+		const FStateTreeDataView& View = ExternalViews[Index];
+		if (Descs[Index].IsRequired() && !View.IsValid())
+		{
+			return false;
+		}
+		if (View.IsValid() && View.Struct && !View.Struct->IsChildOf(Descs[Index].Struct))
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+bool FStateTreeExecutionContext::AreAllDataViewsValid()
+{
+	return AreContextDataViewsValid() && CollectAndValidateExternalData();
+}
+
+FStateTreeDataView FStateTreeExecutionContext::GetExternalDataView(const FStateTreeExternalDataHandle& Handle) const
+{
+	return ExternalViews.IsValidIndex(Handle.DataIndex) ? ExternalViews[Handle.DataIndex] : FStateTreeDataView();
+}
+
+bool FStateTreeExecutionContext::CheckRunnable(const TCHAR* Caller)
+{
+	if (!IsValid())
+	{
+		UE_LOG(LogStateTree, Error, TEXT("%s: %s was refused at load (%s); nothing runs."), Caller, *StateTree->GetPathName(),
+			StateTree->GetLoadError().IsEmpty() ? TEXT("not linked") : *StateTree->GetLoadError());
+		return false;
+	}
+	if (!AreContextDataViewsValid())
+	{
+		UE_LOG(LogStateTree, Error, TEXT("%s: %s is missing required context data."), Caller, *StateTree->GetPathName());
+		return false;
+	}
+	if (!CollectAndValidateExternalData())
+	{
+		UE_LOG(LogStateTree, Error, TEXT("%s: %s is missing required external data."), Caller, *StateTree->GetPathName());
+		return false;
+	}
+	return true;
+}
+
+EStateTreeRunStatus FStateTreeExecutionContext::Start(const FStateTreeParameters* InitialParameters, int32 RandomSeed)
+{
+	if (!CheckRunnable(TEXT("Start")))
+	{
+		return EStateTreeRunStatus::Failed;
+	}
+	if (InstanceData.RunStatus == EStateTreeRunStatus::Running && InstanceData.Tree == StateTree)
+	{
+		Stop(EStateTreeRunStatus::Stopped);
+	}
+	InstanceData.Reset();
+	InstanceData.Tree = StateTree;
+	InstanceData.Parameters = StateTree->GetDefaultParameters();
+	if (InitialParameters)
+	{
+		for (FStateTreeParameterValue& Value : InstanceData.Parameters.GetMutableValues())
+		{
+			const FStateTreeParameterValue* Given = Value.ID.IsValid() ? InitialParameters->FindByID(Value.ID) : nullptr;
+			if (Given == nullptr)
+			{
+				Given = InitialParameters->Find(Value.Name);
+			}
+			if (Given && Given->Type == Value.Type)
+			{
+				const FGuid ID = Value.ID;
+				Value = *Given;
+				Value.ID = ID;
+			}
+		}
+	}
+	InstanceData.RandomSeed = RandomSeed == -1 ? FMath::Rand() : RandomSeed;
+	const std::vector<FTask>& Tasks = StateTree->GetCompiledTasks();
+	InstanceData.Tasks.resize(Tasks.size());
+	for (size_t Index = 0; Index < Tasks.size(); ++Index)
+	{
+		if (Tasks[Index].ScriptClass)
+		{
+			InstanceData.Tasks[Index].Object = NewObject<UStateTreeTaskBlueprintBase>(Owner, Tasks[Index].ScriptClass);
+		}
+		else if (Tasks[Index].InstanceType)
+		{
+			InstanceData.Tasks[Index].Memory = StateTreeMemory::MakeStruct(Tasks[Index].InstanceType);
+		}
+	}
+	InstanceData.RunStatus = EStateTreeRunStatus::Running;
+	TArray<int32> Path;
+	SelectLeafPath(0, Path);
+	EnterStates(Path, 0, EStateTreeRunStatus::Running);
+	return InstanceData.RunStatus;
+}
+
+EStateTreeRunStatus FStateTreeExecutionContext::Tick(float DeltaTime)
+{
+	if (InstanceData.RunStatus != EStateTreeRunStatus::Running || InstanceData.Tree != StateTree)
+	{
+		return InstanceData.RunStatus;
+	}
+	if (!CheckRunnable(TEXT("Tick")))
+	{
+		return InstanceData.RunStatus;
+	}
+	if (InstanceData.PendingCompletion != EStateTreeRunStatus::Running)
+	{
+		const EStateTreeRunStatus Completion = InstanceData.PendingCompletion;
+		const int32 State = InstanceData.PendingState;
+		InstanceData.PendingCompletion = EStateTreeRunStatus::Running;
+		InstanceData.PendingState = INDEX_NONE;
+		HandleCompletion(Completion, State);
+		return InstanceData.RunStatus;
+	}
+	int32 CompletedState = INDEX_NONE;
+	const EStateTreeRunStatus Completion = TickTasks(DeltaTime, CompletedState);
+	if (Completion != EStateTreeRunStatus::Running)
+	{
+		HandleCompletion(Completion, CompletedState);
+	}
+	return InstanceData.RunStatus;
+}
+
+EStateTreeRunStatus FStateTreeExecutionContext::Stop(EStateTreeRunStatus CompletionStatus)
+{
+	if (InstanceData.Tree != StateTree)
+	{
+		return InstanceData.RunStatus;
+	}
+	if (InstanceData.RunStatus == EStateTreeRunStatus::Running || !InstanceData.ActiveStates.IsEmpty())
+	{
+		// Bindings may read context data while the states exit.
+		AreAllDataViewsValid();
+		ExitStates(0, CompletionStatus);
+		InstanceData.RunStatus = CompletionStatus;
+		InstanceData.PendingCompletion = EStateTreeRunStatus::Running;
+	}
+	return InstanceData.RunStatus;
+}
+
+void FStateTreeExecutionContext::SelectLeafPath(int32 State, TArray<int32>& OutPath) const
+{
+	const std::vector<FState>& States = StateTree->GetCompiledStates();
+	OutPath.Reset();
+	for (int32 Walk = State; Walk != INDEX_NONE; Walk = States[Walk].Parent)
+	{
+		OutPath.Insert(Walk, 0);
+	}
+	for (int32 Walk = State; !States[Walk].Children.IsEmpty();)
+	{
+		Walk = States[Walk].Children[0];
+		OutPath.Add(Walk);
+	}
+}
+
+void FStateTreeExecutionContext::CopyBindings(int32 TaskIndex)
+{
+	const FTask& Task = StateTree->GetCompiledTasks()[TaskIndex];
+	void* Container = InstanceData.Tasks[TaskIndex].GetContainer();
+	if (Container == nullptr)
+	{
+		return;
+	}
+	for (const FBinding& Binding : Task.Bindings)
+	{
+		const FProperty& Target = *Binding.TargetProperty;
+		void* TargetValue = Target.ContainerPtrToValuePtr(Container);
+		switch (Binding.Source)
+		{
+		case EBindingSource::Context:
+		{
+			const FStateTreeDataView& View = ContextViews[Binding.SourceIndex];
+			if (Target.GetKind() == EPropertyKind::Object)
+			{
+				UObject* Object = View.GetObject();
+				Target.CopyValue(TargetValue, &Object);
+			}
+			else if (View.IsValid())
+			{
+				Target.CopyValue(TargetValue, View.Memory);
+			}
+			break;
+		}
+		case EBindingSource::Parameter:
+		{
+			const FStateTreeParameterValue& Value = InstanceData.Parameters.GetValues()[Binding.SourceIndex];
+			switch (Target.GetKind())
+			{
+			case EPropertyKind::Bool: *static_cast<bool*>(TargetValue) = Value.bValue; break;
+			case EPropertyKind::Int32: *static_cast<int32*>(TargetValue) = static_cast<int32>(Value.IntValue); break;
+			case EPropertyKind::Int64: *static_cast<int64*>(TargetValue) = Value.IntValue; break;
+			case EPropertyKind::Float: *static_cast<float*>(TargetValue) = static_cast<float>(Value.NumberValue); break;
+			case EPropertyKind::Double: *static_cast<double*>(TargetValue) = Value.NumberValue; break;
+			case EPropertyKind::Name: *static_cast<FName*>(TargetValue) = Value.NameValue; break;
+			case EPropertyKind::String: *static_cast<FString*>(TargetValue) = Value.StringValue; break;
+			case EPropertyKind::Struct: *static_cast<FVector*>(TargetValue) = Value.VectorValue; break;
+			case EPropertyKind::Object:
+			{
+				UObject* Object = Value.ObjectValue.Get();
+				Target.CopyValue(TargetValue, &Object);
+				break;
+			}
+			default: break;
+			}
+			break;
+		}
+		case EBindingSource::Task:
+		{
+			const void* SourceContainer = InstanceData.Tasks[Binding.SourceIndex].GetContainer();
+			if (SourceContainer)
+			{
+				Target.CopyValue(TargetValue, Binding.SourceProperty->ContainerPtrToValuePtr(SourceContainer));
+			}
+			break;
+		}
+		}
+	}
+}
+
+void FStateTreeExecutionContext::EnterStates(const TArray<int32>& NewPath, int32 FirstToEnter, EStateTreeRunStatus PreviousStatus)
+{
+	const std::vector<FState>& States = StateTree->GetCompiledStates();
+	const std::vector<FTask>& Tasks = StateTree->GetCompiledTasks();
+	InstanceData.ActiveStates = NewPath;
+	for (int32 Depth = FirstToEnter; Depth < NewPath.Num(); ++Depth)
+	{
+		const FState& State = States[NewPath[Depth]];
+		const FStateTreeTransitionResult Transition{State.Name, PreviousStatus};
+		for (const int32 TaskIndex : State.Tasks)
+		{
+			const FTask& Task = Tasks[TaskIndex];
+			FStateTreeInstanceData::FTaskInstance& Instance = InstanceData.Tasks[TaskIndex];
+			// Fresh instance data on every entry.
+			if (Instance.Object)
+			{
+				CopyScriptProperties(Task.ScriptClass, Instance.Object, Task.ScriptTemplate);
+			}
+			else if (Instance.Memory)
+			{
+				Task.InstanceType->CopyScriptStruct(Instance.Memory.get(), Task.InstanceTemplate.get());
+			}
+			CopyBindings(TaskIndex);
+			CurrentInstanceMemory = Instance.GetContainer();
+			const EStateTreeRunStatus Result =
+				Task.Node ? Task.Node->EnterState(*this, Transition) : Instance.Object->EnterState(*this, Transition);
+			CurrentInstanceMemory = nullptr;
+			if (IsCompletion(Result) && InstanceData.PendingCompletion == EStateTreeRunStatus::Running)
+			{
+				InstanceData.PendingCompletion = Result;
+				InstanceData.PendingState = NewPath[Depth];
+			}
+		}
+	}
+}
+
+void FStateTreeExecutionContext::ExitStates(int32 KeepCount, EStateTreeRunStatus Status)
+{
+	const std::vector<FState>& States = StateTree->GetCompiledStates();
+	const std::vector<FTask>& Tasks = StateTree->GetCompiledTasks();
+	for (int32 Depth = InstanceData.ActiveStates.Num() - 1; Depth >= KeepCount; --Depth)
+	{
+		const FState& State = States[InstanceData.ActiveStates[Depth]];
+		const FStateTreeTransitionResult Transition{State.Name, Status};
+		for (int32 Local = State.Tasks.Num() - 1; Local >= 0; --Local)
+		{
+			const int32 TaskIndex = State.Tasks[Local];
+			const FTask& Task = Tasks[TaskIndex];
+			FStateTreeInstanceData::FTaskInstance& Instance = InstanceData.Tasks[TaskIndex];
+			if (Task.bCopyOnExit)
+			{
+				CopyBindings(TaskIndex);
+			}
+			CurrentInstanceMemory = Instance.GetContainer();
+			if (Task.Node)
+			{
+				Task.Node->ExitState(*this, Transition);
+			}
+			else
+			{
+				Instance.Object->ExitState(*this, Transition);
+			}
+			CurrentInstanceMemory = nullptr;
+		}
+	}
+	InstanceData.ActiveStates.SetNum(FMath::Min(KeepCount, InstanceData.ActiveStates.Num()));
+}
+
+EStateTreeRunStatus FStateTreeExecutionContext::TickTasks(float DeltaTime, int32& OutCompletedState)
+{
+	const std::vector<FState>& States = StateTree->GetCompiledStates();
+	const std::vector<FTask>& Tasks = StateTree->GetCompiledTasks();
+	EStateTreeRunStatus Completion = EStateTreeRunStatus::Running;
+	OutCompletedState = INDEX_NONE;
+	for (const int32 StateIndex : InstanceData.ActiveStates)
+	{
+		EStateTreeRunStatus StateResult = EStateTreeRunStatus::Running;
+		for (const int32 TaskIndex : States[StateIndex].Tasks)
+		{
+			const FTask& Task = Tasks[TaskIndex];
+			if (!Task.bShouldCallTick)
+			{
+				continue;
+			}
+			if (Task.bCopyOnTick && !Task.Bindings.IsEmpty())
+			{
+				CopyBindings(TaskIndex);
+			}
+			FStateTreeInstanceData::FTaskInstance& Instance = InstanceData.Tasks[TaskIndex];
+			CurrentInstanceMemory = Instance.GetContainer();
+			const EStateTreeRunStatus Result = Task.Node ? Task.Node->Tick(*this, DeltaTime) : Instance.Object->Tick(*this, DeltaTime);
+			StateResult = Combine(StateResult, Result);
+		}
+		CurrentInstanceMemory = nullptr;
+		if (StateResult != EStateTreeRunStatus::Running)
+		{
+			// The deepest completed state decides.
+			Completion = StateResult;
+			OutCompletedState = StateIndex;
+		}
+	}
+	return Completion;
+}
+
+void FStateTreeExecutionContext::HandleCompletion(EStateTreeRunStatus Completion, int32 CompletedState)
+{
+	const std::vector<FState>& States = StateTree->GetCompiledStates();
+	for (int32 StateIndex = CompletedState; StateIndex != INDEX_NONE; StateIndex = States[StateIndex].Parent)
+	{
+		for (const FTransition& Transition : States[StateIndex].Transitions)
+		{
+			const bool bMatches = Transition.Trigger == EStateTreeTransitionTrigger::OnStateCompleted
+				|| (Transition.Trigger == EStateTreeTransitionTrigger::OnStateSucceeded && Completion == EStateTreeRunStatus::Succeeded)
+				|| (Transition.Trigger == EStateTreeTransitionTrigger::OnStateFailed && Completion == EStateTreeRunStatus::Failed);
+			if (!bMatches)
+			{
+				continue;
+			}
+			if (Transition.Type == EStateTreeTransitionType::Succeeded || Transition.Type == EStateTreeTransitionType::Failed)
+			{
+				const EStateTreeRunStatus End =
+					Transition.Type == EStateTreeTransitionType::Succeeded ? EStateTreeRunStatus::Succeeded : EStateTreeRunStatus::Failed;
+				ExitStates(0, End);
+				InstanceData.RunStatus = End;
+				return;
+			}
+			TArray<int32> NewPath;
+			SelectLeafPath(Transition.TargetState, NewPath);
+			int32 Common = 0;
+			const TArray<int32>& Active = InstanceData.ActiveStates;
+			while (Common < Active.Num() && Common < NewPath.Num() && Active[Common] == NewPath[Common] && NewPath[Common] != Transition.TargetState)
+			{
+				++Common;
+			}
+			ExitStates(Common, Completion);
+			EnterStates(NewPath, Common, Completion);
+			return;
+		}
+	}
+	ExitStates(0, Completion);
+	InstanceData.RunStatus = Completion;
+}

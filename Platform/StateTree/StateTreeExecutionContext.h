@@ -1,0 +1,149 @@
+// FStateTreeInstanceData: the state of one run of a tree (active states, run status, parameters,
+// each task's instance data). FStateTreeExecutionContext: runs a tree for an owner over an instance,
+// with the context data set by name and the external data gathered by a callback.
+//
+// Start enters the root and, state by state, the first child down to a leaf; entering a state gives
+// its tasks fresh instance data (the tree's defaults and values), copies their bindings and calls
+// EnterState, parents first. Tick ticks the tasks of every active state whose flags ask for it
+// (copying bindings first when their flags say so); the first task that ends completes its state
+// (failure over success). A completed state takes the first of its transitions, or of its parents'
+// (from the deepest up), whose trigger fits: to a state (the states left exit, leaf first, the new
+// ones enter), to the parent of its state (entered again), or to the end of the tree with success or
+// failure. A completion no transition takes ends the tree with its status. Stop exits every active
+// state and ends the run with the given status.
+// All calls check first that the tree is ready to run and that every required context and external
+// data view is valid; otherwise they log (LogStateTree) and change nothing.
+// Game thread only.
+#pragma once
+
+#include "Core/Containers/Array.h"
+#include "Core/Delegates/Delegate.h"
+#include "StateTree/StateTreeTypes.h"
+
+#include <memory>
+#include <vector>
+
+class FStateTreeExecutionContext;
+class UStateTree;
+class UStateTreeTaskBlueprintBase;
+class UWorld;
+struct FStateTreeExternalDataHandle;
+struct FStateTreeTaskBase;
+
+// (Context, tree, descriptions, out views) -> false when the data could not be gathered.
+DECLARE_DELEGATE_RetVal_FourParams(bool, FOnCollectStateTreeExternalData, const FStateTreeExecutionContext&, const UStateTree*,
+	const TArray<FStateTreeExternalDataDesc>&, TArray<FStateTreeDataView>&);
+
+class FStateTreeInstanceData
+{
+public:
+	FStateTreeInstanceData() = default;
+	~FStateTreeInstanceData();
+	FStateTreeInstanceData(const FStateTreeInstanceData&) = delete;
+	FStateTreeInstanceData& operator=(const FStateTreeInstanceData&) = delete;
+	FStateTreeInstanceData(FStateTreeInstanceData&&) noexcept = default;
+	FStateTreeInstanceData& operator=(FStateTreeInstanceData&&) noexcept = default;
+
+	[[nodiscard]] EStateTreeRunStatus GetRunStatus() const { return RunStatus; }
+	// Names of the active states, root first.
+	[[nodiscard]] TArray<FName> GetActiveStateNames() const;
+	[[nodiscard]] const FStateTreeParameters& GetParameters() const { return Parameters; }
+	[[nodiscard]] int32 GetRandomSeed() const { return RandomSeed; }
+	// The instance data of the task named TaskName (null while it is not allocated).
+	[[nodiscard]] void* GetTaskInstanceMemory(FName TaskName) const;
+	void Reset();
+
+private:
+	friend class FStateTreeExecutionContext;
+	struct FTaskInstance
+	{
+		std::shared_ptr<uint8> Memory;
+		UStateTreeTaskBlueprintBase* Object = nullptr;
+		void* GetContainer() const;
+	};
+
+	const UStateTree* Tree = nullptr;
+	EStateTreeRunStatus RunStatus = EStateTreeRunStatus::Unset;
+	TArray<int32> ActiveStates;
+	std::vector<FTaskInstance> Tasks;
+	FStateTreeParameters Parameters;
+	int32 RandomSeed = 0;
+	// A completion reported by EnterState, handled at the next tick: status and state.
+	EStateTreeRunStatus PendingCompletion = EStateTreeRunStatus::Running;
+	int32 PendingState = INDEX_NONE;
+};
+
+class FStateTreeExecutionContext
+{
+public:
+	FStateTreeExecutionContext(UObject& InOwner, const UStateTree& InStateTree, FStateTreeInstanceData& InInstanceData);
+
+	[[nodiscard]] bool IsValid() const;
+	[[nodiscard]] UObject* GetOwner() const { return Owner; }
+	[[nodiscard]] UWorld* GetWorld() const;
+	[[nodiscard]] const UStateTree* GetStateTree() const { return StateTree; }
+	[[nodiscard]] FStateTreeInstanceData& GetInstanceData() const { return InstanceData; }
+
+	// False (logged) when the schema has no item of that name or the view's type does not fit it.
+	bool SetContextDataByName(FName Name, FStateTreeDataView View);
+	[[nodiscard]] FStateTreeDataView GetContextDataByName(FName Name) const;
+	[[nodiscard]] bool AreContextDataViewsValid() const;
+	void SetCollectExternalDataCallback(FOnCollectStateTreeExternalData Callback) { CollectExternalData = std::move(Callback); }
+	// Gathers the external data through the callback; true when every required view is valid.
+	bool CollectAndValidateExternalData();
+	[[nodiscard]] bool AreExternalDataViewsValid() const;
+	// Context and external data together (gathers the external data).
+	bool AreAllDataViewsValid();
+
+	// Parameters: the values given override the tree's defaults (matched by id, else by name).
+	EStateTreeRunStatus Start(const FStateTreeParameters* InitialParameters = nullptr, int32 RandomSeed = -1);
+	EStateTreeRunStatus Tick(float DeltaTime);
+	EStateTreeRunStatus Stop(EStateTreeRunStatus CompletionStatus = EStateTreeRunStatus::Stopped);
+	[[nodiscard]] EStateTreeRunStatus GetStateTreeRunStatus() const { return InstanceData.RunStatus; }
+
+	// Inside a task call: that task's instance data.
+	template <class T>
+	T& GetInstanceData(const FStateTreeTaskBase& Task) const
+	{
+		return *static_cast<T*>(CurrentInstanceMemory);
+	}
+	template <class T>
+	T& GetExternalData(const FStateTreeExternalDataHandle& Handle) const
+	{
+		return *GetExternalDataPtr<T>(Handle);
+	}
+	template <class T>
+	T* GetExternalDataPtr(const FStateTreeExternalDataHandle& Handle) const;
+	[[nodiscard]] FStateTreeDataView GetExternalDataView(const FStateTreeExternalDataHandle& Handle) const;
+
+private:
+	bool CheckRunnable(const TCHAR* Caller);
+	void SelectLeafPath(int32 State, TArray<int32>& OutPath) const;
+	void EnterStates(const TArray<int32>& NewPath, int32 FirstToEnter, EStateTreeRunStatus PreviousStatus);
+	void ExitStates(int32 KeepCount, EStateTreeRunStatus Status);
+	void CopyBindings(int32 TaskIndex);
+	EStateTreeRunStatus TickTasks(float DeltaTime, int32& OutCompletedState);
+	void HandleCompletion(EStateTreeRunStatus Completion, int32 CompletedState);
+
+	UObject* Owner;
+	const UStateTree* StateTree;
+	FStateTreeInstanceData& InstanceData;
+	TArray<FStateTreeDataView> ContextViews;
+	TArray<FStateTreeDataView> ExternalViews;
+	FOnCollectStateTreeExternalData CollectExternalData;
+	void* CurrentInstanceMemory = nullptr;
+};
+
+template <class T>
+T* FStateTreeExecutionContext::GetExternalDataPtr(const FStateTreeExternalDataHandle& Handle) const
+{
+	const FStateTreeDataView View = GetExternalDataView(Handle);
+	if constexpr (std::is_base_of_v<UObject, T>)
+	{
+		return Cast<T>(View.GetObject());
+	}
+	else
+	{
+		return static_cast<T*>(View.Memory);
+	}
+}
