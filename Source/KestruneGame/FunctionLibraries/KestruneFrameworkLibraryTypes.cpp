@@ -12,6 +12,7 @@
 #include "KestruneGame/FunctionLibraries/KestruneNetworkFunctionLibrary.h"
 #include "KestruneGame/FunctionLibraries/KestrunePawnFunctionLibrary.h"
 #include "KestruneGame/FunctionLibraries/KestrunePlayerFunctionLibrary.h"
+#include "KestruneGame/DebugSystem/DebugDrawer/GX_DebugDrawFunctionLibrary.h"
 #include "KestruneGame/DebugSystem/DebugDrawer/GX_DebugDrawer.h"
 #include "KestruneGame/Game/Building/GX_PlaceableStructureActor.h"
 #include "KestruneGame/Inventory/GX_InventoryItemDefinition.h"
@@ -67,6 +68,7 @@ namespace KestruneFrameworkLibraryTypes
 
 		// Trace helper and libraries.
 		UGX_PhysTraceFunctionLibrary::StaticClass();
+		UGX_DebugDrawFunctionLibrary::StaticClass();
 		UKY_HitResultFunctionLibrary::StaticClass();
 		UYK_OverlapResultFunctionLibrary::StaticClass();
 		UKestrunePhysicalMaterial::StaticClass();

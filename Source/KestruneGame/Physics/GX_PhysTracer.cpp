@@ -179,7 +179,7 @@ void FGX_HitResult::DrawDebug(const FGX_DebugDrawer& InDrawer) const
 
 	FGX_DebugDrawer ImpactDrawer = Drawer;
 	ImpactDrawer.Color = KestruneSharedConstants::TraceCircleColor;
-	ImpactDrawer.Rotation = FGX_DebugDrawer::MakeRotationFromX(HitResult.ImpactNormal);
+	ImpactDrawer.Rotation = FGX_DebugDrawer::MakeFacingRotation(HitResult.ImpactNormal);
 	ImpactDrawer.DrawCircle(HitResult.ImpactPoint + HitResult.ImpactNormal * 0.2, 1.15f);
 
 	FGX_DebugDrawer NormalDrawer = Drawer;

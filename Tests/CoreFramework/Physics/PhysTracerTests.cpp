@@ -259,6 +259,9 @@ namespace
 		const FColor NoHit(171, 235, 198, 255);
 		const FColor Hit(174, 214, 241, 255);
 		const FColor AfterHit(215, 160, 132, 255);
+		// Every shape is drawn as segments: a sphere of the default 16 segments is 512 lines, a box 12,
+		// a circle 16 and an arrow 3.
+		constexpr int32 Sphere = 2 * 16 * 16;
 		FDebugDrawRecorder& Recorder = World->GetDebugDrawRecorder();
 		FGX_DebugDrawer Drawer(World.Get());
 		Drawer.Thickness = 3.f;
@@ -268,17 +271,19 @@ namespace
 		FGX_PhysTracer Tracer = MakeTracer();
 		UKY_HitResultFunctionLibrary::DrawDebug(Tracer.Trace(FVector(-300.0, 0.0, 300.0), FVector(-300.0, 0.0, 200.0)), Drawer);
 		TArray<FDebugDrawEntry> Entries = Recorder.GetEntries();
-		EXPECT_EQ(Entries.Num(), 3);
-		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Line, NoHit), 1);
-		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Sphere, NoHit), 2);
+		EXPECT_EQ(Entries.Num(), 1 + 2 * Sphere);
+		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Line, NoHit), 1 + 2 * Sphere);
 		for (const FDebugDrawEntry& Entry : Entries)
 		{
 			EXPECT_FLOAT_EQ(Entry.Thickness, 0.f);
-			if (Entry.Shape == EDebugDrawShape::Sphere)
-			{
-				EXPECT_FLOAT_EQ(Entry.Radius, 2.f);
-			}
 		}
+		// The end marks are spheres of radius 2 around the trace's ends.
+		int32 NearStart = 0;
+		for (const FDebugDrawEntry& Entry : Entries)
+		{
+			NearStart += FMath::IsNearlyEqual((Entry.Start - FVector(-300.0, 0.0, 300.0)).Size(), 2.0, 1.e-3) ? 1 : 0;
+		}
+		EXPECT_EQ(NearStart, Sphere);
 
 		// A sphere that hits the floor: start shape, path to the hit, hit shape, impact circle, two normal
 		// arrows, the rest of the path and the end shape.
@@ -286,26 +291,31 @@ namespace
 		Tracer.SetToSphere(10.f);
 		UKY_HitResultFunctionLibrary::DrawDebug(Tracer.Trace(FVector(-300.0, 0.0, 300.0), FVector(-300.0, 0.0, -300.0)), Drawer);
 		Entries = Recorder.GetEntries();
-		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Sphere, Hit), 2);
-		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Line, Hit), 1);
-		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Circle, FColor::Black), 1);
-		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::DirectionalArrow, FColor::Black), 1);
-		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::DirectionalArrow, FColor::Blue), 1);
-		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Line, AfterHit), 1);
-		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Sphere, AfterHit), 1);
+		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Line, Hit), 2 * Sphere + 1);
+		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Line, FColor::Black), 16 + 3) << "impact circle and impact-normal arrow";
+		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Line, FColor::Blue), 3);
+		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Line, AfterHit), Sphere + 1);
+		int32 CircleChords = 0;
 		for (const FDebugDrawEntry& Entry : Entries)
 		{
-			if (Entry.Shape == EDebugDrawShape::Circle)
+			if (Entry.Color == FColor::Black && FMath::IsNearlyEqual(Entry.Start.Z, 0.2, 1.e-3) && FMath::IsNearlyEqual(Entry.End.Z, 0.2, 1.e-3))
 			{
-				EXPECT_NEAR(Entry.Start.Z, 0.2, 1.e-3);
-				EXPECT_FLOAT_EQ(Entry.Radius, 1.15f);
+				++CircleChords;
+				const FVector Offset = Entry.Start - FVector(-300.0, 0.0, 0.2);
+				EXPECT_NEAR(Offset.Size(), 1.15, 1.e-3);
 			}
-			if (Entry.Shape == EDebugDrawShape::DirectionalArrow && Entry.Color == FColor::Blue)
+			if (Entry.Color == FColor::Blue)
 			{
 				EXPECT_FLOAT_EQ(Entry.Thickness, 1.f);
-				EXPECT_NEAR((Entry.End - Entry.Start).Size(), 50.0, 1.e-3);
 			}
 		}
+		EXPECT_EQ(CircleChords, 16) << "the impact circle lies flat on the floor, 0.2 above it";
+		bool bNormalShaft = false;
+		for (const FDebugDrawEntry& Entry : Entries)
+		{
+			bNormalShaft |= Entry.Color == FColor::Blue && FMath::IsNearlyEqual((Entry.End - Entry.Start).Size(), 50.0, 1.e-3);
+		}
+		EXPECT_TRUE(bNormalShaft);
 
 		// A sweep that starts inside the cube: the shape where it stuck in magenta and the cube's own box in red.
 		Recorder.Clear();
@@ -313,16 +323,16 @@ namespace
 		ASSERT_TRUE(Inside.GetHitResult().bStartPenetrating);
 		UKY_HitResultFunctionLibrary::DrawDebug(Inside, Drawer);
 		Entries = Recorder.GetEntries();
-		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Sphere, FColor::Magenta), 1);
-		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Box, FColor::Red), 1);
-		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Line, AfterHit), 1);
+		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Line, FColor::Magenta), Sphere);
+		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Line, FColor::Red), 12);
+		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Line, AfterHit), 1 + Sphere);
 
 		// Overlaps: the shape and one line per overlapped component.
 		Recorder.Clear();
 		Tracer.SetToBox(FVector(60.0, 60.0, 10.0));
 		UYK_OverlapResultFunctionLibrary::DrawDebug(Tracer.Overlap(FVector(500.0, 0.0, 5.0)), Drawer);
 		Entries = Recorder.GetEntries();
-		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Box, AfterHit), 1);
+		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Line, AfterHit), 12);
 		EXPECT_EQ(CountEntries(Entries, EDebugDrawShape::Line, FColor(215, 175, 175, 255)), 2);
 
 		// A drawer without a world draws nothing.
