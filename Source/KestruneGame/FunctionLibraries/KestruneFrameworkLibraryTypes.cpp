@@ -14,6 +14,8 @@
 #include "KestruneGame/FunctionLibraries/KestrunePlayerFunctionLibrary.h"
 #include "KestruneGame/DebugSystem/DebugDrawer/GX_DebugDrawFunctionLibrary.h"
 #include "KestruneGame/DebugSystem/DebugDrawer/GX_DebugDrawer.h"
+#include "KestruneGame/DebugSystem/KestruneDebugFunctionLibrary.h"
+#include "KestruneGame/Performance/KestrunePerformanceDisplay.h"
 #include "KestruneGame/Game/Building/GX_PlaceableStructureActor.h"
 #include "KestruneGame/Inventory/GX_InventoryItemDefinition.h"
 #include "KestruneGame/Localization/GX_LocalizationDataAsset.h"
@@ -69,6 +71,8 @@ namespace KestruneFrameworkLibraryTypes
 		// Trace helper and libraries.
 		UGX_PhysTraceFunctionLibrary::StaticClass();
 		UGX_DebugDrawFunctionLibrary::StaticClass();
+		UKestruneDebugFunctionLibrary::StaticClass();
+		AKestrunePerformanceDisplay::StaticClass();
 		UKY_HitResultFunctionLibrary::StaticClass();
 		UYK_OverlapResultFunctionLibrary::StaticClass();
 		UKestrunePhysicalMaterial::StaticClass();

@@ -1,4 +1,5 @@
 list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneNetworkFunctionLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestrunePrimaryAssetFunctionLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneFrameworkLibraryTypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GX_MathFunctionLibrary.cpp

@@ -1,5 +1,9 @@
 #include "KestruneGame/Performance/KestrunePerformanceDebugMenu.h"
 
+#include "Core/HAL/ThreadingBase.h"
+#include "Engine/Engine/Engine.h"
+#include "Engine/Engine/EngineGlobals.h"
+
 #include "Core/HAL/PlatformTime.h"
 #include "Core/Math/MathUtility.h"
 #include "Core/String/Text.h"
@@ -154,8 +158,11 @@ void UKestrunePerformanceDebugMenu::ShowPerformance(float DisplayTime, bool bPri
 	for (TPair<FName, FKestrunePerformanceTimerCategory>& CategoryEntry : PerformanceCategories)
 	{
 		FKestrunePerformanceTimerCategory& Category = CategoryEntry.Value;
+		// The on-screen key counts the timer's place in its category from 5001.
+		uint64 ScreenKey = 5000;
 		for (const TPair<FName, bool>& Tracked : Category.TrackedTimers)
 		{
+			++ScreenKey;
 			if (!Tracked.Value)
 			{
 				continue;
@@ -170,8 +177,11 @@ void UKestrunePerformanceDebugMenu::ShowPerformance(float DisplayTime, bool bPri
 			{
 				UE_LOG(LogPerformance, Display, TEXT("%s"), *Line);
 			}
-			// The headless engine has no screen: the on-screen message (key 5000 + the timer's position
-			// in its category, 10 s, yellow) has nowhere to go.
+			// On-screen messages belong to the game thread; a print from elsewhere goes to the log only.
+			if (bPrintToScreen && GEngine && IsInGameThread())
+			{
+				GEngine->AddOnScreenDebugMessage(ScreenKey, 10.f, FColor(255, 255, 0, 255), Line);
+			}
 		}
 	}
 }

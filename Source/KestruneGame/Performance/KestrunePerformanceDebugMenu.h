@@ -39,8 +39,9 @@ public:
 	static void GetPerformanceMap(TMap<FName, bool>& OutMap);
 	// Sets the tracking flag of a known timer; does nothing for an unknown one. Any thread.
 	static void SetPerformanceTracking(FName TimerName, bool bEnable);
-	// Prints "<name> <value> ms" for every tracked timer with a new value. Without an engine screen the
-	// screen output is dropped; DisplayTime is not used. Any thread.
+	// Prints "<name> <value> ms" for every tracked timer with a new value: to the log, and on screen as
+	// the engine's on-screen message of key 5000 + the timer's place in its category (10 s, yellow).
+	// DisplayTime is not used. Any thread (on screen only from the game thread, with an engine).
 	static void ShowPerformance(float DisplayTime, bool bPrintToScreen, bool bPrintToLog, bool bAverage);
 	// Empties the store. Any thread.
 	static void ResetPerformanceStore();

@@ -1,5 +1,7 @@
 #include "KestruneGame/Player/KestruneMessageComponent.h"
 
+#include "KestruneGame/DebugSystem/KestruneDebugFunctionLibrary.h"
+
 #include "Core/Logging/Log.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/Player/KestrunePlayerController.h"
@@ -67,6 +69,5 @@ void UKestruneMessageComponent::Server_SendMessageToAllClients_Implementation(co
 void UKestruneMessageComponent::Client_ReceiveMessage_Implementation(const FString& Message)
 {
 	ReceivedMessages.Add(Message);
-	// Headless: the on-screen print goes to the log.
-	UE_LOG(LogKestrune, Log, TEXT("[KestruneMessageComponent] %s"), *Message);
+	UKestruneDebugFunctionLibrary::PrintToScreen(Message, TEXT("KestruneMessageComponent"), 10.f, FColor(0, 255, 255, 255));
 }

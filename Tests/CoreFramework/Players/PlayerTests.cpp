@@ -11,6 +11,9 @@
 #include "KestruneGame/Save/GX_GameLocalPlayerSaveLoadObject.h"
 #include "ZAZoraDoru/Components/GX_PlayerSaveComponent.h"
 
+#include "Engine/Engine/Engine.h"
+#include "Engine/Engine/EngineGlobals.h"
+
 #include <gtest/gtest.h>
 
 using PlayerTest::FPlayerSession;
@@ -69,10 +72,22 @@ TEST(KestruneMessageComponent, MessagesReachTheControllersThatCarryTheComponentA
 	UKestruneMessageComponent* ListenerCopy = Session.ReplicaOf<UKestruneMessageComponent>(ListenerMessages, 1);
 	ASSERT_TRUE(SenderCopy && ListenerCopy);
 
+	// The clients share this process's engine: each received message is a new on-screen line there.
+	UEngine* PreviousEngine = GEngine;
+	UEngine* Screen = PreviousEngine ? PreviousEngine : NewObject<UEngine>();
+	GEngine = Screen;
+	Screen->ClearOnScreenDebugMessages();
 	SenderCopy->Server_SendMessageToAllClients(TEXT("hello"));
 	Session.Tick(3);
 	EXPECT_EQ(SenderCopy->GetReceivedMessages(), TArray<FString>({TEXT("hello")}));
 	EXPECT_EQ(ListenerCopy->GetReceivedMessages(), TArray<FString>({TEXT("hello")}));
+	int32 OnScreen = 0;
+	for (const FOnScreenDebugMessage& Message : Screen->GetOnScreenDebugMessages().GetMessages())
+	{
+		OnScreen += Message.Text == FString(TEXT("[KestruneMessageComponent] hello")) && Message.Color == FColor(0, 255, 255, 255) ? 1 : 0;
+	}
+	EXPECT_EQ(OnScreen, 2) << "one line per receiving client";
+	GEngine = PreviousEngine;
 
 	// Empty, oversized and flooding messages go nowhere.
 	FScopedLogCapture Capture(false);
