@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 	constexpr double FloorZ = 10.0;
@@ -364,6 +366,29 @@ TEST_F(JoinedFloorTest, RandomPathingTileLiesBetweenTheRangesInEitherOrder)
 	}
 	// Nothing lies that far on this floor.
 	EXPECT_FALSE(Controller().GetPathingTileWithinRange(WestFeet, 5000.f, 6000.f, false, false).IsSet());
+}
+
+TEST_F(JoinedFloorTest, AHugeRangeLooksOnlyAtThePartitionsThereAre)
+{
+	// Ranges from script input may be anything: the search covers the linked partitions, not the box of
+	// every partition the range could reach (2^31 of them each way at the clamp).
+	for (const float Hi : {1.0e9f, 1.0e12f, std::numeric_limits<float>::max()})
+	{
+		const TOptional<FKestruneTile> Tile = Controller().GetPathingTileWithinRange(WestFeet, 0.f, Hi, false, false);
+		ASSERT_TRUE(Tile.IsSet()) << Hi;
+		bool bOnFloor = false;
+		for (const FVector& Partition : {West, Middle})
+		{
+			for (const TSharedPtr<FKestruneGridTilePart>& Part : Scene->GroundParts(Partition))
+			{
+				bOnFloor |= Part->IsPathTile(Tile.GetValue());
+			}
+		}
+		EXPECT_TRUE(bOnFloor) << Hi;
+	}
+	// Past the last partition there is nothing to find, however far the outer range reaches.
+	EXPECT_FALSE(Controller().GetPathingTileWithinRange(WestFeet, 1.0e11f, 1.0e12f, false, false).IsSet());
+	EXPECT_FALSE(Controller().GetPathingTileWithinRange(WestFeet, 1.0e30f, std::numeric_limits<float>::max(), true, false).IsSet());
 }
 
 TEST(PathRequestScenes, ServerPlansAndLogsPathsOnceTheGridIsLinked)

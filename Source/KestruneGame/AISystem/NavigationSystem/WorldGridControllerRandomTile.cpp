@@ -11,6 +11,7 @@
 #include "KestruneGame/Performance/KestrunePerformanceFunctionLibrary.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 
 namespace
@@ -48,7 +49,10 @@ TOptional<FKestruneTile> UGX_WorldGridController::GetPathingTileWithinRange(
 	const float Lo = FMath::Min(RangeA, RangeB);
 	const float Hi = FMath::Max(RangeA, RangeB);
 	const int64 HiGrids = int64(FMath::Clamp(Hi / Extent, 1.f, 2147483648.f));
-	const int64 LoGrids = int64(Lo / Extent);
+	// No partition lies 2^32 grid tiles away: a larger inner range holds every partition, and the clamp
+	// keeps the conversion defined (a NaN range counts as 0).
+	const float LoRatio = Lo / Extent;
+	const int64 LoGrids = LoRatio >= 4294967296.f ? int64(4294967296) : (LoRatio > 0.f ? int64(LoRatio) : int64(0));
 
 	const FKestruneTile T0 = UTileFunctionLibrary::GetTileByWorld(Location, TileSize);
 	const FKestruneTile G0 = GetGridTileOfLocation(PathPlan::TileCenter(T0, TileSize));
@@ -60,28 +64,34 @@ TOptional<FKestruneTile> UGX_WorldGridController::GetPathingTileWithinRange(
 	}
 
 	// The candidate partitions: the box of HiGrids horizontally and 5 vertically, without the inner box of
-	// LoGrids and outside the shell between LoGrids and max(HiGrids, 5).
+	// LoGrids and outside the shell between LoGrids and max(HiGrids, 5). Only partitions of the snapshot
+	// can hold a part, so the test runs over those instead of over every offset of the box, whose count
+	// grows with the square of the range (from script input, up to 2^31 partitions each way).
 	const int64 M = std::max<int64>(HiGrids, 5);
 	const int64 VerticalReach = 5;
-	TSet<FKestruneTile> CandidateGrids;
-	const int64 Reach = HiGrids;
-	for (int64 DX = -Reach; DX <= Reach; ++DX)
+	const auto IsCandidateGrid = [&](const FKestruneTile& GridTile)
 	{
-		for (int64 DY = -Reach; DY <= Reach; ++DY)
+		const int64 DX = int64(GridTile.X) - int64(G0.X);
+		const int64 DY = int64(GridTile.Y) - int64(G0.Y);
+		const int64 DZ = int64(GridTile.Z) - int64(G0.Z);
+		if (std::abs(DX) > HiGrids || std::abs(DY) > HiGrids || std::abs(DZ) > VerticalReach)
 		{
-			for (int64 DZ = -VerticalReach; DZ <= VerticalReach; ++DZ)
-			{
-				if (FMath::Abs(DX) < LoGrids && FMath::Abs(DY) < LoGrids && FMath::Abs(DZ) < LoGrids)
-				{
-					continue;
-				}
-				const float Squared = float(DX * DX + DY * DY + DZ * DZ);
-				if (Squared < float(LoGrids * LoGrids) || Squared > float(M * M))
-				{
-					continue;
-				}
-				CandidateGrids.Add(FKestruneTile(int32(G0.X + DX), int32(G0.Y + DY), int32(G0.Z + DZ)));
-			}
+			return false;
+		}
+		if (std::abs(DX) < LoGrids && std::abs(DY) < LoGrids && std::abs(DZ) < LoGrids)
+		{
+			return false;
+		}
+		// In doubles: two offsets of up to 2^31 squared overflow 64-bit integers.
+		const float Squared = float(double(DX) * double(DX) + double(DY) * double(DY) + double(DZ) * double(DZ));
+		return !(Squared < float(double(LoGrids) * double(LoGrids)) || Squared > float(double(M) * double(M)));
+	};
+	TSet<FKestruneTile> CandidateGrids;
+	for (const auto& Pair : *Snapshot)
+	{
+		if (IsCandidateGrid(Pair.Key))
+		{
+			CandidateGrids.Add(Pair.Key);
 		}
 	}
 	if (bDrawDebug)
