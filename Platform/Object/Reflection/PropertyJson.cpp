@@ -745,9 +745,56 @@ bool FPropertyJson::JsonToPropertyValue(const FProperty& Property, const json& J
 
 bool FPropertyJson::ParseJson(const FString& JsonText, json& OutJson, FString* OutError)
 {
+	const std::string Text = JsonText.ToStdString();
+	// Copying, comparing and writing a document recurse once per level, so a hostile file nested a
+	// hundred thousand levels deep would overflow the stack long after it was read. Such files are
+	// refused here, before the parser sees them.
+	int32 Depth = 0;
+	bool bInString = false;
+	bool bEscaped = false;
+	for (size_t Index = 0; Index < Text.size(); ++Index)
+	{
+		const char Char = Text[Index];
+		if (bInString)
+		{
+			if (bEscaped)
+			{
+				bEscaped = false;
+			}
+			else if (Char == '\\')
+			{
+				bEscaped = true;
+			}
+			else if (Char == '"')
+			{
+				bInString = false;
+			}
+			continue;
+		}
+		if (Char == '"')
+		{
+			bInString = true;
+		}
+		else if (Char == '[' || Char == '{')
+		{
+			if (++Depth > MaxDepth)
+			{
+				if (OutError)
+				{
+					*OutError = FString::Printf(TEXT("the JSON is nested deeper than %d levels (at byte %zu)"), MaxDepth, Index);
+				}
+				return false;
+			}
+		}
+		else if (Char == ']' || Char == '}')
+		{
+			--Depth;
+		}
+	}
+
 	try
 	{
-		OutJson = json::parse(JsonText.ToStdString());
+		OutJson = json::parse(Text);
 		return true;
 	}
 	catch (const json::parse_error& Error)
@@ -756,6 +803,15 @@ bool FPropertyJson::ParseJson(const FString& JsonText, json& OutJson, FString* O
 		{
 			*OutError = FString::Printf(TEXT("malformed JSON at byte %zu: %s"), Error.byte, Error.what());
 		}
-		return false;
 	}
+	catch (const json::exception& Error)
+	{
+		// A number beyond a double's range, for one.
+		if (OutError)
+		{
+			*OutError = FString::Printf(TEXT("malformed JSON: %s"), Error.what());
+		}
+	}
+	OutJson = json();
+	return false;
 }

@@ -57,6 +57,10 @@ public:
 	static bool JsonToPropertyValue(const FProperty& Property, const nlohmann::json& Json, void* Value, UObject* Owner,
 		FString* OutError = nullptr, const FPropertyJsonOptions& Options = {});
 
-	// Parses text; false with "line L, column C: ..." style message on malformed JSON.
+	// Arrays and objects nest at most this deep in a document that ParseJson accepts.
+	static constexpr int32 MaxDepth = 128;
+
+	// Parses text; false with a message saying where on malformed JSON, on a number beyond a double's
+	// range and on a document nested deeper than MaxDepth. Never throws.
 	static bool ParseJson(const FString& JsonText, nlohmann::json& OutJson, FString* OutError = nullptr);
 };

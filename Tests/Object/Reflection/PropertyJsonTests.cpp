@@ -203,6 +203,8 @@ namespace
 	{
 		const FBadJsonCase Cases[] = {
 			{TEXT(R"({"I32": 1,)"), TEXT("malformed JSON")},
+			{TEXT(R"({"Extra": 1e400})"), TEXT("malformed JSON")},
+			{TEXT(R"({"I32": -1e999})"), TEXT("malformed JSON")},
 			{TEXT(R"([1, 2])"), TEXT("expected an object")},
 			{TEXT(R"({"I8": 300})"), TEXT("I8: 300 does not fit")},
 			{TEXT(R"({"U32": -1})"), TEXT("U32: -1 does not fit")},
@@ -249,6 +251,37 @@ namespace
 			EXPECT_TRUE(Error.Contains(Case.ExpectedInError)) << *Error;
 			EXPECT_EQ(FPropertyJson::ObjectToJsonString(Object).ToStdString(), Before.ToStdString());
 		}
+	}
+
+	TEST(PropertyJson, NestingIsLimitedWhenParsed)
+	{
+		const auto Nested = [](int32 Depth, const char* Open, const char* Close, const char* Inner = "")
+		{
+			std::string Text;
+			for (int32 Level = 0; Level < Depth; ++Level)
+			{
+				Text += Open;
+			}
+			Text += Inner;
+			for (int32 Level = 0; Level < Depth; ++Level)
+			{
+				Text += Close;
+			}
+			return FString(Text);
+		};
+		json Parsed;
+		FString Error;
+		EXPECT_TRUE(FPropertyJson::ParseJson(Nested(FPropertyJson::MaxDepth, "[", "]"), Parsed, &Error)) << *Error;
+		EXPECT_TRUE(FPropertyJson::ParseJson(Nested(FPropertyJson::MaxDepth, "{\"a\":", "}", "1"), Parsed, &Error))
+			<< *Error;
+		EXPECT_FALSE(FPropertyJson::ParseJson(Nested(FPropertyJson::MaxDepth + 1, "[", "]"), Parsed, &Error));
+		EXPECT_TRUE(Error.Contains(TEXT("nested deeper than 128 levels"))) << *Error;
+		EXPECT_FALSE(FPropertyJson::ParseJson(Nested(200000, "[", "]"), Parsed, &Error));
+		EXPECT_FALSE(FPropertyJson::ParseJson(Nested(200000, "[", ""), Parsed, &Error));
+		// Brackets inside strings, escaped quotes included, are text, not nesting.
+		const FString InString = FString(TEXT("{\"Text\": \"\\\"")) + Nested(500, "[", "") + FString(TEXT("\"}"));
+		ASSERT_TRUE(FPropertyJson::ParseJson(InString, Parsed, &Error)) << *Error;
+		EXPECT_EQ(Parsed["Text"].get<std::string>().size(), 501u);
 	}
 
 	TEST(PropertyJson, UnresolvedHardReferenceIsLeftEmptyWithAWarning)

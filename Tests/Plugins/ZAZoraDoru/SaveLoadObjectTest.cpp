@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <filesystem>
 
 namespace
@@ -335,6 +337,45 @@ TEST_F(SaveLoadObjectTest, AWrongTypedRecordIsRefusedAsAWhole)
 	EXPECT_TRUE(Object->GetLastError().Contains(TEXT("Numbers[1]"))) << *Object->GetLastError();
 	EXPECT_EQ(Object->Seed, 0);
 	EXPECT_FALSE(Object->HasSerializedData());
+}
+
+TEST_F(SaveLoadObjectTest, RecordsThatAreTooDeepOrHoldHugeNumbersAreRefused)
+{
+	struct FCase
+	{
+		const char* Label;
+		std::string Record;
+		const TCHAR* Expected;
+	};
+	// An unknown section would be kept and written back by every later save: a deep one would
+	// overflow the stack there.
+	const FCase Cases[] = {
+		{"deep unknown section", "{\"SaveName\":\"Hostile\",\"Properties\":{},\"Sections\":{\"Mod\":" + std::string(100000, '[')
+				+ std::string(100000, ']') + "}}",
+			TEXT("nested deeper than 128 levels")},
+		{"number beyond a double", "{\"SaveName\":\"Hostile\",\"Properties\":{\"Seed\":1e400},\"Sections\":{}}", TEXT("malformed JSON")},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Label);
+		USaveTestObject* Object = MakeSave<USaveTestObject>(TEXT("Hostile"));
+		ASSERT_TRUE(FSaveGameFile::WriteFile(Object->GetSaveFilePath(), FString(Case.Record)));
+		{
+			FScopedLogCapture Capture;
+			EXPECT_FALSE(Object->Load());
+		}
+		EXPECT_TRUE(Object->GetLastError().Contains(Case.Expected)) << *Object->GetLastError();
+		EXPECT_FALSE(Object->HasSerializedData());
+		// The session saves on as before.
+		Object->Seed = 8;
+		ASSERT_TRUE(Object->Save(true));
+		USaveTestObject* Reader = MakeSave<USaveTestObject>(TEXT("Hostile"));
+		ASSERT_TRUE(Reader->Load()) << *Reader->GetLastError();
+		EXPECT_EQ(Reader->Seed, 8);
+		Object->MarkAsGarbage();
+		Reader->MarkAsGarbage();
+		CollectGarbage();
+	}
 }
 
 TEST_F(SaveLoadObjectTest, AnInterruptedOrFailedSaveKeepsThePreviousSave)
