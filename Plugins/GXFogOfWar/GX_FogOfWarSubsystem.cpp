@@ -2,24 +2,9 @@
 
 #include "Core/Logging/Log.h"
 #include "Core/Misc/FileHelper.h"
-
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
+#include "GXFogOfWar/FogOfWarPngCodec.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogFogOfWar, Log, All)
-
-namespace
-{
-	void AppendBytes(void* Context, void* Data, int Size)
-	{
-		TArray<uint8>& Out = *static_cast<TArray<uint8>*>(Context);
-		const uint8* Bytes = static_cast<const uint8*>(Data);
-		for (int Index = 0; Index < Size; ++Index)
-		{
-			Out.Add(Bytes[Index]);
-		}
-	}
-}
 
 UGX_FogOfWarSubsystem::UGX_FogOfWarSubsystem()
 {
@@ -61,15 +46,15 @@ bool UGX_FogOfWarSubsystem::EncodePng(int32 Size, const TArray<uint8>& Values, T
 	{
 		return false;
 	}
-	return stbi_write_png_to_func(&AppendBytes, &OutPng, Size, Size, 1, Values.GetData(), Size) != 0 && !OutPng.IsEmpty();
+	return FogOfWarPngCodec::EncodeGrey(Size, Size, Values.GetData(), OutPng);
 }
 
 bool UGX_FogOfWarSubsystem::DecodePng(const TArray<uint8>& Png, int32& OutSize, TArray<uint8>& OutValues, FString& OutError)
 {
-	int Width = 0;
-	int Height = 0;
-	int Channels = 0;
-	if (Png.IsEmpty() || !stbi_info_from_memory(Png.GetData(), Png.Num(), &Width, &Height, &Channels))
+	// Only PNG is read: anything without the PNG signature is refused before a decoder sees it.
+	int32 Width = 0;
+	int32 Height = 0;
+	if (!FogOfWarPngCodec::ReadSize(Png, Width, Height))
 	{
 		OutError = TEXT("not a PNG image");
 		return false;
@@ -79,19 +64,18 @@ bool UGX_FogOfWarSubsystem::DecodePng(const TArray<uint8>& Png, int32& OutSize, 
 		OutError = FString::Printf(TEXT("a %dx%d image is not a fog-of-war texture (square, at most %d cells a side)"), Width, Height, MaxTextureSize);
 		return false;
 	}
-	stbi_uc* Pixels = stbi_load_from_memory(Png.GetData(), Png.Num(), &Width, &Height, &Channels, 1);
-	if (!Pixels)
+	TArray<uint8> Pixels;
+	if (!FogOfWarPngCodec::DecodeGrey(Png, MaxTextureSize, Width, Height, Pixels, OutError))
 	{
-		OutError = FString::Printf(TEXT("the image could not be decoded (%s)"), stbi_failure_reason());
+		return false;
+	}
+	if (Width != Height || Pixels.Num() != Width * Height)
+	{
+		OutError = FString::Printf(TEXT("the image decoded to %dx%d cells, not a square texture"), Width, Height);
 		return false;
 	}
 	OutSize = Width;
-	OutValues.SetNumUninitialized(Width * Height);
-	for (int32 Index = 0; Index < Width * Height; ++Index)
-	{
-		OutValues[Index] = Pixels[Index];
-	}
-	stbi_image_free(Pixels);
+	OutValues = MoveTemp(Pixels);
 	return true;
 }
 

@@ -150,3 +150,61 @@ TEST(GX_FogOfWarSubsystem, RefusesImagesThatAreNotSquareOrTooLarge)
 	EXPECT_FALSE(UGX_FogOfWarSubsystem::EncodePng(4, TArray<uint8>({1, 2, 3}), Png));
 	EXPECT_FALSE(UGX_FogOfWarSubsystem::EncodePng(0, TArray<uint8>(), Png));
 }
+
+TEST(GX_FogOfWarSubsystem, ReadsPngOnly)
+{
+	const auto Bytes = [](std::string_view Text)
+	{
+		TArray<uint8> Out;
+		for (const char Char : Text)
+		{
+			Out.Add(uint8(Char));
+		}
+		return Out;
+	};
+	struct FCase
+	{
+		const char* Label;
+		TArray<uint8> File;
+	};
+	// Files that other image decoders would take; a 2x2 image each.
+	const FCase Cases[] = {
+		{"16-bit PNM", Bytes(std::string_view("P6 2 2 275\n\x01\x02\x03\x04", 15))},
+		{"8-bit PGM", Bytes(std::string_view("P5 2 2 255\n\x01\x02\x03\x04", 15))},
+		{"BMP", Bytes(std::string_view("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x08\0", 30))},
+		{"GIF", Bytes(std::string_view("GIF89a\x02\0\x02\0\0\0\0", 13))},
+		{"JPEG", Bytes(std::string_view("\xff\xd8\xff\xe0\0\x10JFIF\0", 11))},
+		{"PSD", Bytes(std::string_view("8BPS\0\x01\0\0\0\0\0\0\0\x01\0\0\0\x02\0\0\0\x02\0\x08\0\x01", 26))},
+		{"HDR", Bytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 2\n")},
+		{"PNG signature cut short", Bytes(std::string_view("\x89PNG\r\n", 6))},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Label);
+		int32 Size = -1;
+		TArray<uint8> Decoded;
+		FString Error;
+		EXPECT_FALSE(UGX_FogOfWarSubsystem::DecodePng(Case.File, Size, Decoded, Error));
+		EXPECT_EQ(Error, TEXT("not a PNG image"));
+		EXPECT_EQ(Size, -1);
+	}
+
+	// A PNG that is square decodes to one value per cell, whatever its pixel format.
+	TArray<uint8> Values;
+	for (int32 Index = 0; Index < 3 * 3; ++Index)
+	{
+		Values.Add(uint8(Index * 20));
+	}
+	TArray<uint8> Png;
+	ASSERT_TRUE(UGX_FogOfWarSubsystem::EncodePng(3, Values, Png));
+	int32 Size = 0;
+	TArray<uint8> Decoded;
+	FString Error;
+	ASSERT_TRUE(UGX_FogOfWarSubsystem::DecodePng(Png, Size, Decoded, Error)) << *Error;
+	EXPECT_EQ(Size, 3);
+	EXPECT_EQ(Decoded, Values);
+	// Its pixel data cut off is an error, not a texture.
+	TArray<uint8> Cut = Png;
+	Cut.SetNum(Png.Num() - 16);
+	EXPECT_FALSE(UGX_FogOfWarSubsystem::DecodePng(Cut, Size, Decoded, Error));
+}
