@@ -4,6 +4,7 @@
 #include "Core/Misc/Paths.h"
 #include "Engine/Engine/EngineLog.h"
 #include "Object/Reflection/PropertyJson.h"
+#include "Object/UObject/DataValidation.h"
 #include "Object/UObject/Object.h"
 #include "Object/UObject/Package.h"
 #include "Object/UObject/SoftObjectPath.h"
@@ -80,6 +81,79 @@ namespace
 	{
 		static std::recursive_mutex Mutex;
 		return Mutex;
+	}
+
+	// The loads in progress, outermost first. A load reads its file's references, which load in turn
+	// (through the soft-object hook), so a file that refers back to one of these would recurse forever.
+	// Touched only under the load mutex.
+	struct FLoadInProgress
+	{
+		FString ObjectPath;
+		// Set when a reference of this load led back to a load in progress.
+		FString Cycle;
+	};
+
+	TArray<FLoadInProgress>& GetLoadsInProgress()
+	{
+		static TArray<FLoadInProgress> Loads;
+		return Loads;
+	}
+
+	// Marks the loads from the one of ObjectPath to the innermost as failed by the cycle they form; returns
+	// the cycle's text ("A -> B -> A"), empty when ObjectPath is not being loaded.
+	FString MarkCycle(const FString& ObjectPath)
+	{
+		TArray<FLoadInProgress>& Loads = GetLoadsInProgress();
+		int32 Start = INDEX_NONE;
+		for (int32 Index = 0; Index < Loads.Num(); ++Index)
+		{
+			if (Loads[Index].ObjectPath == ObjectPath)
+			{
+				Start = Index;
+				break;
+			}
+		}
+		if (Start == INDEX_NONE)
+		{
+			return FString();
+		}
+		FString Cycle;
+		for (int32 Index = Start; Index < Loads.Num(); ++Index)
+		{
+			Cycle += Loads[Index].ObjectPath + FString(TEXT(" -> "));
+		}
+		Cycle += ObjectPath;
+		for (int32 Index = Start; Index < Loads.Num(); ++Index)
+		{
+			if (Loads[Index].Cycle.IsEmpty())
+			{
+				Loads[Index].Cycle = Cycle;
+			}
+		}
+		return Cycle;
+	}
+
+	struct FScopedLoadInProgress
+	{
+		explicit FScopedLoadInProgress(const FString& ObjectPath) { GetLoadsInProgress().Add(FLoadInProgress{ObjectPath, FString()}); }
+		~FScopedLoadInProgress() { GetLoadsInProgress().Pop(); }
+		FScopedLoadInProgress(const FScopedLoadInProgress&) = delete;
+		FScopedLoadInProgress& operator=(const FScopedLoadInProgress&) = delete;
+		const FString& GetCycle() const { return GetLoadsInProgress().Last().Cycle; }
+	};
+
+	FString JoinErrors(const FDataValidationContext& Context)
+	{
+		FString Joined;
+		for (const FText& Error : Context.GetErrors())
+		{
+			if (!Joined.IsEmpty())
+			{
+				Joined += TEXT("; ");
+			}
+			Joined += Error.ToString();
+		}
+		return Joined;
 	}
 }
 
@@ -170,6 +244,13 @@ UObject* StaticLoadObject(UClass* Class, UObject* Outer, const FString& ObjectPa
 				}
 				return Existing;
 			}
+			const FString Cycle = MarkCycle(Path.ObjectPath);
+			if (!Cycle.IsEmpty())
+			{
+				Error = FString::Printf(TEXT("'%s' refers back to itself: %s"), *Path.ObjectPath, *Cycle);
+				return nullptr;
+			}
+			const FScopedLoadInProgress InProgress(Path.ObjectPath);
 
 			FString Text;
 			if (!FPaths::FileExists(Path.FilePath) || !FFileHelper::LoadFileToString(Text, *Path.FilePath))
@@ -219,12 +300,36 @@ UObject* StaticLoadObject(UClass* Class, UObject* Outer, const FString& ObjectPa
 			// Check the document on a scratch object first, so that a bad file leaves no object
 			// behind that would hold the asset's name.
 			{
-				UObject* Scratch = NewObject<UObject>(GetTransientPackage(), AssetClass);
+				// The scratch object carries the asset's name (its validation names it), in a package of
+				// its own so that the name is free whatever an earlier failed load left for collection.
+				static int32 ScratchCount = 0;
+				UPackage* ScratchPackage = CreatePackage(FString::Printf(TEXT("/Temp/ContentLoader/Check%d"), ScratchCount++));
+				UObject* Scratch = ScratchPackage ? NewObject<UObject>(ScratchPackage, AssetClass, FName(*Path.ObjectName)) : nullptr;
 				FString ReadError;
-				const bool bValid = Scratch && FPropertyJson::JsonToObject(Json, Scratch, &ReadError);
+				bool bValid = Scratch && FPropertyJson::JsonToObject(Json, Scratch, &ReadError);
+				if (bValid && !InProgress.GetCycle().IsEmpty())
+				{
+					ReadError = FString::Printf(TEXT("its references lead back to it: %s"), *InProgress.GetCycle());
+					bValid = false;
+				}
+				if (bValid)
+				{
+					// The asset's own checks of its values.
+					FDataValidationContext Validation;
+					if (Scratch->IsDataValid(Validation) == EDataValidationResult::Invalid)
+					{
+						ReadError = FString::Printf(TEXT("%s is not valid: %s"), *Path.FilePath,
+							Validation.GetNumErrors() > 0 ? *JoinErrors(Validation) : TEXT("refused by its validation"));
+						bValid = false;
+					}
+				}
 				if (Scratch)
 				{
 					Scratch->MarkAsGarbage();
+				}
+				if (ScratchPackage)
+				{
+					ScratchPackage->MarkAsGarbage();
 				}
 				if (!bValid)
 				{

@@ -12,6 +12,10 @@
 // object name equal to the package's last segment, and the resolved file inside Content/ (also
 // through symbolic links). A refused path or a bad file gives null and a clear error.
 //
+// An asset whose references lead back to it (A refers to A, or A -> B -> A) is refused with an error
+// naming the cycle, and so is every asset of the cycle that was being loaded. An asset whose
+// IsDataValid answers Invalid is refused with the errors it reported.
+//
 // Loaded assets stay in memory (rooted) for the rest of the run and are found again by path.
 // Thread-safe (loads are serialised).
 #pragma once
@@ -45,7 +49,8 @@ namespace ContentLoader
 }
 
 // The asset at ObjectPath, loaded on first use. Null (logged, and in OutError) when the path is
-// refused, the file is missing or malformed, or the asset is not of Class. Outer is accepted for the
+// refused, the file is missing or malformed, its references form a cycle, its validation fails, or the
+// asset is not of Class. Outer is accepted for the
 // engine's signature; assets always live in their own package.
 UObject* StaticLoadObject(UClass* Class, UObject* Outer, const FString& ObjectPath, FString* OutError = nullptr);
 

@@ -277,6 +277,14 @@ namespace
 		{
 			return nullptr;
 		}
+		if (!Path.IsNull() && Path.GetAssetName().IsEmpty() && !Path.IsScriptPath())
+		{
+			// The short form "/Game/Folder/Name" names the asset "Name" of its package, like
+			// "/Game/Folder/Name.Name"; the package itself is never what a hard reference means.
+			const FString& Package = Path.GetLongPackageName();
+			const int32 Slash = Package.Find(TEXT("/"), ESearchCase::CaseSensitive, ESearchDir::FromEnd);
+			Path = FSoftObjectPath(Package + FString(TEXT(".")) + Package.Mid(Slash + 1));
+		}
 		return Path.TryLoad();
 	}
 

@@ -3,6 +3,7 @@
 #include "Core/Logging/Log.h"
 #include "Core/Misc/AssertionMacros.h"
 #include "Object/UObject/Class.h"
+#include "Object/UObject/DataValidation.h"
 #include "Object/UObject/ObjectGlobalsPrivate.h"
 #include "Object/UObject/Package.h"
 #include "Object/UObject/UObjectGlobals.h"
@@ -586,6 +587,11 @@ bool UObject::IsA(const UClass* SomeBase) const
 UWorld* UObject::GetWorld() const
 {
 	return OuterPrivate ? OuterPrivate->GetWorld() : nullptr;
+}
+
+EDataValidationResult UObject::IsDataValid(FDataValidationContext& Context) const
+{
+	return EDataValidationResult::NotValidated;
 }
 
 void UObject::MarkAsGarbage()

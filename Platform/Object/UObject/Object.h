@@ -31,6 +31,8 @@ class UClass;
 class UWorld;
 class UObject;
 struct FLifetimeProperty;
+class FDataValidationContext;
+enum class EDataValidationResult : uint8;
 
 namespace Kestrune::ObjectPrivate
 {
@@ -139,6 +141,9 @@ public:
 	virtual void PostInitProperties() {}
 	// After the object's properties were read from a data asset or save record.
 	virtual void PostLoad() {}
+	// Checks the object's data, adding what is wrong to Context (DataValidation.h). The content loader
+	// refuses an asset that answers Invalid. The default has nothing to check.
+	[[nodiscard]] virtual EDataValidationResult IsDataValid(FDataValidationContext& Context) const;
 	// First step of destruction, while every object being collected is still intact. Call Super.
 	virtual void BeginDestroy() {}
 	// Last step before the memory is freed. Call Super.

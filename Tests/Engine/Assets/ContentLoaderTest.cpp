@@ -5,6 +5,7 @@
 #include "Core/Logging/LogCapture.h"
 #include "Engine/Assets/ContentLoader.h"
 #include "Engine/Assets/PrimaryDataAsset.h"
+#include "Object/UObject/DataValidation.h"
 #include "Object/UObject/SoftObjectPtr.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,26 @@
 
 class UTestItemAsset : public UPrimaryDataAsset
 {
-	KCLASS(UTestItemAsset, UPrimaryDataAsset, KPROPERTY(Damage), KPROPERTY(DisplayName), KPROPERTY(Tags), KPROPERTY(Offset))
+	KCLASS(UTestItemAsset, UPrimaryDataAsset, KPROPERTY(Damage), KPROPERTY(DisplayName), KPROPERTY(Tags), KPROPERTY(Offset),
+		KPROPERTY(Next))
 
 public:
 	int32 Damage = 0;
 	FString DisplayName;
 	TArray<FName> Tags;
 	FVector Offset = FVector::ZeroVector;
+	UTestItemAsset* Next = nullptr;
+
+	// Negative damage is refused when the asset loads.
+	EDataValidationResult IsDataValid(FDataValidationContext& Context) const override
+	{
+		if (Damage < 0)
+		{
+			Context.AddError(FText::FromString(FString::Printf(TEXT("Damage %d is negative in Asset: %s"), Damage, *GetName())));
+			return EDataValidationResult::Invalid;
+		}
+		return EDataValidationResult::NotValidated;
+	}
 };
 
 class UTestOtherAsset : public UPrimaryDataAsset
@@ -158,5 +172,72 @@ namespace
 		UTestItemAsset* Fixed = LoadObject<UTestItemAsset>(nullptr, TEXT("/Game/Bad/BadValue"));
 		ASSERT_NE(Fixed, nullptr);
 		EXPECT_EQ(Fixed->Damage, 5);
+	}
+
+	TEST_F(ContentLoaderTest, HardReferencesInTheShortFormResolveToTheAsset)
+	{
+		Project.Write("Content/Chain/Target.json", R"({"$Class": "TestItemAsset", "Damage": 7})");
+		Project.Write("Content/Chain/First.json", R"({"$Class": "TestItemAsset", "Next": "/Game/Chain/Target"})");
+		Project.Write("Content/Chain/Second.json", R"({"$Class": "TestItemAsset", "Next": "/Game/Chain/Target"})");
+		Project.Write("Content/Chain/Long.json", R"({"$Class": "TestItemAsset", "Next": "/Game/Chain/Target.Target"})");
+		FString Error;
+		// The first reference loads the target; the later ones find it (and its package) already there.
+		UTestItemAsset* First = LoadObject<UTestItemAsset>(nullptr, TEXT("/Game/Chain/First"), &Error);
+		ASSERT_NE(First, nullptr) << *Error;
+		UTestItemAsset* Second = LoadObject<UTestItemAsset>(nullptr, TEXT("/Game/Chain/Second"), &Error);
+		ASSERT_NE(Second, nullptr) << *Error;
+		UTestItemAsset* Long = LoadObject<UTestItemAsset>(nullptr, TEXT("/Game/Chain/Long"), &Error);
+		ASSERT_NE(Long, nullptr) << *Error;
+		ASSERT_NE(First->Next, nullptr);
+		EXPECT_EQ(First->Next->Damage, 7);
+		EXPECT_EQ(Second->Next, First->Next);
+		EXPECT_EQ(Long->Next, First->Next);
+		EXPECT_EQ(First->Next->GetPathName(), TEXT("/Game/Chain/Target.Target"));
+	}
+
+	TEST_F(ContentLoaderTest, ReferenceCyclesAreRefusedWithTheCycleNamed)
+	{
+		Project.Write("Content/Cycle/Self.json", R"({"$Class": "TestItemAsset", "Next": "/Game/Cycle/Self.Self"})");
+		Project.Write("Content/Cycle/A.json", R"({"$Class": "TestItemAsset", "Next": "/Game/Cycle/B"})");
+		Project.Write("Content/Cycle/B.json", R"({"$Class": "TestItemAsset", "Next": "/Game/Cycle/C.C"})");
+		Project.Write("Content/Cycle/C.json", R"({"$Class": "TestItemAsset", "Next": "/Game/Cycle/A"})");
+		struct FCase
+		{
+			const TCHAR* Path;
+			const TCHAR* Cycle;
+		};
+		const FCase Cases[] = {
+			{TEXT("/Game/Cycle/Self"), TEXT("/Game/Cycle/Self.Self -> /Game/Cycle/Self.Self")},
+			{TEXT("/Game/Cycle/A"), TEXT("/Game/Cycle/A.A -> /Game/Cycle/B.B -> /Game/Cycle/C.C -> /Game/Cycle/A.A")},
+			// Nothing of the failed cycle stayed behind: starting elsewhere on it fails the same way.
+			{TEXT("/Game/Cycle/C"), TEXT("/Game/Cycle/C.C -> /Game/Cycle/A.A -> /Game/Cycle/B.B -> /Game/Cycle/C.C")},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(*FString(Case.Path));
+			FScopedLogCapture Capture(false);
+			FString Error;
+			EXPECT_EQ(LoadObject<UTestItemAsset>(nullptr, Case.Path, &Error), nullptr);
+			EXPECT_TRUE(Error.Contains(Case.Cycle)) << *Error;
+			EXPECT_TRUE(Capture.Contains(Case.Cycle));
+		}
+		// Once the cycle is broken, the assets load.
+		Project.Write("Content/Cycle/C.json", R"({"$Class": "TestItemAsset", "Damage": 3})");
+		UTestItemAsset* A = LoadObject<UTestItemAsset>(nullptr, TEXT("/Game/Cycle/A"));
+		ASSERT_NE(A, nullptr);
+		ASSERT_NE(A->Next, nullptr);
+		ASSERT_NE(A->Next->Next, nullptr);
+		EXPECT_EQ(A->Next->Next->Damage, 3);
+	}
+
+	TEST_F(ContentLoaderTest, AnAssetThatFailsItsValidationIsRefused)
+	{
+		Project.Write("Content/Checked/Negative.json", R"({"$Class": "TestItemAsset", "Damage": -4})");
+		FScopedLogCapture Capture(false);
+		FString Error;
+		EXPECT_EQ(LoadObject<UTestItemAsset>(nullptr, TEXT("/Game/Checked/Negative"), &Error), nullptr);
+		EXPECT_TRUE(Error.Contains(TEXT("Negative.json is not valid: Damage -4 is negative in Asset: "))) << *Error;
+		EXPECT_TRUE(Capture.Contains(TEXT("Damage -4 is negative")));
+		EXPECT_EQ(StaticFindObject(nullptr, nullptr, TEXT("/Game/Checked/Negative.Negative")), nullptr);
 	}
 }

@@ -3,6 +3,7 @@
 #include "Engine/EngineTestHelpers.h"
 
 #include "Core/Config/ConfigCache.h"
+#include "Core/Logging/LogCapture.h"
 #include "Core/Misc/Paths.h"
 #include "Engine/Assets/ContentLoader.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/KestruneNavigationDeveloperSettings.h"
@@ -46,15 +47,45 @@ namespace
 		EXPECT_EQ(Asset->LOSCollisionChannel, ECC_Visibility);
 	}
 
-	TEST_F(NavGenerationDataTest, GridSizeValidation)
+	TEST_F(NavGenerationDataTest, Validation)
 	{
+		const FString PowerOfTwo = TEXT("Use a grid size dividable by 4 in Asset: DA_ValidationCase");
 		struct FCase
 		{
-			int32 GridSize;
-			bool bValid;
+			const char* Label;
+			void (*Change)(FNavGenerationData&);
+			// One error per entry, in this order; none for a valid asset.
+			TArray<FString> Errors;
 		};
-		const FCase Cases[] = {{1, true}, {2, true}, {4, true}, {8, true}, {16, true}, {32, true}, {0, true},
-			{6, false}, {12, false}, {24, false}, {3, false}, {-16, false}, {INT32_MIN, false}};
+		const FCase Cases[] = {
+			{"grid size 1", [](FNavGenerationData& Data) { Data.GridSize = 1; }, {}},
+			{"grid size 2", [](FNavGenerationData& Data) { Data.GridSize = 2; }, {}},
+			{"grid size 32", [](FNavGenerationData& Data) { Data.GridSize = 32; }, {}},
+			{"grid size 256", [](FNavGenerationData& Data) { Data.GridSize = 256; }, {}},
+			{"grid size 6", [](FNavGenerationData& Data) { Data.GridSize = 6; }, {PowerOfTwo}},
+			{"grid size 12", [](FNavGenerationData& Data) { Data.GridSize = 12; }, {PowerOfTwo}},
+			{"grid size 24", [](FNavGenerationData& Data) { Data.GridSize = 24; }, {PowerOfTwo}},
+			{"grid size 3", [](FNavGenerationData& Data) { Data.GridSize = 3; }, {PowerOfTwo}},
+			{"grid size -16", [](FNavGenerationData& Data) { Data.GridSize = -16; }, {PowerOfTwo}},
+			{"grid size INT32_MAX", [](FNavGenerationData& Data) { Data.GridSize = INT32_MAX; }, {PowerOfTwo}},
+			{"grid size INT32_MIN", [](FNavGenerationData& Data) { Data.GridSize = INT32_MIN; }, {PowerOfTwo}},
+			// The power-of-two test lets these through; the range does not.
+			{"grid size 0", [](FNavGenerationData& Data) { Data.GridSize = 0; },
+				{TEXT("GridSize 0 is outside 1 to 256 in Asset: DA_ValidationCase")}},
+			{"grid size 2^30", [](FNavGenerationData& Data) { Data.GridSize = 1 << 30; },
+				{TEXT("GridSize 1073741824 is outside 1 to 256 in Asset: DA_ValidationCase")}},
+			{"tile size 0", [](FNavGenerationData& Data) { Data.TileSize = 0; },
+				{TEXT("TileSize 0 is outside 1 to 100000 in Asset: DA_ValidationCase")}},
+			{"tile size -100", [](FNavGenerationData& Data) { Data.TileSize = -100; },
+				{TEXT("TileSize -100 is outside 1 to 100000 in Asset: DA_ValidationCase")}},
+			{"tile iterations 0", [](FNavGenerationData& Data) { Data.TileIterationsPerGameFrame = 0; },
+				{TEXT("TileIterationsPerGameFrame 0 is outside 1 to 1000000 in Asset: DA_ValidationCase")}},
+			{"coverage 2e9", [](FNavGenerationData& Data) { Data.CharacterGridCoverage = FIntVector(1, 2000000000, 1); },
+				{TEXT("CharacterGridCoverage.Y 2000000000 is outside 0 to 8 in Asset: DA_ValidationCase")}},
+			{"coverage -1 and grid size 0", [](FNavGenerationData& Data) { Data.CharacterGridCoverage.X = -1; Data.GridSize = 0; },
+				{TEXT("GridSize 0 is outside 1 to 256 in Asset: DA_ValidationCase"),
+					TEXT("CharacterGridCoverage.X -1 is outside 0 to 8 in Asset: DA_ValidationCase")}},
+		};
 		UNavGenerationDataAsset* Asset = NewObject<UNavGenerationDataAsset>(nullptr, UNavGenerationDataAsset::StaticClass(),
 			FName(TEXT("DA_ValidationCase")));
 		ASSERT_NE(Asset, nullptr);
@@ -67,22 +98,32 @@ namespace
 		} const FreeOnExit{Asset};
 		for (const FCase& Case : Cases)
 		{
-			Asset->NavGenerationData.GridSize = Case.GridSize;
+			SCOPED_TRACE(Case.Label);
+			Asset->NavGenerationData = FNavGenerationData();
+			Case.Change(Asset->NavGenerationData);
 			FDataValidationContext Context;
 			const EDataValidationResult Result = Asset->IsDataValid(Context);
-			if (Case.bValid)
+			EXPECT_EQ(Result, Case.Errors.IsEmpty() ? EDataValidationResult::NotValidated : EDataValidationResult::Invalid);
+			ASSERT_EQ(Context.GetNumErrors(), Case.Errors.Num());
+			for (int32 Index = 0; Index < Case.Errors.Num(); ++Index)
 			{
-				EXPECT_EQ(Result, EDataValidationResult::NotValidated) << Case.GridSize;
-				EXPECT_EQ(Context.GetNumErrors(), 0) << Case.GridSize;
-			}
-			else
-			{
-				EXPECT_EQ(Result, EDataValidationResult::Invalid) << Case.GridSize;
-				ASSERT_EQ(Context.GetNumErrors(), 1) << Case.GridSize;
-				EXPECT_EQ(Context.GetErrors()[0].ToString(), FString(TEXT("Use a grid size dividable by 4 in Asset: DA_ValidationCase")))
-					<< Case.GridSize;
+				EXPECT_EQ(Context.GetErrors()[Index].ToString(), Case.Errors[Index]);
 			}
 		}
+	}
+
+	TEST_F(NavGenerationDataTest, AnAssetWithValuesOutOfRangeDoesNotLoad)
+	{
+		EngineTest::FTempProject Project;
+		Project.Write("Content/Nav/DA_ZeroGrid.json",
+			R"({"$Class": "NavGenerationDataAsset", "NavGenerationData": {"GridSize": 0, "TileSize": -5}})");
+		FScopedLogCapture Capture(false);
+		FString Error;
+		EXPECT_EQ(LoadObject<UNavGenerationDataAsset>(nullptr, TEXT("/Game/Nav/DA_ZeroGrid"), &Error), nullptr);
+		EXPECT_TRUE(Error.Contains(TEXT("DA_ZeroGrid.json is not valid: GridSize 0 is outside 1 to 256 in Asset: DA_ZeroGrid; "
+										 "TileSize -5 is outside 1 to 100000 in Asset: DA_ZeroGrid")))
+			<< *Error;
+		EXPECT_TRUE(Capture.Contains(TEXT("GridSize 0 is outside 1 to 256")));
 	}
 
 	TEST_F(NavGenerationDataTest, CapsuleToleranceAndShapeArgs)
@@ -188,6 +229,38 @@ namespace
 		EXPECT_EQ(*CountZero, 1.5f);
 		EXPECT_EQ(Settings->GroundConnections.Color, FColor(1, 2, 3, 4));
 		EXPECT_EQ(Settings->GroundConnections.Thickness, 2.f);
+	}
+
+	TEST_F(NavGenerationDataTest, PoolSizesOutsideTheirRangeKeepTheDefault)
+	{
+		struct FCase
+		{
+			const char* Surface;
+			const char* GridTask;
+		};
+		for (const FCase& Case : {FCase{"100000", "-1"}, FCase{"0", "65"}})
+		{
+			SCOPED_TRACE(Case.Surface);
+			EngineTest::FTempProject Project;
+			Project.Write("Config/DefaultGame.ini", std::string("[KestruneNavigation]\nSurfaceAnalyzeWorkerStartPoolCount=") + Case.Surface
+					+ "\nWorldGridTaskWorkerStartPoolCount=" + Case.GridTask + "\nMaxAStarLoops=40\n");
+			GConfig->Reset();
+			FScopedLogCapture Capture(false);
+			UKestruneNavigationDeveloperSettings* Settings = NewObject<UKestruneNavigationDeveloperSettings>();
+			ASSERT_NE(Settings, nullptr);
+			EXPECT_EQ(Settings->SurfaceAnalyzeWorkerStartPoolCount, 3);
+			EXPECT_EQ(Settings->WorldGridTaskWorkerStartPoolCount, 1);
+			EXPECT_EQ(Settings->MaxAStarLoops, 40) << "the other keys are read";
+			EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::Error,
+						  *FString::Printf(TEXT("[KestruneNavigation] SurfaceAnalyzeWorkerStartPoolCount in Game: %s is outside 1 to 64 threads; keeping 3."),
+							  Case.Surface)),
+				1);
+			EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::Error,
+						  *FString::Printf(TEXT("[KestruneNavigation] WorldGridTaskWorkerStartPoolCount in Game: %s is outside 1 to 64 threads; keeping 1."),
+							  Case.GridTask)),
+				1);
+			EXPECT_FALSE(Settings->LoadConfig());
+		}
 	}
 
 	TEST_F(NavGenerationDataTest, ProjectConfigurationParses)

@@ -6,7 +6,7 @@
 
 #include "Core/CoreTypes.h"
 #include "Engine/Assets/DataAsset.h"
-#include "KestruneGame/AISystem/NavigationSystem/Data/DataValidation.h"
+#include "Object/UObject/DataValidation.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationData.h"
 #include "Physics/CollisionTypes.h"
 
@@ -44,6 +44,18 @@ public:
 
 	[[nodiscard]] const FNavGenerationData& GetNavGenerationData() const { return NavGenerationData; }
 
-	// The grid size must be a power of two (0 passes the test too); otherwise one error naming the asset.
-	virtual EDataValidationResult IsDataValid(FDataValidationContext& Context) const;
+	// The ranges the validation allows: GridSize x TileSize stays far inside 32 bits, and the partitions
+	// kept around one character stay few.
+	static constexpr int32 MaxGridSize = 256;
+	static constexpr int32 MaxTileSize = 100000;
+	static constexpr int32 MaxTileIterationsPerGameFrame = 1000000;
+	static constexpr int32 MaxCharacterGridCoverage = 8;
+
+	// The grid size must be a power of two, else the error "Use a grid size dividable by 4 in Asset: "
+	// and the asset's name; GridSize (1 to MaxGridSize), TileSize (1 to MaxTileSize),
+	// TileIterationsPerGameFrame (1 to MaxTileIterationsPerGameFrame) and each axis of
+	// CharacterGridCoverage (0 to MaxCharacterGridCoverage) outside their ranges add one error each,
+	// naming the key and the asset. Run by the content loader when the asset loads, so a refused asset
+	// never reaches the grid.
+	EDataValidationResult IsDataValid(FDataValidationContext& Context) const override;
 };

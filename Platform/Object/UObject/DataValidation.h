@@ -1,6 +1,7 @@
 // Data validation of assets: a context that collects the errors and warnings of one validation run, and
-// its result. An asset's IsDataValid adds what is wrong to the context and answers Invalid; an asset with
-// nothing to check answers NotValidated.
+// its result. An object's IsDataValid (UObject) adds what is wrong to the context and answers Invalid; an
+// object with nothing to check answers NotValidated. The content loader runs it on every asset it
+// loads and refuses the asset when it answers Invalid.
 #pragma once
 
 #include "Core/Containers/Array.h"
