@@ -17,6 +17,8 @@ namespace KestruneServer
 	namespace
 	{
 		constexpr const char* ProjectDirPrefix = "-ProjectDir=";
+		// A year of game time: beyond it the frame count of a run is no longer a sound integer.
+		constexpr double MaxSeconds = 365.0 * 24.0 * 3600.0;
 
 		bool IsProjectDirArgument(const std::string& Arg)
 		{
@@ -55,19 +57,23 @@ namespace KestruneServer
 				   "                    (default: the source tree the server was built from)");
 		double Seconds = 0.0;
 		CLI::Option* SecondsOption = App.add_option("--seconds", Seconds,
-				"Game time to run, in seconds (a positive number); without it the server runs until SIGINT or SIGTERM")
+				"Game time to run, in seconds (a positive number, at most a year: 31536000); without it the server runs until SIGINT "
+				"or SIGTERM")
 			->check(CLI::Validator(
 				[](std::string& Text) -> std::string {
 					double Value = 0.0;
-					if (!CLI::detail::lexical_cast(Text, Value) || !std::isfinite(Value) || Value <= 0.0)
+					if (!CLI::detail::lexical_cast(Text, Value) || !std::isfinite(Value) || Value <= 0.0 || Value > MaxSeconds)
 					{
-						return "must be a positive number of seconds, got '" + Text + "'";
+						return "must be a positive number of seconds up to 31536000, got '" + Text + "'";
 					}
 					return std::string();
 				},
-				"SECONDS>0", "PositiveSeconds"));
+				"0<SECONDS<=31536000", "PositiveSeconds"));
 		App.add_flag("--fast", OutOptions.bFast, "Run the same fixed-step ticks back to back, not paced to the wall clock");
-		App.add_option("--load-save", OutOptions.LoadSave, "Restart from the game saved in this slot (for example an AutoSave_... slot)");
+		App.add_option("--load-save", OutOptions.LoadSave, "Restart from the game saved in this slot (for example an AutoSave_... slot)")
+			->check(CLI::Validator(
+				[](std::string& Text) -> std::string { return Text.empty() ? std::string("names no save slot") : std::string(); },
+				"SLOT", "SlotName"));
 
 		try
 		{

@@ -9,11 +9,11 @@ namespace KestruneServer
 {
 	struct FServerOptions
 	{
-		// Game seconds to run; unset runs until SIGINT or SIGTERM.
+		// Game seconds to run (more than 0, at most 31536000, a year); unset runs until SIGINT or SIGTERM.
 		std::optional<double> Seconds;
 		// Run the same fixed-step ticks back to back instead of pacing them to the wall clock.
 		bool bFast = false;
-		// The save slot to restart from ("--load-save"); empty hosts a new game.
+		// The save slot to restart from ("--load-save", which must name one); empty hosts a new game.
 		std::string LoadSave;
 		// The project folder ("-ProjectDir=", the engine's form): its Config/ and Content/ are read and
 		// its Saved/ written. Empty keeps the default (the source tree).

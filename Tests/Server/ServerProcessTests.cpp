@@ -163,11 +163,14 @@ namespace
 		};
 		const FRow Rows[] = {
 			{{"--bogus"}, "The following argument was not expected: --bogus"},
-			{{"--seconds", "abc"}, "--seconds: must be a positive number of seconds, got 'abc'"},
-			{{"--seconds", "0"}, "--seconds: must be a positive number of seconds, got '0'"},
+			{{"--seconds", "abc"}, "--seconds: must be a positive number of seconds up to 31536000, got 'abc'"},
+			{{"--seconds", "0"}, "--seconds: must be a positive number of seconds up to 31536000, got '0'"},
 			{{"--seconds", "-3"}, "must be a positive number of seconds"},
 			{{"--seconds", "inf"}, "must be a positive number of seconds"},
 			{{"--seconds"}, "--seconds"},
+			{{"--seconds", "1e18"}, "--seconds: must be a positive number of seconds up to 31536000, got '1e18'"},
+			{{"--seconds", "31536001"}, "up to 31536000"},
+			{{"--load-save", ""}, "--load-save: names no save slot"},
 			{{"--fast", "extra"}, "The following argument was not expected: extra"},
 		};
 		for (const FRow& Row : Rows)

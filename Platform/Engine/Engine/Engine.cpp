@@ -95,13 +95,14 @@ void UEngine::Init()
 		float ConfigRate = FixedFrameRate;
 		if (GConfig->GetFloat(EngineSection, TEXT("FixedFrameRate"), ConfigRate, GEngineIni))
 		{
-			if (ConfigRate > 0.f)
+			if (IsUsableFixedFrameRate(ConfigRate))
 			{
 				FixedFrameRate = ConfigRate;
 			}
 			else
 			{
-				UE_LOG(LogEngine, Error, TEXT("FixedFrameRate=%f is not a positive rate; keeping %f."), ConfigRate, FixedFrameRate);
+				UE_LOG(LogEngine, Error, TEXT("[%s] FixedFrameRate=%g in %s is outside %g to %g frames per second; keeping %g."), EngineSection,
+					ConfigRate, GEngineIni, MinFixedFrameRate, MaxFixedFrameRate, FixedFrameRate);
 			}
 		}
 	}

@@ -9,7 +9,7 @@
 // Headless: there is no rendering, audio or viewport.
 //
 // Config ([/Script/Engine.Engine] in the engine ini): bUseFixedFrameRate (default false) and
-// FixedFrameRate (default 30) choose a fixed tick or real time for FEngineLoop;
+// FixedFrameRate (default 30, 1 to 1000) choose a fixed tick or real time for FEngineLoop;
 // [/Script/EngineSettings.GameMapsSettings] GameInstanceClass names the game instance class
 // (a class path such as "/Script/KestruneGame.KestruneGameInstance"; UGameInstance when unset).
 //
@@ -38,9 +38,14 @@ class UEngine : public UObject
 public:
 	UEngine() = default;
 
-	// Tick rate settings (read from config by Init).
+	// Tick rate settings (read from config by Init). A fixed rate outside MinFixedFrameRate to
+	// MaxFixedFrameRate is refused with an error and the previous rate kept: beyond them one frame's
+	// time or the frames of a run no longer fit the integer counts derived from them.
 	bool bUseFixedFrameRate = false;
 	float FixedFrameRate = 30.f;
+	static constexpr float MinFixedFrameRate = 1.f;
+	static constexpr float MaxFixedFrameRate = 1000.f;
+	[[nodiscard]] static bool IsUsableFixedFrameRate(float Rate) { return Rate >= MinFixedFrameRate && Rate <= MaxFixedFrameRate; }
 
 	// The net mode of the game world that StartGameInstance creates.
 	ENetMode StartNetMode = NM_Standalone;

@@ -19,9 +19,10 @@ bool FEngineLoop::Init(const FEngineLoopInitParams& Params)
 		UE_LOG(LogEngine, Error, TEXT("FEngineLoop::Init: an engine is already running."));
 		return false;
 	}
-	if (Params.FixedFrameRate.IsSet() && !(Params.FixedFrameRate.GetValue() > 0.f))
+	if (Params.FixedFrameRate.IsSet() && !UEngine::IsUsableFixedFrameRate(Params.FixedFrameRate.GetValue()))
 	{
-		UE_LOG(LogEngine, Error, TEXT("FEngineLoop::Init: the frame rate must be positive (got %f)."), Params.FixedFrameRate.GetValue());
+		UE_LOG(LogEngine, Error, TEXT("FEngineLoop::Init: the frame rate must be positive, from %g to %g frames per second (got %g)."),
+			UEngine::MinFixedFrameRate, UEngine::MaxFixedFrameRate, Params.FixedFrameRate.GetValue());
 		return false;
 	}
 	SetCurrentThreadAsGameThread();

@@ -14,7 +14,8 @@ namespace ConfigProperties
 		return ConfigName.IsEmpty() ? FString(GGameIni) : ConfigName;
 	}
 
-	bool LoadConfigProperties(UObject& Object, const FString& Section, const FString& File, TArray<FString>* OutErrors)
+	bool LoadConfigProperties(UObject& Object, const FString& Section, const FString& File, TArray<FString>* OutErrors,
+		const FCheckValue& CheckValue, TArray<FString>* OutRefused)
 	{
 		if (!GConfig)
 		{
@@ -59,6 +60,15 @@ namespace ConfigProperties
 					continue;
 				}
 				bParsed = FPropertyText::ImportText(*Property, Value, Staged.Get(), &Object, &Error);
+			}
+			if (bParsed && CheckValue && !CheckValue(*Property, Staged.Get(), Error))
+			{
+				bAllParsed = false;
+				if (OutRefused)
+				{
+					OutRefused->Add(FString::Printf(TEXT("[%s] %s in %s: %s"), *Section, *Key, *File, *Error));
+				}
+				continue;
 			}
 			if (bParsed)
 			{

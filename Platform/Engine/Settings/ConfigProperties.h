@@ -11,12 +11,21 @@
 #include "Core/Containers/Array.h"
 #include "Core/String/String.h"
 
+#include <functional>
+
+class FProperty;
 class UObject;
 
 namespace ConfigProperties
 {
 	// The config file of the object's class (KCLASS_CONFIG; the game's file when the class names none).
 	FString GetConfigFileName(const UObject& Object);
-	// False when a value was present but could not be read (see OutErrors).
-	bool LoadConfigProperties(UObject& Object, const FString& Section, const FString& File, TArray<FString>* OutErrors = nullptr);
+	// Checks a value read for Property (Value points at one value of its type) before it replaces the
+	// property's value: false, with OutReason saying why ("100000 is outside 1 to 64"), refuses it.
+	using FCheckValue = std::function<bool(const FProperty& Property, const void* Value, FString& OutReason)>;
+
+	// False when a value was present but could not be read (see OutErrors) or was refused by CheckValue
+	// (see OutRefused: "[Section] Key in File: why"); the property then keeps its value.
+	bool LoadConfigProperties(UObject& Object, const FString& Section, const FString& File, TArray<FString>* OutErrors = nullptr,
+		const FCheckValue& CheckValue = nullptr, TArray<FString>* OutRefused = nullptr);
 }

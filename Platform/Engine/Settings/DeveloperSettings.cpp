@@ -36,10 +36,17 @@ bool UDeveloperSettings::LoadConfig()
 {
 	const FString Section = GetConfigSectionName();
 	TArray<FString> Errors;
-	const bool bAllParsed = ConfigProperties::LoadConfigProperties(*this, Section, GetConfigFileName(), &Errors);
+	TArray<FString> Refused;
+	const bool bAllParsed = ConfigProperties::LoadConfigProperties(*this, Section, GetConfigFileName(), &Errors,
+		[this](const FProperty& Property, const void* Value, FString& OutReason) { return CheckConfigValue(Property, Value, OutReason); },
+		&Refused);
 	for (const FString& Error : Errors)
 	{
 		UE_LOG(LogDeveloperSettings, Warning, TEXT("%s: %s; keeping the default."), *GetClass()->GetName(), *Error);
+	}
+	for (const FString& Error : Refused)
+	{
+		UE_LOG(LogDeveloperSettings, Error, TEXT("%s: %s; keeping the default."), *GetClass()->GetName(), *Error);
 	}
 	return bAllParsed;
 }

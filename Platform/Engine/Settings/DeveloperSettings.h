@@ -21,6 +21,8 @@
 #include "Core/String/String.h"
 #include "Object/UObject/Object.h"
 
+class FProperty;
+
 class UDeveloperSettings : public UObject
 {
 	KCLASS(UDeveloperSettings, UObject, KCLASS_FLAGS(CLASS_Abstract), KCLASS_CONFIG(Game))
@@ -41,10 +43,17 @@ public:
 	FString GetConfigFileName() const;
 
 	// Reads every Config property from the section. Answers false when a value was present but
-	// did not parse (the property then keeps its value); missing keys are not errors.
+	// did not parse or was refused by CheckConfigValue (the property then keeps its value, and an
+	// error names the section, key and file); missing keys are not errors.
 	bool LoadConfig();
 	// Reads the files again from disk, then LoadConfig.
 	bool ReloadConfig();
 	// Writes every Config property to the per-user layer of the config file and flushes it.
 	bool SaveConfig();
+
+protected:
+	// A value read for Property (Value points at one value of its type) before it replaces the
+	// property's value: false, with OutReason saying why ("100000 is outside 1 to 64"), refuses it.
+	// Settings whose values have a documented range check them here; the default takes every value.
+	virtual bool CheckConfigValue(const FProperty& Property, const void* Value, FString& OutReason) const { return true; }
 };

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 class UTestLoopGameInstance : public UGameInstance
 {
 	KCLASS(UTestLoopGameInstance, UGameInstance)
@@ -205,13 +208,40 @@ namespace
 		Loop.Exit(); // twice is harmless
 	}
 
-	TEST_F(EngineLoopTest, NonPositiveFrameRateIsRefused)
+	TEST_F(EngineLoopTest, FrameRatesOutOfRangeAreRefused)
 	{
-		FScopedLogCapture Capture(false);
-		FEngineLoopInitParams Params;
-		Params.FixedFrameRate = 0.f;
-		EXPECT_FALSE(Loop.Init(Params));
-		EXPECT_EQ(GEngine, nullptr);
-		EXPECT_TRUE(Capture.Contains(TEXT("positive")));
+		// Rates whose frame time or frame count overflow what is derived from them.
+		for (const float Rate : {0.f, -30.f, 1e-30f, 0.5f, 1e30f, 1001.f, std::numeric_limits<float>::quiet_NaN(),
+				 std::numeric_limits<float>::infinity()})
+		{
+			SCOPED_TRACE(Rate);
+			FScopedLogCapture Capture(false);
+			FEngineLoopInitParams Params;
+			Params.FixedFrameRate = Rate;
+			EXPECT_FALSE(Loop.Init(Params));
+			EXPECT_EQ(GEngine, nullptr);
+			EXPECT_TRUE(Capture.Contains(TEXT("the frame rate must be positive, from 1 to 1000 frames per second")));
+		}
+	}
+
+	TEST_F(EngineLoopTest, ConfiguredFrameRatesOutOfRangeKeepTheDefault)
+	{
+		for (const char* Rate : {"1e30", "1e-30", "0", "-5"})
+		{
+			SCOPED_TRACE(Rate);
+			Project.Write("Config/DefaultEngine.ini",
+				std::string("[/Script/Engine.Engine]\nbUseFixedFrameRate=True\nFixedFrameRate=") + Rate + "\n");
+			GConfig->Reset();
+			FScopedLogCapture Capture(false);
+			FEngineLoopInitParams Params;
+			Params.bPaceToWallClock = false;
+			ASSERT_TRUE(Loop.Init(Params));
+			EXPECT_FLOAT_EQ(Loop.Tick(), 1.f / 30.f);
+			EXPECT_TRUE(Capture.Contains(TEXT("FixedFrameRate=")) && Capture.Contains(TEXT("in Engine is outside 1 to 1000 frames per second; keeping 30")))
+				<< Rate;
+			Loop.Exit();
+			// The next engine takes the same name.
+			CollectGarbage();
+		}
 	}
 }

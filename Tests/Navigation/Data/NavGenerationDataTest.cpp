@@ -252,11 +252,11 @@ namespace
 			EXPECT_EQ(Settings->WorldGridTaskWorkerStartPoolCount, 1);
 			EXPECT_EQ(Settings->MaxAStarLoops, 40) << "the other keys are read";
 			EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::Error,
-						  *FString::Printf(TEXT("[KestruneNavigation] SurfaceAnalyzeWorkerStartPoolCount in Game: %s is outside 1 to 64 threads; keeping 3."),
+						  *FString::Printf(TEXT("[KestruneNavigation] SurfaceAnalyzeWorkerStartPoolCount in Game: %s is outside 1 to 64 threads; keeping the default."),
 							  Case.Surface)),
 				1);
 			EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::Error,
-						  *FString::Printf(TEXT("[KestruneNavigation] WorldGridTaskWorkerStartPoolCount in Game: %s is outside 1 to 64 threads; keeping 1."),
+						  *FString::Printf(TEXT("[KestruneNavigation] WorldGridTaskWorkerStartPoolCount in Game: %s is outside 1 to 64 threads; keeping the default."),
 							  Case.GridTask)),
 				1);
 			EXPECT_FALSE(Settings->LoadConfig());

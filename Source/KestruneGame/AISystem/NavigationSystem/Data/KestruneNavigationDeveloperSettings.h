@@ -59,10 +59,13 @@ public:
 
 	// Nav Cost: tile costs of every navigation set.
 	FNavCostConfig NavCostConfig;
-	// Navigation System: threads of the surface-analysis pool.
+	// Navigation System: threads of the surface-analysis pool (1 to MaxWorkerPoolCount).
 	int32 SurfaceAnalyzeWorkerStartPoolCount = 3;
-	// Navigation System: threads of the grid-task pool.
+	// Navigation System: threads of the grid-task pool (1 to MaxWorkerPoolCount).
 	int32 WorldGridTaskWorkerStartPoolCount = 1;
+	// The most threads a pool may be configured with. A configured count outside 1 to this is
+	// refused with an error naming the file and key, and the default is kept.
+	static constexpr int32 MaxWorkerPoolCount = 64;
 	// Nav Generation: radius (world units) within which the engine navigation mesh is generated around an invoker.
 	float NavigationInvokerGenerationRadius = 3000.f;
 	// Nav Generation: radius beyond which generated engine navigation mesh is removed.
@@ -121,4 +124,7 @@ public:
 
 	FName GetCategoryName() const override { return FName(TEXT("Kestrune")); }
 	FName GetSectionName() const override { return FName(TEXT("Skarn Navigation")); }
+
+protected:
+	bool CheckConfigValue(const FProperty& Property, const void* Value, FString& OutReason) const override;
 };
