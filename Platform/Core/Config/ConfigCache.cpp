@@ -209,9 +209,9 @@ namespace
 					++Index;
 					continue;
 				}
-				if (Next == 'n')
+				if (Next == 'n' || Next == 'r')
 				{
-					Result += '\n';
+					Result += Next == 'n' ? '\n' : '\r';
 					++Index;
 					continue;
 				}
@@ -242,7 +242,11 @@ namespace
 			{
 				Result += "\\n";
 			}
-			else if (C != '\r')
+			else if (C == '\r')
+			{
+				Result += "\\r";
+			}
+			else
 			{
 				Result += C;
 			}

@@ -216,6 +216,26 @@ TEST_F(ConfigCacheTest, SettersFlushOnlyTheUserLayerAndReadBack)
 	EXPECT_FALSE(GConfig->GetInt(TEXT("Other"), TEXT("Count"), Count, GGameUserSettingsIni));
 }
 
+TEST_F(ConfigCacheTest, ValuesWithLineBreaksAndQuotesSurviveAWriteAndRead)
+{
+	const char* const Values[] = {"line\r\nbreak", "carriage\rreturn", "trailing\r", "\rleading", "\n", "\"", "back\\slash\\",
+		"\\r is text", " \t tabbed\t "};
+	const TCHAR* Section = TEXT("S");
+	for (int32 Index = 0; Index < int32(std::size(Values)); ++Index)
+	{
+		GConfig->SetString(Section, *FString::Printf(TEXT("Key%d"), Index), Values[Index], GGameIni);
+	}
+	ASSERT_TRUE(GConfig->Flush(false, GGameIni));
+	GConfig->Reset();
+	for (int32 Index = 0; Index < int32(std::size(Values)); ++Index)
+	{
+		SCOPED_TRACE(Index);
+		FString Read;
+		EXPECT_TRUE(GConfig->GetString(Section, *FString::Printf(TEXT("Key%d"), Index), Read, GGameIni));
+		EXPECT_EQ(Read.ToStdString(), std::string(Values[Index]));
+	}
+}
+
 TEST_F(ConfigCacheTest, RemovingADefaultKeyClearsItInTheUserLayer)
 {
 	WriteDefault("Game", "[S]\nKey=Default\n");
