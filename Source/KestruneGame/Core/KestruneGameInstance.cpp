@@ -5,6 +5,7 @@
 #include "Core/Config/ConfigCache.h"
 #include "Core/Console/ConsoleManager.h"
 #include "Core/Logging/Log.h"
+#include "Engine/Assets/AssetManager.h"
 #include "Engine/World/World.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
 #include "GameplayTags/Tags/NativeGameplayTags.h"
@@ -69,8 +70,32 @@ UCommonSession_HostSessionRequest* UKestruneGameInstance::HostGameFromSave(APlay
 		SaveObject->MarkAsGarbage();
 		return nullptr;
 	}
+	// The map id comes from the file: only a map this game knows is hosted, never the lobby map under
+	// the saved map's name, and never a name that carries travel options ("Sandbox?listen").
+	const FPrimaryAssetId SavedMap = SaveObject->GetMapAssetId();
+	if (!IsKnownMap(SavedMap))
+	{
+		UE_LOG(LogKestrune, Error, TEXT("HostGameFromSave: the save '%s' names the map '%s', which is not a map of this game."), *SaveSlotName,
+			*SaveObject->GetMapAssetIdText());
+		SaveObject->MarkAsGarbage();
+		return nullptr;
+	}
 	SaveSubsystem->SetOutermostSaveGameObject(SaveObject);
-	return HostGameWithLobby(HostingPlayer, SaveObject->GetMapAssetId(), SaveObject->GetWorldSeed());
+	return HostGameWithLobby(HostingPlayer, SavedMap, SaveObject->GetWorldSeed());
+}
+
+bool UKestruneGameInstance::IsKnownMap(const FPrimaryAssetId& Map) const
+{
+	if (!Map.IsValid() || Map.PrimaryAssetType != FPrimaryAssetType(FName(TEXT("Map"))))
+	{
+		return false;
+	}
+	if (Map == LobbyMap)
+	{
+		return true;
+	}
+	const UAssetManager* AssetManager = UAssetManager::GetIfInitialized();
+	return AssetManager && AssetManager->GetPrimaryAssetPath(Map).IsValid();
 }
 
 UCommonSession_HostSessionRequest* UKestruneGameInstance::GenericHostGame(APlayerController* HostingPlayer,

@@ -29,8 +29,9 @@ public:
 
 	UCommonSession_HostSessionRequest* HostGameWithLobby(APlayerController* HostingPlayer, const FPrimaryAssetId& Map, int32 Seed = 0);
 	UCommonSession_HostSessionRequest* HostGameNoLobby(APlayerController* HostingPlayer, const FPrimaryAssetId& Map, int32 Seed = 0);
-	// Hosts with a lobby from the game saved in the slot. The slot name comes from outside: an
-	// invalid one (or a slot that cannot be read) hosts nothing and answers null, with an error.
+	// Hosts with a lobby from the game saved in the slot. The slot name and the saved map come from
+	// outside: an invalid slot name, a slot that cannot be read, or a saved map that IsKnownMap refuses
+	// hosts nothing and answers null, with an error.
 	UCommonSession_HostSessionRequest* HostGameFromSave(APlayerController* HostingPlayer, const FString& SaveSlotName);
 	UCommonSession_HostSessionRequest* GenericHostGame(APlayerController* HostingPlayer, const TMap<FString, FString>& UrlOptions,
 		const FPrimaryAssetId& Map, int32 Seed = 0);
@@ -39,6 +40,8 @@ public:
 	int32 GetCurrentSeed() const { return CurrentSeed; }
 	void SetCurrentSeed(int32 Seed) { CurrentSeed = Seed; }
 	const FPrimaryAssetId& GetLobbyMap() const { return LobbyMap; }
+	// A map this game can host: of type "Map", and the lobby map or a map the asset manager knows.
+	bool IsKnownMap(const FPrimaryAssetId& Map) const;
 	void SetLobbyMap(const FPrimaryAssetId& Map) { LobbyMap = Map; }
 
 	void ServerTravel(const FPrimaryAssetId& Map, const FString& GameMode);

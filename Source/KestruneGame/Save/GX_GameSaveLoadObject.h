@@ -22,6 +22,8 @@ public:
 
 	int32 GetWorldSeed() const { return WorldSeed; }
 	const FPrimaryAssetId& GetMapAssetId() const { return MapAssetId; }
+	// The map id as the record holds it (which may not parse as an id at all).
+	const FString& GetMapAssetIdText() const { return MapAssetIdText; }
 
 	void Initialize(const FString& InSaveName, UGX_SaveLoadObject* InParent, const FString& InFolderName) override;
 	void SerializeSaveLoadObject() override;

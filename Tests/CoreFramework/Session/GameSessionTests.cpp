@@ -5,6 +5,7 @@
 #include "Engine/GameFramework/GameMapLoader.h"
 #include "Engine/GameFramework/GameMode.h"
 #include "Engine/GameFramework/PlayerController.h"
+#include "Engine/SaveGame/SaveGameFile.h"
 #include "Engine/World/World.h"
 #include "GXPlayerStart/GX_PlayerStartSubsystem.h"
 #include "KestruneGame/Core/GX_MutatorSubsystem.h"
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <string>
 #include <vector>
 
 using CoreFrameworkTest::FFrameworkEngine;
@@ -291,6 +293,47 @@ TEST(KestruneGameInstance, HostingFromASaveUsesItsMapAndSeedAndABadSlotHostsNoth
 		EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::Error, TEXT("HostGameFromSave: the save")), 1);
 		EXPECT_EQ(GameInstance->GetCurrentSeed(), 4242);
 	}
+}
+
+TEST(KestruneGameInstance, ASaveNamingAMapThatIsNotTheGamesHostsNothing)
+{
+	FString SlotName;
+	FString FilePath;
+	{
+		FFrameworkEngine Engine;
+		ASSERT_NE(Engine.HostNewGame(77), nullptr);
+		AKestruneGameMode* GameMode = Cast<AKestruneGameMode>(Engine.GetWorld()->GetAuthGameMode());
+		ASSERT_NE(GameMode, nullptr);
+		GGX_WorldSeed = 77;
+		GameMode->StartAutoSave();
+		ASSERT_TRUE(GameMode->GetAutoSaveSaveLoadObject()->Save(true));
+		SlotName = GameMode->GetAutoSaveSaveLoadObject()->GetSaveName();
+		FilePath = GameMode->GetAutoSaveSaveLoadObject()->GetSaveFilePath();
+	}
+	FString Payload;
+	ASSERT_TRUE(FSaveGameFile::ReadFile(FilePath, Payload));
+	const std::string Original = Payload.ToStdString();
+	const std::string SavedMap = "\"Map:Sandbox\"";
+	ASSERT_NE(Original.find(SavedMap), std::string::npos) << Original;
+
+	FFrameworkEngine Engine;
+	UKestruneGameInstance* GameInstance = Engine.GetGameInstance();
+	for (const char* Map : {"\"Map:Nowhere\"", "\"Map:Sandbox?listen\"", "\"Level:Sandbox\"", "\"Sandbox\"", "\"\""})
+	{
+		SCOPED_TRACE(Map);
+		std::string Edited = Original;
+		Edited.replace(Edited.find(SavedMap), SavedMap.size(), Map);
+		ASSERT_TRUE(FSaveGameFile::WriteFile(FilePath, FString(Edited)));
+		FScopedLogCapture Capture(false);
+		EXPECT_EQ(GameInstance->HostGameFromSave(nullptr, SlotName), nullptr);
+		EXPECT_FALSE(GameInstance->GetSubsystem<UCommonSessionSubsystem>()->IsHostingPending());
+		EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::Error, TEXT("which is not a map of this game")), 1);
+		EXPECT_EQ(GameInstance->GetSubsystem<UGX_SaveSubsystem>()->GetOutermostSaveGameObject(), nullptr);
+	}
+	ASSERT_TRUE(FSaveGameFile::WriteFile(FilePath, Payload));
+	ASSERT_NE(GameInstance->HostGameFromSave(nullptr, SlotName), nullptr);
+	EXPECT_EQ(GameInstance->GetCurrentSeed(), 77);
+	std::filesystem::remove_all(std::filesystem::path(*FilePath).parent_path());
 }
 
 TEST(KestruneGameMode, TheMatchWaitsForAPlayerStart)
