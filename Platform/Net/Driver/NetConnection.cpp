@@ -1,5 +1,6 @@
 #include "Net/Driver/NetConnection.h"
 
+#include "Core/HAL/PlatformTime.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/GameFramework/PlayerController.h"
 
@@ -7,6 +8,25 @@ void UNetConnection::SwitchController(APlayerController* PC)
 {
 	Super::SwitchController(PC);
 	OwningActor = PC;
+}
+
+bool UNetConnection::ShouldLogPeerWarning(int32& OutSuppressed)
+{
+	const double Now = FPlatformTime::Seconds();
+	if (PeerWarningWindowStart < 0.0 || Now - PeerWarningWindowStart >= 1.0)
+	{
+		PeerWarningWindowStart = Now;
+		PeerWarningsInWindow = 0;
+	}
+	if (PeerWarningsInWindow >= MaxPeerWarningsPerSecond)
+	{
+		++SuppressedPeerWarnings;
+		return false;
+	}
+	++PeerWarningsInWindow;
+	OutSuppressed = SuppressedPeerWarnings;
+	SuppressedPeerWarnings = 0;
+	return true;
 }
 
 bool UNetConnection::IsOwnerOf(const AActor* Actor) const

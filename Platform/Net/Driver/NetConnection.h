@@ -78,6 +78,12 @@ public:
 	int64 NumPacketsSent = 0;
 	int64 NumBytesSent = 0;
 
+	// Warnings about what the peer sent are limited to MaxPeerWarningsPerSecond a second of wall time,
+	// so that a client cannot flood the server's log. True when this warning may be logged; then
+	// OutSuppressed is the number dropped since the last one logged. False counts it as dropped.
+	static constexpr int32 MaxPeerWarningsPerSecond = 10;
+	bool ShouldLogPeerWarning(int32& OutSuppressed);
+
 private:
 	UNetDriver* Driver = nullptr;
 	TWeakObjectPtr<UNetConnection> Peer;
@@ -85,4 +91,7 @@ private:
 	TArray<TArray<uint8>> Incoming;
 	TMap<uint32, FActorChannel> ActorChannels;
 	bool bClosed = false;
+	double PeerWarningWindowStart = -1.0;
+	int32 PeerWarningsInWindow = 0;
+	int32 SuppressedPeerWarnings = 0;
 };

@@ -13,7 +13,10 @@
 #include "Net/Serialization/FastArraySerializer.h"
 #include "Object/Reflection/Property.h"
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -54,6 +57,43 @@ namespace
 		return true;
 	}
 
+	// A name the peer sent, fit for one log line: quoted, control and non-ASCII bytes escaped, cut to
+	// MaxLoggedNameLength characters, so that it can neither forge lines nor flood them.
+	constexpr int32 MaxLoggedNameLength = 64;
+
+	FString QuoteForLog(const FString& Name)
+	{
+		std::string Quoted = "'";
+		const std::string_view Text = Name.ToView();
+		for (size_t Index = 0; Index < Text.size(); ++Index)
+		{
+			if (Index == size_t(MaxLoggedNameLength))
+			{
+				Quoted += "'... (" + std::to_string(Text.size()) + " bytes)";
+				return FString(Quoted);
+			}
+			const unsigned char Char = static_cast<unsigned char>(Text[Index]);
+			if (Char < 0x20 || Char >= 0x7f || Char == '\'' || Char == '\\')
+			{
+				char Escaped[8];
+				std::snprintf(Escaped, sizeof(Escaped), "\\x%02x", Char);
+				Quoted += Escaped;
+			}
+			else
+			{
+				Quoted += char(Char);
+			}
+		}
+		Quoted += "'";
+		return FString(Quoted);
+	}
+
+	// " (N similar warnings ... were not logged)" after a quiet spell, else nothing.
+	FString SuppressedNote(int32 Suppressed)
+	{
+		return Suppressed > 0 ? FString::Printf(TEXT(" (%d more warnings about this connection were not logged)"), Suppressed) : FString();
+	}
+
 	FString DescribeConnection(const UNetConnection* Connection)
 	{
 		const AActor* Owning = Connection ? Connection->GetOwningActor() : nullptr;
@@ -81,9 +121,13 @@ void UNetDriver::ReceivePacket(UNetConnection* Connection, const TArray<uint8>& 
 		}
 		if (!bOk)
 		{
-			const FString Reason = Reader.IsError() ? Reader.GetError() : (Body.IsError() ? Body.GetError() : FString(TEXT("bad message")));
-			UE_LOG(LogNet, Warning, TEXT("Dropped a malformed packet (%d bytes) from %s: message %d: %s"), Packet.Num(),
-				*DescribeConnection(Connection), int32(Type), *Reason);
+			int32 Suppressed = 0;
+			if (Connection->ShouldLogPeerWarning(Suppressed))
+			{
+				const FString Reason = Reader.IsError() ? Reader.GetError() : (Body.IsError() ? Body.GetError() : FString(TEXT("bad message")));
+				UE_LOG(LogNet, Warning, TEXT("Dropped a malformed packet (%d bytes) from %s: message %d: %s%s"), Packet.Num(),
+					*DescribeConnection(Connection), int32(Type), *Reason, *SuppressedNote(Suppressed));
+			}
 			break;
 		}
 	}
@@ -385,22 +429,29 @@ bool UNetDriver::ReceiveRemoteCall(UNetConnection* Connection, FNetReader& Body)
 	UObject* Object = GetObjectForNetId(NetId);
 	if (!Object)
 	{
-		UE_LOG(LogNet, Verbose, TEXT("Remote call %s on unknown object %u ignored"), *FunctionName, NetId);
+		UE_LOG(LogNet, Verbose, TEXT("Remote call %s on unknown object %u ignored"), *QuoteForLog(FunctionName), NetId);
 		return true;
 	}
 	const FRemoteFunction* Function = FRemoteFunctionRegistry::Find(Object->GetClass(), FName(FunctionName));
 	const ERemoteCallType Expected = bIsServer ? ERemoteCallType::Server : ERemoteCallType::Client;
+	int32 Suppressed = 0;
 	if (!Function || (Function->Type != Expected && (bIsServer || Function->Type != ERemoteCallType::NetMulticast)))
 	{
-		UE_LOG(LogNet, Warning, TEXT("Refused remote call '%s' on %s from %s: not a %s call of %s"), *FunctionName,
-			*Object->GetName(), *DescribeConnection(Connection), bIsServer ? TEXT("server") : TEXT("client"),
-			*Object->GetClass()->GetCppName());
+		if (Connection->ShouldLogPeerWarning(Suppressed))
+		{
+			UE_LOG(LogNet, Warning, TEXT("Refused remote call %s on %s from %s: not a %s call of %s%s"), *QuoteForLog(FunctionName),
+				*Object->GetName(), *DescribeConnection(Connection), bIsServer ? TEXT("server") : TEXT("client"),
+				*Object->GetClass()->GetCppName(), *SuppressedNote(Suppressed));
+		}
 		return true;
 	}
 	if (bIsServer && !Connection->IsOwnerOf(GetOwningActorOf(Object)))
 	{
-		UE_LOG(LogNet, Warning, TEXT("Refused server call %s on %s from %s: the connection does not own it"), *FunctionName,
-			*Object->GetName(), *DescribeConnection(Connection));
+		if (Connection->ShouldLogPeerWarning(Suppressed))
+		{
+			UE_LOG(LogNet, Warning, TEXT("Refused server call %s on %s from %s: the connection does not own it%s"), Function->Name,
+				*Object->GetName(), *DescribeConnection(Connection), *SuppressedNote(Suppressed));
+		}
 		return true;
 	}
 	switch (Function->Receive(Object, Arguments, *this))
@@ -408,10 +459,13 @@ bool UNetDriver::ReceiveRemoteCall(UNetConnection* Connection, FNetReader& Body)
 	case ERemoteCallResult::Executed:
 		return true;
 	case ERemoteCallResult::MalformedArguments:
-		Body.SetError(FString::Printf(TEXT("bad arguments for %s: %s"), *FunctionName, *Arguments.GetError()));
+		Body.SetError(FString::Printf(TEXT("bad arguments for %s: %s"), Function->Name, *Arguments.GetError()));
 		return false;
 	case ERemoteCallResult::ValidationFailed:
-		Kestrune::Net::LogValidationFailed(Object, *Function);
+		if (Connection->ShouldLogPeerWarning(Suppressed))
+		{
+			Kestrune::Net::LogValidationFailed(Object, *Function);
+		}
 		return true;
 	}
 	return true;

@@ -1,9 +1,13 @@
 #include "Core/Logging/LogCapture.h"
+#include "Core/HAL/PlatformProcess.h"
 #include "Core/Math/RandomStream.h"
+#include "Net/Driver/NetConnection.h"
 #include "Net/NetLog.h"
 #include "Net/Replication/NetTestTypes.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -149,6 +153,51 @@ TEST(HostileInput, MalformedPacketsAreDroppedWithALogLine)
 	Hostile.SendFromClient0(GoodThenBad);
 	EXPECT_EQ(Capture.Count(NAME_None, ELogVerbosity::NoLogging, TEXT("Dropped a malformed packet")), 1);
 	EXPECT_EQ(Hostile.Mine->PickedSlots, TArray<int32>({2, 0}));
+}
+
+TEST(HostileInput, ForgedCallNamesAreQuotedBoundedAndRateLimited)
+{
+	FHostileSession Hostile;
+	const uint32 MyId = Hostile.IdOf(Hostile.Mine);
+	const FName Category(LogNet.GetCategoryName());
+	{
+		FScopedLogCapture Capture(false);
+		// A name that would forge a second log line, and one far longer than any function name.
+		Hostile.SendFromClient0(ServerCallPacket(MyId, TEXT("Fake\nLogKestrune: Error: the server is on fire\r'"), IntArgument(1)));
+		Hostile.SendFromClient0(ServerCallPacket(MyId, *FString(std::string(900, 'A')), IntArgument(1)));
+		ASSERT_EQ(Capture.Count(Category, ELogVerbosity::Warning, TEXT("Refused remote call")), 2);
+		EXPECT_EQ(Capture.Count(Category, ELogVerbosity::Warning,
+					  TEXT("Refused remote call 'Fake\\x0aLogKestrune: Error: the server is on fire\\x0d\\x27' on ")),
+			1);
+		EXPECT_EQ(Capture.Count(Category, ELogVerbosity::Warning, *FString(std::string("'") + std::string(64, 'A') + "'... (900 bytes) on ")), 1);
+		EXPECT_FALSE(Capture.Contains(*FString(std::string(65, 'A'))));
+	}
+
+	// A flood of refused calls logs a bounded number of warnings; the rest are counted and reported
+	// with the next warning once the second is over.
+	Hostile.Session.Tick();
+	FPlatformProcess::Sleep(1.05f);
+	{
+		FScopedLogCapture Capture(false);
+		for (int32 Call = 0; Call < 1000; ++Call)
+		{
+			Hostile.SendFromClient0(ServerCallPacket(MyId, TEXT("NoSuchCall"), IntArgument(Call)));
+		}
+		EXPECT_EQ(Capture.Count(Category, ELogVerbosity::Warning, TEXT("Refused remote call")), UNetConnection::MaxPeerWarningsPerSecond);
+		// The other client's warnings are its own.
+		Hostile.Session.Net().GetServerDriver()->ReceivePacket(Hostile.Session.Connection(1),
+			ServerCallPacket(MyId, TEXT("NoSuchCall"), IntArgument(0)));
+		EXPECT_EQ(Capture.Count(Category, ELogVerbosity::Warning, TEXT("Refused remote call")), UNetConnection::MaxPeerWarningsPerSecond + 1);
+	}
+	FPlatformProcess::Sleep(1.05f);
+	FScopedLogCapture Capture(false);
+	Hostile.SendFromClient0(ServerCallPacket(MyId, TEXT("NoSuchCall"), IntArgument(0)));
+	EXPECT_EQ(Capture.Count(Category, ELogVerbosity::Warning,
+				  *FString::Printf(TEXT("(%d more warnings about this connection were not logged)"), 1000 - UNetConnection::MaxPeerWarningsPerSecond)),
+		1);
+	// The calls that are real still run.
+	Hostile.SendFromClient0(ServerCallPacket(MyId, TEXT("ServerPickSlot"), IntArgument(2)));
+	EXPECT_EQ(Hostile.Mine->PickedSlots, TArray<int32>({2}));
 }
 
 TEST(HostileInput, EnumArgumentOutsideItsValuesIsRefused)
