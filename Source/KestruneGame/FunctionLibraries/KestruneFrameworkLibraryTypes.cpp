@@ -15,6 +15,8 @@
 #include "KestruneGame/DebugSystem/DebugDrawer/GX_DebugDrawFunctionLibrary.h"
 #include "KestruneGame/DebugSystem/DebugDrawer/GX_DebugDrawer.h"
 #include "KestruneGame/DebugSystem/KestruneDebugFunctionLibrary.h"
+#include "KestruneGame/DebugSystem/DebugTextInWorld/GX_DebugTextInWorldSubsystem.h"
+#include "KestruneGame/DebugSystem/DebugTextInWorld/GX_DebugTextInWorldSubsystemActor.h"
 #include "KestruneGame/Performance/KestrunePerformanceDisplay.h"
 #include "KestruneGame/Game/Building/GX_PlaceableStructureActor.h"
 #include "KestruneGame/Inventory/GX_InventoryItemDefinition.h"
@@ -45,6 +47,8 @@ namespace KestruneFrameworkLibraryTypes
 		KestruneTriggerPayloads::RegisterPayloadTypes();
 		FGX_CallbackSubsystemPayload_Debug::StaticStruct();
 		FGX_DebugDrawer::StaticStruct();
+		FColoredText::StaticStruct();
+		FTextInWorldData::StaticStruct();
 		FGX_PhysTracer::StaticStruct();
 		FGX_HitResult::StaticStruct();
 		FGX_OverlapResult::StaticStruct();
@@ -73,6 +77,8 @@ namespace KestruneFrameworkLibraryTypes
 		UGX_DebugDrawFunctionLibrary::StaticClass();
 		UKestruneDebugFunctionLibrary::StaticClass();
 		AKestrunePerformanceDisplay::StaticClass();
+		UGX_DebugTextInWorldSubsystem::StaticClass();
+		AGX_DebugTextInWorldSubsystemActor::StaticClass();
 		UKY_HitResultFunctionLibrary::StaticClass();
 		UYK_OverlapResultFunctionLibrary::StaticClass();
 		UKestrunePhysicalMaterial::StaticClass();
