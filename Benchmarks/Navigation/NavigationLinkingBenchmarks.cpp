@@ -1,6 +1,8 @@
 // Linking benchmarks.
-// - One partition's air flow field against a 6-connected breadth-first pass over the same cells (the
-//   least any flood over them can cost).
+// - One partition's air flow field against breadth-first passes over the same cells on a flat array
+//   (a padded 18^3 byte grid, an index queue, neighbours by stride): 6-connected, the least any flood
+//   over them can cost, and 26-connected, the same links the flow field relaxes. As a diagnostic, the
+//   6-connected pass over hash sets of octree tiles.
 // - Memory: the resident size of a world of 1,000 partitions linked by the world grid task worker, per
 //   partition and per walkable tile, and its growth while partitions along a character's way are
 //   analysed again and relinked for 10,000 frames (old parts must be released).
@@ -22,9 +24,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -228,8 +233,84 @@ namespace
 		return std::chrono::duration<double>(T1 - T0).count();
 	}
 
-	// The bound: a 6-connected breadth-first pass from the bottom layer over the same cells, the least
-	// any flood over them can cost. Returns the number of cells reached.
+	// The reference: a breadth-first pass from the bottom layer over the same cells held in a flat byte
+	// array padded by one cell on every side (so that no neighbour needs a bounds test), with a plain
+	// index queue. Connectivity 6 or 26. The array is reset by one copy per run, timed with the pass.
+	// Returns the number of cells reached.
+	struct FFlatBreadthFirst
+	{
+		static constexpr int32 Side = GridSize + 2;
+		std::vector<uint8> Free; // 1 for a cell of the block, 0 for the padding
+		std::vector<uint8> Open; // working copy: 1 while a cell is unreached
+		std::vector<int32> Queue;
+		std::vector<int32> Strides;
+
+		explicit FFlatBreadthFirst(int32 Connectivity) : Free(size_t(Side) * Side * Side, 0), Open(Free.size(), 0), Queue(Free.size(), 0)
+		{
+			for (int32 X = 0; X < GridSize; ++X)
+			{
+				for (int32 Y = 0; Y < GridSize; ++Y)
+				{
+					for (int32 Z = 0; Z < GridSize; ++Z)
+					{
+						Free[size_t(At(X, Y, Z))] = 1;
+					}
+				}
+			}
+			for (int32 DX = -1; DX <= 1; ++DX)
+			{
+				for (int32 DY = -1; DY <= 1; ++DY)
+				{
+					for (int32 DZ = -1; DZ <= 1; ++DZ)
+					{
+						const int32 Manhattan = std::abs(DX) + std::abs(DY) + std::abs(DZ);
+						if (Manhattan == 1 || (Connectivity == 26 && Manhattan > 1))
+						{
+							Strides.push_back(DX + DY * Side + DZ * Side * Side);
+						}
+					}
+				}
+			}
+		}
+
+		static int32 At(int32 X, int32 Y, int32 Z) { return (X + 1) + (Y + 1) * Side + (Z + 1) * Side * Side; }
+
+		int32 Run()
+		{
+			std::memcpy(Open.data(), Free.data(), Free.size());
+			int32 Tail = 0;
+			for (int32 X = 0; X < GridSize; ++X)
+			{
+				for (int32 Y = 0; Y < GridSize; ++Y)
+				{
+					const int32 Seed = At(X, Y, 0);
+					Open[size_t(Seed)] = 0;
+					Queue[size_t(Tail++)] = Seed;
+				}
+			}
+			const int32* const StrideBegin = Strides.data();
+			const int32* const StrideEnd = StrideBegin + Strides.size();
+			uint8* const Cells = Open.data();
+			int32* const Items = Queue.data();
+			for (int32 Head = 0; Head < Tail; ++Head)
+			{
+				const int32 Current = Items[Head];
+				for (const int32* Stride = StrideBegin; Stride != StrideEnd; ++Stride)
+				{
+					const int32 Next = Current + *Stride;
+					if (Cells[Next])
+					{
+						Cells[Next] = 0;
+						Items[Tail++] = Next;
+					}
+				}
+			}
+			return Tail;
+		}
+	};
+
+	// Diagnostic: the 6-connected breadth-first pass over hash sets of octree tiles (what a flood over
+	// the part's own keyed maps costs at the least). Returns the number of cells reached.
 	struct FBreadthFirstBound
 	{
 		TSet<FKestruneOctreeTile> Cells;
@@ -295,7 +376,21 @@ static void BM_AirFlowField(benchmark::State& State)
 }
 BENCHMARK(BM_AirFlowField)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-static void BM_AirBreadthFirstBound(benchmark::State& State)
+static void BM_AirFlatBreadthFirst(benchmark::State& State)
+{
+	FFlatBreadthFirst Reference(int32(State.range(0)));
+	int32 Reached = 0;
+	for (auto _ : State)
+	{
+		Reached = Reference.Run();
+		benchmark::DoNotOptimize(Reached);
+	}
+	State.counters["cells"] = double(Reached);
+	State.counters["cells/s"] = benchmark::Counter(double(Reached), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_AirFlatBreadthFirst)->Arg(6)->Arg(26)->Unit(benchmark::kMicrosecond);
+
+static void BM_AirBreadthFirstOverHashSets(benchmark::State& State)
 {
 	FBreadthFirstBound Bound;
 	int32 Reached = 0;
@@ -307,27 +402,41 @@ static void BM_AirBreadthFirstBound(benchmark::State& State)
 	State.counters["cells"] = double(Reached);
 	State.counters["cells/s"] = benchmark::Counter(double(Reached), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_AirBreadthFirstBound)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AirBreadthFirstOverHashSets)->Unit(benchmark::kMicrosecond);
 
-// Both in one run, alternating: how many times the bound the flow field costs.
+// All in one run, alternating: how many times the 6-connected flat-array pass the flow field costs
+// (the goal is at most 2), and the 26-connected pass and the hash-set pass beside it. Each side is
+// timed by hand around its own work.
 static void BM_AirFlowFieldAgainstBound(benchmark::State& State)
 {
 	const TSharedPtr<FKestruneGridTilePart> Block = MakeAirBlock();
-	FBreadthFirstBound Bound;
-	double FlowSeconds = 0.0, BoundSeconds = 0.0;
+	FFlatBreadthFirst Flat6(6);
+	FFlatBreadthFirst Flat26(26);
+	FBreadthFirstBound OverSets;
+	double FlowSeconds = 0.0, Flat6Seconds = 0.0, Flat26Seconds = 0.0, SetsSeconds = 0.0;
+	const auto Time = [](auto&& Work) {
+		const auto T0 = std::chrono::steady_clock::now();
+		benchmark::DoNotOptimize(Work());
+		return std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
+	};
 	for (auto _ : State)
 	{
 		FlowSeconds += TimeFlowField(Block);
-		const auto T0 = std::chrono::steady_clock::now();
-		benchmark::DoNotOptimize(Bound.Run());
-		BoundSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
+		Flat6Seconds += Time([&] { return Flat6.Run(); });
+		Flat26Seconds += Time([&] { return Flat26.Run(); });
+		SetsSeconds += Time([&] { return OverSets.Run(); });
 	}
+	const double Runs = double(State.iterations());
 	State.counters["cells"] = double(Block->GetAirTiles().Num());
-	State.counters["flow_vs_bound"] = FlowSeconds / BoundSeconds;
-	State.counters["flow_us"] = 1.0e6 * FlowSeconds / double(State.iterations());
-	State.counters["bound_us"] = 1.0e6 * BoundSeconds / double(State.iterations());
+	State.counters["flow_vs_flat6"] = FlowSeconds / Flat6Seconds;
+	State.counters["flow_vs_flat26"] = FlowSeconds / Flat26Seconds;
+	State.counters["flow_vs_hashsets6"] = FlowSeconds / SetsSeconds;
+	State.counters["flow_us"] = 1.0e6 * FlowSeconds / Runs;
+	State.counters["flat6_us"] = 1.0e6 * Flat6Seconds / Runs;
+	State.counters["flat26_us"] = 1.0e6 * Flat26Seconds / Runs;
+	State.counters["hashsets6_us"] = 1.0e6 * SetsSeconds / Runs;
 }
-BENCHMARK(BM_AirFlowFieldAgainstBound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AirFlowFieldAgainstBound)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // 10 x 10 x 10 partitions: the bottom layer holds floors, the rest free air. Each is analysed and
 // linked in turn, as the controller does.

@@ -2,10 +2,15 @@
 // and tile costs, cut into one grid tile part per partition, each with the ring of border tiles just
 // outside its partition, and linked like the world grid task links them), 200 start/goal pairs grouped
 // by straight-line length:
-//  - the tile-level A* against a plain reference A* (binary heap, closed array) on the exported tile
-//    graph of the same parts, same pairs, same run: expansions per second and path costs;
+//  - the tile-level A* against a plain reference A* on the exported tile graph of the same parts, same
+//    pairs, same run: the reference keeps its graph in compact adjacency arrays, its per-node state
+//    in arrays reused across queries and made current by a generation stamp, computes each node's
+//    heuristic once and keeps its open list in a binary heap. Expansions per second, and the path
+//    costs of both against the optimum (an A* with a heuristic that never overestimates). As a
+//    diagnostic, the earlier reference that allocates and clears its arrays on every query;
 //  - the two-level planner (part path, then tile path through it) against flat tile A* (the same tile
-//    search with every part as its corridor): time, path-cost ratio and where the time goes;
+//    search with every part as its corridor): time, the path costs of both against the optimum over
+//    the whole graph, and where the time goes;
 //  - as a diagnostic, the same comparison for an A* whose heuristic never overestimates, to show what
 //    a corridor buys a search that is not near-greedy.
 #include "Core/Math/RandomStream.h"
@@ -252,6 +257,147 @@ namespace
 		return Result;
 	}
 
+	// The planner's heuristic, written out in the reference so that it inlines (the same formula and
+	// precision as the tile search's).
+	FORCEINLINE float PlannerHeuristic(const FVector& From, const FVector& To, float TotalHeightDifference)
+	{
+		constexpr float MinVerticalFactor = 0.3f;
+		constexpr float MinZDistanceToAcknowledge = 50.f;
+		if (TotalHeightDifference >= MinZDistanceToAcknowledge)
+		{
+			const float DZ = float(std::abs(From.Z - To.Z));
+			const float DX = float(From.X - To.X);
+			const float DY = float(From.Y - To.Y);
+			const float DXY = std::sqrt(DX * DX + DY * DY);
+			const float Factor = std::clamp(DZ / (TotalHeightDifference + 1.f), 0.f, 1.f);
+			return float(int32(std::floor(DXY + DZ * (1.f + Factor * (MinVerticalFactor - 1.f)) + 0.5f)));
+		}
+		return float(int32(std::floor(FVector::Dist(From, To) + 0.5)));
+	}
+
+	// The strongest plain reference: A* over compact adjacency (one offset array, one array of
+	// (target, step) links), node state in arrays kept across queries and made current by a generation
+	// stamp (nothing is cleared or allocated per query once grown), the heuristic computed once per
+	// node when it is first reached, and a binary heap of (F, node).
+	class FStampedAStar
+	{
+	public:
+		explicit FStampedAStar(const FTerrain& T)
+		{
+			const size_t Num = T.Tiles.size();
+			First.resize(Num + 1, 0);
+			for (size_t Id = 0; Id < Num; ++Id)
+			{
+				First[Id + 1] = First[Id] + int32(T.Edges[Id].size());
+				for (const auto& [Next, Step] : T.Edges[Id])
+				{
+					Links.push_back({Next, Step});
+				}
+			}
+			Centres.reserve(Num);
+			for (const FKestruneTile& Tile : T.Tiles)
+			{
+				Centres.push_back(PathPlan::TileCenter(Tile, TileSize));
+			}
+			State.resize(Num);
+		}
+
+		FReferenceResult Run(int32 Start, int32 Goal, const std::vector<uint8>& Allowed, EReferenceHeuristic Kind = EReferenceHeuristic::Planner)
+		{
+			++Generation;
+			const FVector GoalCentre = Centres[size_t(Goal)];
+			const float Height = float(std::abs(GoalCentre.Z - Centres[size_t(Start)].Z));
+			const auto H = [&](int32 Id) {
+				switch (Kind)
+				{
+				case EReferenceHeuristic::Planner:
+					return PlannerHeuristic(Centres[size_t(Id)], GoalCentre, Height);
+				case EReferenceHeuristic::TileDistance:
+					return float(FVector::Dist(Centres[size_t(Id)], GoalCentre) / double(TileSize));
+				default:
+					return 0.f;
+				}
+			};
+			const uint8* const Admit = Allowed.empty() ? nullptr : Allowed.data();
+			Heap.clear();
+			FNodeState& StartState = State[size_t(Start)];
+			StartState = FNodeState{Generation, false, 0.f, H(Start), -1};
+			Heap.push_back({StartState.H, Start});
+			FReferenceResult Result;
+			while (!Heap.empty())
+			{
+				std::pop_heap(Heap.begin(), Heap.end(), std::greater<>());
+				const int32 Current = Heap.back().second;
+				Heap.pop_back();
+				FNodeState& CurrentState = State[size_t(Current)];
+				if (CurrentState.bClosed)
+				{
+					continue;
+				}
+				CurrentState.bClosed = true;
+				++Result.Expansions;
+				if (Current == Goal)
+				{
+					Result.Cost = CurrentState.G;
+					for (int32 Id = Goal; Id != -1; Id = State[size_t(Id)].CameFrom)
+					{
+						Result.Path.push_back(Id);
+					}
+					std::reverse(Result.Path.begin(), Result.Path.end());
+					return Result;
+				}
+				const float CurrentG = CurrentState.G;
+				for (int32 Link = First[size_t(Current)]; Link != First[size_t(Current) + 1]; ++Link)
+				{
+					const FLink& Edge = Links[size_t(Link)];
+					if (Admit != nullptr && !Admit[Edge.Target])
+					{
+						continue;
+					}
+					FNodeState& Next = State[size_t(Edge.Target)];
+					const float NewG = CurrentG + Edge.Step;
+					if (Next.Generation != Generation)
+					{
+						Next = FNodeState{Generation, false, NewG, H(Edge.Target), Current};
+					}
+					else if (Next.bClosed || !(NewG < Next.G))
+					{
+						continue;
+					}
+					else
+					{
+						Next.G = NewG;
+						Next.CameFrom = Current;
+					}
+					Heap.push_back({NewG + Next.H, Edge.Target});
+					std::push_heap(Heap.begin(), Heap.end(), std::greater<>());
+				}
+			}
+			return Result;
+		}
+
+	private:
+		struct FLink
+		{
+			int32 Target;
+			float Step;
+		};
+		struct FNodeState
+		{
+			uint32 Generation = 0;
+			bool bClosed = false;
+			float G = 0.f;
+			float H = 0.f;
+			int32 CameFrom = -1;
+		};
+		std::vector<int32> First;
+		std::vector<FLink> Links;
+		std::vector<FVector> Centres;
+		std::vector<FNodeState> State;
+		std::vector<std::pair<float, int32>> Heap;
+		uint32 Generation = 0;
+	};
+
 	float CostOfPath(const FTerrain& T, const FGX_TilePath& Path)
 	{
 		float Cost = 0.f;
@@ -386,14 +532,17 @@ namespace
 		return std::chrono::duration<double>(B - A).count();
 	}
 
-	// Tile A* through each pair's part path against the reference on the exported graph of the same
-	// parts' tiles, same pairs, same run: expanded (closed) nodes per second each, and the path costs,
-	// compared with each other and with the optimum (Dijkstra on the same tiles).
+	// Tile A* through each pair's part path against the stamped reference on the exported graph of the
+	// same parts' tiles, same pairs, same run, alternating: expanded (closed) nodes per second each, and
+	// the path costs against each other and against the optimum on the same tiles (the reference with a
+	// heuristic that never overestimates). The earlier reference, which allocates and clears its arrays
+	// on every query, runs beside them as a diagnostic.
 	void BM_TileAStarAgainstReference(benchmark::State& State)
 	{
 		const FWorld& World = GetWorld(int32(State.range(0)));
 		const FTerrain& T = *World.Terrain;
 		const std::vector<FPair>& Pairs = World.Groups[State.range(1)];
+		FStampedAStar Stamped(T);
 		std::vector<FGX_GridTilePartPath> Paths;
 		std::vector<std::vector<uint8>> Allowed;
 		std::vector<float> Optimal;
@@ -401,12 +550,12 @@ namespace
 		{
 			Paths.push_back(PartPath(T, Pair));
 			Allowed.push_back(TilesOf(T, Paths.back()));
-			Optimal.push_back(ReferenceAStar(T, Pair.Start, Pair.Goal, Allowed.back(), EReferenceHeuristic::None).Cost);
+			Optimal.push_back(Stamped.Run(Pair.Start, Pair.Goal, Allowed.back(), EReferenceHeuristic::TileDistance).Cost);
 		}
-		double OursSeconds = 0.0, ReferenceSeconds = 0.0;
-		int64 OursExpansions = 0, OursPops = 0, ReferenceExpansions = 0;
-		int32 Compared = 0, EqualCosts = 0, BothOptimal = 0, OursOptimal = 0, ReferenceOptimal = 0;
-		double OursCostRatio = 0.0, ReferenceCostRatio = 0.0;
+		double OursSeconds = 0.0, ReferenceSeconds = 0.0, AllocatingSeconds = 0.0;
+		int64 OursExpansions = 0, OursPops = 0, ReferenceExpansions = 0, AllocatingExpansions = 0;
+		int32 Compared = 0, EqualCosts = 0, OursOptimal = 0, ReferenceOptimal = 0;
+		double OursCostRatio = 0.0, ReferenceCostRatio = 0.0, OursWorst = 0.0, ReferenceWorst = 0.0;
 		for (auto _ : State)
 		{
 			for (size_t Index = 0; Index < Pairs.size(); ++Index)
@@ -415,43 +564,51 @@ namespace
 				const auto T0 = FClock::now();
 				const FSearchRun Run = TileSearch(T, Paths[Index], Pairs[Index], Result);
 				const auto T1 = FClock::now();
-				const FReferenceResult Reference = ReferenceAStar(T, Pairs[Index].Start, Pairs[Index].Goal, Allowed[Index]);
+				const FReferenceResult Reference = Stamped.Run(Pairs[Index].Start, Pairs[Index].Goal, Allowed[Index]);
 				const auto T2 = FClock::now();
+				const FReferenceResult Allocating = ReferenceAStar(T, Pairs[Index].Start, Pairs[Index].Goal, Allowed[Index]);
+				const auto T3 = FClock::now();
 				OursSeconds += SecondsBetween(T0, T1);
 				ReferenceSeconds += SecondsBetween(T1, T2);
+				AllocatingSeconds += SecondsBetween(T2, T3);
 				OursExpansions += Run.Expansions;
 				OursPops += Run.Pops;
 				ReferenceExpansions += Reference.Expansions;
+				AllocatingExpansions += Allocating.Expansions;
 				if (Result.IsCompletePath && Reference.Cost >= 0.f && Optimal[Index] > 0.f)
 				{
 					const float Cost = CostOfPath(T, Result.TilePath);
-					const bool bOursOptimal = std::abs(Cost - Optimal[Index]) < 1e-3f;
-					const bool bReferenceOptimal = std::abs(Reference.Cost - Optimal[Index]) < 1e-3f;
+					const double OursRatio = double(Cost) / double(Optimal[Index]);
+					const double ReferenceRatio = double(Reference.Cost) / double(Optimal[Index]);
 					++Compared;
 					EqualCosts += std::abs(Cost - Reference.Cost) < 1e-3f ? 1 : 0;
-					OursOptimal += bOursOptimal ? 1 : 0;
-					ReferenceOptimal += bReferenceOptimal ? 1 : 0;
-					// Where both are optimal their costs are equal by definition; counted to show it holds.
-					BothOptimal += bOursOptimal && bReferenceOptimal && std::abs(Cost - Reference.Cost) < 1e-3f ? 1 : 0;
-					OursCostRatio += double(Cost) / double(Optimal[Index]);
-					ReferenceCostRatio += double(Reference.Cost) / double(Optimal[Index]);
+					OursOptimal += std::abs(Cost - Optimal[Index]) < 1e-3f ? 1 : 0;
+					ReferenceOptimal += std::abs(Reference.Cost - Optimal[Index]) < 1e-3f ? 1 : 0;
+					OursCostRatio += OursRatio;
+					ReferenceCostRatio += ReferenceRatio;
+					OursWorst = std::max(OursWorst, OursRatio);
+					ReferenceWorst = std::max(ReferenceWorst, ReferenceRatio);
 				}
 			}
 		}
 		const double OursRate = double(OursExpansions) / OursSeconds;
 		const double ReferenceRate = double(ReferenceExpansions) / ReferenceSeconds;
+		const double AllocatingRate = double(AllocatingExpansions) / AllocatingSeconds;
 		State.counters["pairs"] = double(Pairs.size());
 		State.counters["ours_exp_per_s"] = OursRate;
 		State.counters["ref_exp_per_s"] = ReferenceRate;
 		State.counters["rate_vs_ref"] = OursRate / ReferenceRate;
+		State.counters["diag_alloc_ref_exp_per_s"] = AllocatingRate;
+		State.counters["diag_rate_vs_alloc_ref"] = OursRate / AllocatingRate;
 		State.counters["ours_pops_per_exp"] = double(OursPops) / double(OursExpansions);
 		State.counters["exp_vs_ref"] = double(OursExpansions) / double(ReferenceExpansions);
 		State.counters["equal_cost_share"] = Compared ? double(EqualCosts) / Compared : 0.0;
-		State.counters["both_optimal_equal_share"] = Compared ? double(BothOptimal) / Compared : 0.0;
 		State.counters["ours_optimal_share"] = Compared ? double(OursOptimal) / Compared : 0.0;
 		State.counters["ref_optimal_share"] = Compared ? double(ReferenceOptimal) / Compared : 0.0;
 		State.counters["ours_cost_vs_opt"] = Compared ? OursCostRatio / Compared : 0.0;
 		State.counters["ref_cost_vs_opt"] = Compared ? ReferenceCostRatio / Compared : 0.0;
+		State.counters["ours_worst_cost_vs_opt"] = OursWorst;
+		State.counters["ref_worst_cost_vs_opt"] = ReferenceWorst;
 	}
 
 	// Two-level planning (the part path, then the tile path through it) against flat tile A* (the same
@@ -467,8 +624,15 @@ namespace
 		FGX_GridTilePartPath Everything;
 		Everything.GridTileParts = T.Parts;
 		const NavGridPathPlanner::FTileSearchSettings Bounded;
+		// The optimum of each pair over the whole graph, from an A* whose heuristic never overestimates.
+		FStampedAStar Optimum(T);
+		std::vector<float> Optimal;
+		for (const FPair& Pair : Pairs)
+		{
+			Optimal.push_back(Optimum.Run(Pair.Start, Pair.Goal, {}, EReferenceHeuristic::TileDistance).Cost);
+		}
 		double PartSeconds = 0.0, CorridorSeconds = 0.0, FlatSeconds = 0.0, FirstRequestSeconds = 0.0;
-		double CostRatio = 0.0, WorstCostRatio = 0.0;
+		double CostRatio = 0.0, WorstCostRatio = 0.0, TwoLevelVsOptimal = 0.0, FlatVsOptimal = 0.0, TwoLevelWorst = 0.0, FlatWorst = 0.0;
 		int64 CorridorExpansions = 0, FlatExpansions = 0, PathTiles = 0, Parts = 0;
 		int32 Compared = 0, Plans = 0;
 		std::vector<FGX_TilePathResult> TwoLevel(Pairs.size()), Flat(Pairs.size());
@@ -506,9 +670,15 @@ namespace
 			{
 				if (TwoLevel[Index].IsCompletePath && Flat[Index].IsCompletePath)
 				{
-					const double Ratio = double(CostOfPath(T, TwoLevel[Index].TilePath)) / double(CostOfPath(T, Flat[Index].TilePath));
+					const double TwoLevelCost = double(CostOfPath(T, TwoLevel[Index].TilePath));
+					const double FlatCost = double(CostOfPath(T, Flat[Index].TilePath));
+					const double Ratio = TwoLevelCost / FlatCost;
 					CostRatio += Ratio;
 					WorstCostRatio = std::max(WorstCostRatio, Ratio);
+					TwoLevelVsOptimal += TwoLevelCost / double(Optimal[Index]);
+					FlatVsOptimal += FlatCost / double(Optimal[Index]);
+					TwoLevelWorst = std::max(TwoLevelWorst, TwoLevelCost / double(Optimal[Index]));
+					FlatWorst = std::max(FlatWorst, FlatCost / double(Optimal[Index]));
 					PathTiles += Flat[Index].TilePath.GetPathLength();
 					++Compared;
 				}
@@ -520,6 +690,10 @@ namespace
 		State.counters["speedup_vs_flat"] = FlatSeconds / TwoLevelSeconds;
 		State.counters["cost_vs_flat"] = Compared ? CostRatio / Compared : 0.0;
 		State.counters["worst_cost_vs_flat"] = WorstCostRatio;
+		State.counters["two_level_cost_vs_opt"] = Compared ? TwoLevelVsOptimal / Compared : 0.0;
+		State.counters["flat_cost_vs_opt"] = Compared ? FlatVsOptimal / Compared : 0.0;
+		State.counters["two_level_worst_cost_vs_opt"] = TwoLevelWorst;
+		State.counters["flat_worst_cost_vs_opt"] = FlatWorst;
 		State.counters["part_search_share"] = PartSeconds / TwoLevelSeconds;
 		State.counters["parts_per_path"] = double(Parts) / double(Plans);
 		State.counters["flat_exp_per_tile"] = PathTiles ? double(FlatExpansions) / double(PathTiles) : 0.0;
@@ -529,7 +703,7 @@ namespace
 		State.counters["first_request_vs_flat"] = FlatSeconds / FirstRequestSeconds;
 	}
 
-	// What a part corridor buys a search that is not near-greedy: the reference A* with a heuristic that
+	// What a part corridor buys a search that is not near-greedy: the stamped reference A* with a heuristic that
 	// never overestimates (straight-line distance in tile edges, where every step costs at least one)
 	// over the whole graph, against the part search plus the same A* held to the part path's tiles.
 	// A diagnostic only: the planner's own heuristic is the one above.
@@ -538,6 +712,7 @@ namespace
 		const FWorld& World = GetWorld(int32(State.range(0)));
 		const FTerrain& T = *World.Terrain;
 		const std::vector<FPair>& Pairs = World.Groups[State.range(1)];
+		FStampedAStar Stamped(T);
 		double FlatSeconds = 0.0, TwoLevelSeconds = 0.0, CostRatio = 0.0;
 		int64 FlatExpansions = 0, CorridorExpansions = 0;
 		int32 Compared = 0;
@@ -546,14 +721,14 @@ namespace
 			for (const FPair& Pair : Pairs)
 			{
 				const auto T0 = FClock::now();
-				const FReferenceResult Flat = ReferenceAStar(T, Pair.Start, Pair.Goal, {}, EReferenceHeuristic::TileDistance);
+				const FReferenceResult Flat = Stamped.Run(Pair.Start, Pair.Goal, {}, EReferenceHeuristic::TileDistance);
 				const auto T1 = FClock::now();
 				const FGX_GridTilePartPath Path = PartPath(T, Pair);
 				const auto T2 = FClock::now();
 				// The corridor's tile mask stands for the part path itself and is not timed.
 				const std::vector<uint8> Allowed = TilesOf(T, Path);
 				const auto T3 = FClock::now();
-				const FReferenceResult Corridor = ReferenceAStar(T, Pair.Start, Pair.Goal, Allowed, EReferenceHeuristic::TileDistance);
+				const FReferenceResult Corridor = Stamped.Run(Pair.Start, Pair.Goal, Allowed, EReferenceHeuristic::TileDistance);
 				const auto T4 = FClock::now();
 				FlatSeconds += SecondsBetween(T0, T1);
 				TwoLevelSeconds += SecondsBetween(T1, T2) + SecondsBetween(T3, T4);

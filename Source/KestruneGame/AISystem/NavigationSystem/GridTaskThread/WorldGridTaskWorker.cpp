@@ -10,7 +10,9 @@
 #include "Core/Misc/AssertionMacros.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
+#include <vector>
 
 std::atomic<int32> FWorldGridTaskWorker::NumWorkers{0};
 std::atomic<int32> FWorldGridTaskWorker::NumWorkingWorkers{0};
@@ -528,78 +530,148 @@ void FWorldGridTaskWorker::MergeIslands(FWorldGridTaskData& InTaskData, const TA
 void FWorldGridTaskWorker::ComputeFlowFieldForIsland(const TSet<TSharedPtr<FKestruneGridTilePart>>& Parts, int32 InGridSize)
 {
 	TRACE_CPUPROFILER_EVENT_SCOPE_STR("SkarnWorldGridTaskWorker::ComputeFlowFieldForIsland");
-	std::deque<FKestruneOctreeTile> Queue;
-	TSet<FKestruneOctreeTile> Visited;
-	Visited.Reserve(350);
-	const FVector Down(0.0, 0.0, -1.0);
+	// The propagation runs on the part's air-cell graph (dense indices, links with their step costs
+	// in connection order), with the costs, the last improving cell and the visited marks in flat
+	// arrays; the records are written once at the end. The steps are those of a first-in first-out
+	// pass over the maps: the same cells are queued in the same order, the same costs compared, and
+	// each record is the one the last improvement of its cell writes.
+	constexpr int32 Untouched = -1;
+	constexpr int32 FirstSeed = -2; // a seed's entry is FirstSeed - its index among the seeds
+	std::vector<float> Costs;
+	std::vector<int32> Writers;
+	std::vector<int32> Queue;
+	std::vector<uint8> Visited;
 	for (const TSharedPtr<FKestruneGridTilePart>& Part : Parts)
 	{
 		if (!Part.IsValid())
 		{
 			continue;
 		}
-		Queue.clear();
-		Visited.Reset();
-		SeedFlowField(Queue, Visited, Part, InGridSize);
-		const FKestruneGridTilePart::FAirTileMap& AirTiles = Part->GetAirTiles();
-		while (!Queue.empty())
+		const TSharedRef<const FKestruneAirTileGraph> GraphRef = Part->GetAirTileGraph();
+		const FKestruneAirTileGraph& Graph = *GraphRef;
+		if (!Graph.HasGround())
 		{
-			const FKestruneOctreeTile Current = Queue.front();
-			Queue.pop_front();
-			const FKestruneAirTileData* CurrentData = AirTiles.Find(Current);
-			if (CurrentData == nullptr)
+			// No ground under any ground-air cell: every air cell points to its vertical neighbour and
+			// nothing is passed on.
+			std::deque<FKestruneOctreeTile> NoQueue;
+			TSet<FKestruneOctreeTile> NoVisited;
+			SeedFlowField(NoQueue, NoVisited, Part, InGridSize);
+			continue;
+		}
+		const int32 Num = Graph.Num();
+		if (Num == 0)
+		{
+			continue;
+		}
+		Costs = Part->GetAirTileFlowFieldCosts();
+		if (Costs.empty())
+		{
+			Costs.assign(size_t(Num), std::numeric_limits<float>::max());
+		}
+		Writers.assign(size_t(Num), Untouched);
+		Visited.assign(size_t(Num), 0);
+		Queue.resize(size_t(Num));
+		int32 Tail = 0;
+		const std::vector<FKestruneAirTileGraph::FSeed>& Seeds = Graph.GetSeeds();
+		for (size_t Seed = 0; Seed < Seeds.size(); ++Seed)
+		{
+			const int32 Cell = Seeds[Seed].Cell;
+			Costs[size_t(Cell)] = 0.0f;
+			Writers[size_t(Cell)] = FirstSeed - int32(Seed);
+			Visited[size_t(Cell)] = 1;
+			Queue[size_t(Tail++)] = Cell;
+		}
+		float* const Cost = Costs.data();
+		int32* const Writer = Writers.data();
+		uint8* const Seen = Visited.data();
+		int32* const Items = Queue.data();
+		const int32* const First = Graph.FirstLinks();
+		// The relaxation, the same for both link layouts: Decode gives a link's target and step cost.
+		const auto Relax = [&](const auto* Links, auto&& Decode) {
+			for (int32 Head = 0; Head < Tail; ++Head)
 			{
-				continue;
-			}
-			// This thread is the only writer of the records, so its own reads need no lock.
-			const float CurrentCost = CurrentData->FlowField.Cost;
-			const FVector CurrentCenter = Current.GetLocation();
-			for (const auto& Connection : CurrentData->AirConnections)
-			{
-				const FKestruneOctreeTile& Next = Connection.Key;
-				const FKestruneAirTileData* NextData = AirTiles.Find(Next);
-				if (NextData == nullptr)
+				const int32 Current = Items[Head];
+				const float CurrentCost = Cost[Current];
+				for (int32 Link = First[Current], End = First[Current + 1]; Link != End; ++Link)
 				{
-					continue;
-				}
-				const FVector NextCenter = Next.GetLocation();
-				const FVector Delta = NextCenter - CurrentCenter;
-				const FVector Direction = Delta.GetSafeNormal(1e-8);
-				const float Dot = float(Direction | Down);
-				float StepCost;
-				if (Dot < -0.9f)
-				{
-					StepCost = 0.5f;
-				}
-				else if (Dot < 0.0f)
-				{
-					StepCost = 4.0f;
-				}
-				else if (Dot == 0.0f)
-				{
-					StepCost = 8.0f;
-				}
-				else
-				{
-					StepCost = 16.0f;
-				}
-				const float NewCost = StepCost + float(Delta.Size()) / float(Current.TileSize) + CurrentCost;
-				if (NewCost < NextData->FlowField.Cost)
-				{
-					FFlowFieldRecord Record;
-					Record.Direction = (CurrentCenter - NextCenter).GetSafeNormal(1e-8);
-					Record.Location = CurrentCenter;
-					Record.NextOctreeTile = Current;
-					Record.Cost = NewCost;
-					Part->SetAirTileFlowField(Next, Record);
-					if (!Visited.Contains(Next))
+					int32 Next;
+					float Weight;
+					Decode(Links[Link], Next, Weight);
+					const float NewCost = Weight + CurrentCost;
+					if (NewCost < Cost[Next])
 					{
-						Visited.Add(Next);
-						Queue.push_back(Next);
+						Cost[Next] = NewCost;
+						Writer[Next] = Current;
+						if (!Seen[Next])
+						{
+							Seen[Next] = 1;
+							Items[Tail++] = Next;
+						}
 					}
 				}
 			}
+		};
+		if (Graph.IsPacked())
+		{
+			const float* const Table = Graph.CostTable();
+			Relax(Graph.PackedLinks(), [Table](uint32 Link, int32& Next, float& Weight) {
+				Next = int32(Link >> FKestruneAirTileGraph::PackedCostBits);
+				Weight = Table[Link & FKestruneAirTileGraph::PackedCostMask];
+			});
 		}
+		else
+		{
+			Relax(Graph.WideLinks(), [](const FKestruneAirTileGraph::FLink& Link, int32& Next, float& Weight) {
+				Next = Link.Target;
+				Weight = Link.Weight;
+			});
+		}
+		// Records point along few distinct steps: their unit directions are kept by step (the same
+		// normalisation of the same difference, so the same bits).
+		struct FDirectionEntry
+		{
+			FVector Delta;
+			FVector Direction;
+			bool bSet = false;
+		};
+		FDirectionEntry Directions[64];
+		const auto DirectionOf = [&Directions](const FVector& Delta) -> const FVector& {
+			const uint64 Hash = (std::bit_cast<uint64>(Delta.X) * 0x9E3779B97F4A7C15ull) ^ (std::bit_cast<uint64>(Delta.Y) * 0xC2B2AE3D27D4EB4Full)
+				^ (std::bit_cast<uint64>(Delta.Z) * 0x165667B19E3779F9ull);
+			FDirectionEntry& Entry = Directions[(Hash ^ (Hash >> 32)) & 63];
+			if (!Entry.bSet || std::bit_cast<uint64>(Entry.Delta.X) != std::bit_cast<uint64>(Delta.X)
+				|| std::bit_cast<uint64>(Entry.Delta.Y) != std::bit_cast<uint64>(Delta.Y) || std::bit_cast<uint64>(Entry.Delta.Z) != std::bit_cast<uint64>(Delta.Z))
+			{
+				Entry.Delta = Delta;
+				Entry.Direction = Delta.GetSafeNormal(1e-8);
+				Entry.bSet = true;
+			}
+			return Entry.Direction;
+		};
+		Part->WriteAirTileFlowFields([&](int32 Position, FFlowFieldRecord& Record) {
+			const int32 Cell = Graph.DenseIndexOfMapPosition(Position);
+			const int32 From = Writer[Cell];
+			if (From == Untouched)
+			{
+				return;
+			}
+			if (From <= FirstSeed)
+			{
+				const FKestruneAirTileGraph::FSeed& Seed = Seeds[size_t(FirstSeed - From)];
+				Record.Direction = Seed.Direction;
+				Record.Location = Seed.GroundCenter;
+				Record.GroundTile = Seed.GroundTile;
+				Record.NextOctreeTile = Graph.GetCell(Cell);
+				Record.Cost = 0.0f;
+				return;
+			}
+			const FVector& FromCenter = Graph.GetCenter(From);
+			Record.Direction = DirectionOf(FromCenter - Graph.GetCenter(Cell));
+			Record.Location = FromCenter;
+			Record.GroundTile.Reset();
+			Record.NextOctreeTile = Graph.GetCell(From);
+			Record.Cost = Cost[Cell];
+		});
 	}
 }
 

@@ -198,6 +198,8 @@ FKestruneGridTilePart::FKestruneGridTilePart(const FKestruneGridTilePart& Other)
 	, PathTileGraph(Other.PathTileGraph)
 	, AirTiles(Other.AirTiles)
 	, GroundAirTiles(Other.GroundAirTiles)
+	, AirTileGraph(Other.GetAirTileGraph())
+	, bFlowFieldWritten(Other.IsFlowFieldWritten())
 	, OpenAreaPathTiles(Other.OpenAreaPathTiles)
 	, BorderTiles(Other.BorderTiles)
 	, OuterBorderTilesToGridTiles(Other.OuterBorderTilesToGridTiles)
@@ -219,6 +221,9 @@ FKestruneGridTilePart::FKestruneGridTilePart(FKestruneGridTilePart&& Other) noex
 	, PathTileGraph(Other.PathTileGraph)
 	, AirTiles(std::move(Other.AirTiles))
 	, GroundAirTiles(std::move(Other.GroundAirTiles))
+	, AirTileGraph(Other.AirTileGraph)
+	, bAirTileGraphStale(Other.bAirTileGraphStale)
+	, bFlowFieldWritten(Other.bFlowFieldWritten)
 	, OpenAreaPathTiles(std::move(Other.OpenAreaPathTiles))
 	, BorderTiles(std::move(Other.BorderTiles))
 	, OuterBorderTilesToGridTiles(std::move(Other.OuterBorderTilesToGridTiles))
@@ -231,6 +236,9 @@ FKestruneGridTilePart::FKestruneGridTilePart(FKestruneGridTilePart&& Other) noex
 	, CenterTile(Other.CenterTile)
 {
 	Other.PathTileGraph = FKestrunePathTileGraph::Empty();
+	Other.AirTileGraph = FKestruneAirTileGraph::Empty();
+	Other.bAirTileGraphStale = false;
+	Other.bFlowFieldWritten = false;
 }
 
 void FKestruneGridTilePart::SetPathTiles(const FPathTileMap& InPathTiles)
@@ -298,12 +306,52 @@ void FKestruneGridTilePart::FloodFillAirTiles(const FKestruneOctreeTile& StartTi
 		}
 	}
 	AirTiles.Shrink();
+	FScopeLock ScopeLock(&PartLock);
+	AirTileGraph = FKestruneAirTileGraph::Build(AirTiles, GroundAirTiles);
+	bAirTileGraphStale = false;
+	bFlowFieldWritten = false;
 }
 
 void FKestruneGridTilePart::AddGroundAirTile(const FKestruneOctreeTile& OctreeTile, const FKestruneAirTileData& AirTileData)
 {
 	FScopeLock ScopeLock(&PartLock);
 	GroundAirTiles.Add(OctreeTile, AirTileData);
+	bAirTileGraphStale = true;
+}
+
+TSharedRef<const FKestruneAirTileGraph> FKestruneGridTilePart::GetAirTileGraph() const
+{
+	FScopeLock ScopeLock(&PartLock);
+	if (bAirTileGraphStale)
+	{
+		AirTileGraph = FKestruneAirTileGraph::Build(AirTiles, GroundAirTiles);
+		bAirTileGraphStale = false;
+	}
+	return AirTileGraph;
+}
+
+bool FKestruneGridTilePart::IsFlowFieldWritten() const
+{
+	FScopeLock ScopeLock(&PartLock);
+	return bFlowFieldWritten;
+}
+
+std::vector<float> FKestruneGridTilePart::GetAirTileFlowFieldCosts() const
+{
+	FScopeLock ScopeLock(&PartLock);
+	std::vector<float> Costs;
+	if (!bFlowFieldWritten && AirTileGraph->Num() == AirTiles.Num() && AirTileGraph->AllCostsUnreached())
+	{
+		return Costs;
+	}
+	// The graph is current here: callers took it first, which builds it when it was stale.
+	Costs.resize(size_t(AirTiles.Num()));
+	int32 Position = 0;
+	for (const auto& Pair : AirTiles)
+	{
+		Costs[size_t(AirTileGraph->DenseIndexOfMapPosition(Position++))] = Pair.Value.FlowField.Cost;
+	}
+	return Costs;
 }
 
 void FKestruneGridTilePart::AddBorderTile(const FKestruneTile& Tile, const FKestruneBorderTile& BorderTile)
@@ -403,6 +451,7 @@ void FKestruneGridTilePart::SetAirTileFlowField(const FKestruneOctreeTile& AirTi
 	if (FKestruneAirTileData* Data = AirTiles.Find(AirTile))
 	{
 		Data->FlowField = FlowField;
+		bFlowFieldWritten = true;
 	}
 }
 

@@ -28,6 +28,7 @@
 #include "Core/HAL/CriticalSection.h"
 #include "Core/Templates/SharedPointer.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneAirTileData.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneAirTileGraph.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneBorderTile.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneOctreeTile.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathTileData.h"
@@ -36,6 +37,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 struct FKestruneGridTilePart;
 
@@ -113,6 +115,23 @@ struct FKestruneGridTilePart : public TSharedFromThis<FKestruneGridTilePart>
 	void AddValidAirBorderTileConnections(const FKestruneOctreeTile& AirTile, const TArray<FKestruneOctreeTile>& TouchingTiles);
 	// Overwrites the flow-field record of one own air cell; nothing for other cells.
 	void SetAirTileFlowField(const FKestruneOctreeTile& AirTile, const FFlowFieldRecord& FlowField);
+	// Under PartLock, hands the record of every air cell to Write(position, record), in the order of the
+	// air-cell map (the graph gives each position's dense index).
+	template <typename WriteType>
+	void WriteAirTileFlowFields(WriteType&& Write)
+	{
+		FScopeLock ScopeLock(&PartLock);
+		bFlowFieldWritten = true;
+		int32 Index = 0;
+		for (auto& Pair : AirTiles)
+		{
+			Write(Index++, Pair.Value.FlowField);
+		}
+	}
+	// The cost of every air cell's record so far, by the cell's dense index in the air-cell graph (take
+	// the graph first); empty when no record has been written since the cells were filled and all of
+	// them carried the unreached cost.
+	std::vector<float> GetAirTileFlowFieldCosts() const;
 	void SetIslandId(int32 InIslandId) { IslandId.store(InIslandId, std::memory_order_release); }
 	// Copies of the worker-side maps.
 	FPartConnectionMap GetWorkerGridTilePartConnections() const;
@@ -149,6 +168,9 @@ struct FKestruneGridTilePart : public TSharedFromThis<FKestruneGridTilePart>
 	const FAirTileMap& GetGroundAirTiles() const { return GroundAirTiles; }
 	bool HasPathTiles() const { return !PathTiles.IsEmpty(); }
 	bool HasOpenAreaPathTiles() const { return !OpenAreaPathTiles.IsEmpty(); }
+	// The air cells, their connections and the flow field's seeds as the flow field reads them; built
+	// now when ground-air cells were added since the air cells were filled.
+	TSharedRef<const FKestruneAirTileGraph> GetAirTileGraph() const;
 	const TArray<FKestruneTile>& GetOpenAreaPathTiles() const { return OpenAreaPathTiles; }
 	// Unset when Index lies outside the open-area tiles.
 	TOptional<FKestruneTile> GetOpenAreaPathTile(int32 Index) const
@@ -201,6 +223,7 @@ private:
 	void RemoveTileFromPathTiles(const FKestruneTile& Tile);
 	void RemoveTileFromNeighborGridTileParts(const FKestruneTile& Tile);
 	FVector GetTileCenter(const FKestruneTile& Tile) const;
+	bool IsFlowFieldWritten() const;
 
 	std::atomic<int32> IslandId{-1};
 	FKestruneTile GridTile;
@@ -211,6 +234,12 @@ private:
 	TSharedRef<const FKestrunePathTileGraph> PathTileGraph = FKestrunePathTileGraph::Empty();
 	FAirTileMap AirTiles;
 	FAirTileMap GroundAirTiles;
+	// Built from AirTiles and GroundAirTiles when the air cells are filled; stale once a ground-air cell
+	// is added after that (then built again when asked for).
+	mutable TSharedRef<const FKestruneAirTileGraph> AirTileGraph = FKestruneAirTileGraph::Empty();
+	mutable bool bAirTileGraphStale = false;
+	// A flow-field record has been written since the air cells were filled.
+	bool bFlowFieldWritten = false;
 	TArray<FKestruneTile> OpenAreaPathTiles;
 	TMap<FKestruneTile, FKestruneBorderTile> BorderTiles;
 	TMap<FKestruneTile, TArray<FKestruneTile>> OuterBorderTilesToGridTiles;
