@@ -102,7 +102,7 @@ private:
 		if (UE_VLOG_ACTIVE()) \
 		{ \
 			::FVisualLogger::Get().Text((Owner), FName((CategoryName).GetCategoryName()), ::ELogVerbosity::Verbosity, \
-				FString::Printf(Format, ##__VA_ARGS__)); \
+				FString::Printf(Format __VA_OPT__(,) __VA_ARGS__)); \
 		} \
 	} while (false)
 
@@ -112,12 +112,12 @@ private:
 		if (UE_VLOG_ACTIVE()) \
 		{ \
 			::FVisualLogger::Get().Segment((Owner), FName((CategoryName).GetCategoryName()), ::ELogVerbosity::Verbosity, (SegmentStart), \
-				(SegmentEnd), (Color), float(Thickness), FString::Printf(Format, ##__VA_ARGS__)); \
+				(SegmentEnd), (Color), float(Thickness), FString::Printf(Format __VA_OPT__(,) __VA_ARGS__)); \
 		} \
 	} while (false)
 
 #define UE_VLOG_SEGMENT(Owner, CategoryName, Verbosity, SegmentStart, SegmentEnd, Color, Format, ...) \
-	UE_VLOG_SEGMENT_THICK(Owner, CategoryName, Verbosity, SegmentStart, SegmentEnd, Color, 0, Format, ##__VA_ARGS__)
+	UE_VLOG_SEGMENT_THICK(Owner, CategoryName, Verbosity, SegmentStart, SegmentEnd, Color, 0, Format __VA_OPT__(,) __VA_ARGS__)
 
 #define UE_VLOG_LOCATION(Owner, CategoryName, Verbosity, LogLocation, Radius, Color, Format, ...) \
 	do \
@@ -125,7 +125,7 @@ private:
 		if (UE_VLOG_ACTIVE()) \
 		{ \
 			::FVisualLogger::Get().Location((Owner), FName((CategoryName).GetCategoryName()), ::ELogVerbosity::Verbosity, (LogLocation), \
-				float(Radius), (Color), 0.f, FString::Printf(Format, ##__VA_ARGS__)); \
+				float(Radius), (Color), 0.f, FString::Printf(Format __VA_OPT__(,) __VA_ARGS__)); \
 		} \
 	} while (false)
 
@@ -135,7 +135,7 @@ private:
 		if (UE_VLOG_ACTIVE()) \
 		{ \
 			::FVisualLogger::Get().Arrow((Owner), FName((CategoryName).GetCategoryName()), ::ELogVerbosity::Verbosity, (SegmentStart), \
-				(SegmentEnd), (Color), FString::Printf(Format, ##__VA_ARGS__)); \
+				(SegmentEnd), (Color), FString::Printf(Format __VA_OPT__(,) __VA_ARGS__)); \
 		} \
 	} while (false)
 
@@ -145,12 +145,12 @@ private:
 		if (UE_VLOG_ACTIVE()) \
 		{ \
 			::FVisualLogger::Get().Disc((Owner), FName((CategoryName).GetCategoryName()), ::ELogVerbosity::Verbosity, (Center), (UpAxis), \
-				float(Radius), (Color), float(Thickness), FString::Printf(Format, ##__VA_ARGS__)); \
+				float(Radius), (Color), float(Thickness), FString::Printf(Format __VA_OPT__(,) __VA_ARGS__)); \
 		} \
 	} while (false)
 
 #define UE_VLOG_CIRCLE(Owner, CategoryName, Verbosity, Center, UpAxis, Radius, Color, Format, ...) \
-	UE_VLOG_CIRCLE_THICK(Owner, CategoryName, Verbosity, Center, UpAxis, Radius, Color, 0, Format, ##__VA_ARGS__)
+	UE_VLOG_CIRCLE_THICK(Owner, CategoryName, Verbosity, Center, UpAxis, Radius, Color, 0, Format __VA_OPT__(,) __VA_ARGS__)
 
 #define UE_VLOG_BOX(Owner, CategoryName, Verbosity, LogBox, Color, Format, ...) \
 	do \
@@ -158,6 +158,6 @@ private:
 		if (UE_VLOG_ACTIVE()) \
 		{ \
 			::FVisualLogger::Get().Box((Owner), FName((CategoryName).GetCategoryName()), ::ELogVerbosity::Verbosity, (LogBox), (Color), \
-				FString::Printf(Format, ##__VA_ARGS__)); \
+				FString::Printf(Format __VA_OPT__(,) __VA_ARGS__)); \
 		} \
 	} while (false)
