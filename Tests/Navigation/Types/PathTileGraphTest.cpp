@@ -75,7 +75,7 @@ namespace
 			for (int32 Index = 0; Index < Neighbor->NumConnections; ++Index, ++Connection)
 			{
 				Links.push_back({Neighbor->Tile, Neighbor->LocalIndex, Connection->ConnectionCost, Connection->ConnectionDistance,
-					Connection->ConnectingPoint});
+					Graph.GetConnectingPoint(Connection)});
 			}
 		}
 		return Links;

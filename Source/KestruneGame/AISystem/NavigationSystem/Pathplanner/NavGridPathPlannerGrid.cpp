@@ -191,7 +191,6 @@ namespace
 		std::vector<FPartPtr> Holders;
 		std::vector<FOpenEntry> Heap;
 		FOpenSlots Slots;
-		TArray<FPartPtr> Neighbors;
 
 		void Begin(int32 ExpectedParts)
 		{
@@ -204,7 +203,6 @@ namespace
 		void End()
 		{
 			Holders.clear();
-			Neighbors.Reset();
 		}
 
 		FORCEINLINE int32 Find(const FKestruneGridTilePart* Part) const { return Index.Find(FSearchKey{FKestruneTile(0, 0, 0), Part}); }
@@ -295,7 +293,6 @@ void NavGridPathPlanner::FindGridPath(FGX_GridTilePathResult& OutResult, const T
 		UKestrunePerformanceFunctionLibrary::StartTimer(TimerName);
 		TRACE_CPUPROFILER_EVENT_SCOPE_STR("NavGridPathPlanner::FindShortestGridTilePartPath");
 		Storage->Open(StartHandle);
-		TArray<FPartPtr>& Neighbors = Storage->Neighbors;
 		for (int32 Current = Storage->PopLowest(); Current != INDEX_NONE; Current = Storage->PopLowest())
 		{
 			const FPartPtr& CurrentGridTilePart = Storage->Holders[size_t(Current)];
@@ -315,10 +312,10 @@ void NavGridPathPlanner::FindGridPath(FGX_GridTilePathResult& OutResult, const T
 			}
 			const float CurrentG = Storage->Nodes[size_t(Current)].G;
 			const FKestruneTile& CurrentCenter = CurrentGridTilePart->GetCenterTile();
-			Neighbors.Reset();
-			CurrentGridTilePart->GetGridTilePartNeighbors(Neighbors);
-			for (const FPartPtr& Neighbor : Neighbors)
+			// The connected parts in the connection map's order, read in place.
+			for (const auto& Connection : CurrentGridTilePart->GetGridTilePartConnectionMap())
 			{
+				const FPartPtr& Neighbor = Connection.Key;
 				if (!Neighbor.IsValid())
 				{
 					continue;

@@ -26,7 +26,8 @@ namespace
 
 	// One node of the tile search: a tile searched in one part (the part's slot in the search, the
 	// tile's index in that part's graph, INDEX_NONE when the part does not hold it, and its links there),
-	// its costs, its predecessor's handle and whether it has been expanded.
+	// its costs, its predecessor's handle and whether it has been expanded. The point assigned to the
+	// tile, read only when the path is walked back, is kept by handle in an array of its own.
 	struct FTileSearchNode
 	{
 		FKestruneTile Tile;
@@ -37,7 +38,13 @@ namespace
 		int32 CameFrom = INDEX_NONE;
 		FKestrunePathTileGraph::FTileLinks Links;
 		bool bClosed = false;
-		FVector ExactPosition = FVector::ZeroVector;
+	};
+	// A node as the walk back along the predecessors reads it.
+	struct FTileChainNode
+	{
+		const FKestruneTile& Tile;
+		const FVector& ExactPosition;
+		int32 CameFrom;
 	};
 
 	// An open-list entry: a node handle and its F at the time of the push.
@@ -77,6 +84,7 @@ namespace
 	struct FTileSearchStorage
 	{
 		std::vector<FTileSearchNode> Nodes;
+		std::vector<FVector> ExactPositions;
 		std::vector<FTileOpenEntry> Heap;
 		std::vector<int32> ClosedOrder;
 		// The parts the search has read, one slot per part.
@@ -233,7 +241,7 @@ namespace
 		int32 Guard = NumNodes + 1;
 		while (!(Current == StartHandle) && Guard-- > 0)
 		{
-			const auto& Node = NodeOf(Current);
+			decltype(auto) Node = NodeOf(Current);
 			const HandleType Previous = PreviousOf(Node);
 			const FVector Direction = (NodeOf(Previous).ExactPosition - Node.ExactPosition).GetSafeNormal();
 			if (!(bMerge && !Tiles.IsEmpty() && (Direction | LastDirection) >= Threshold))
@@ -244,7 +252,7 @@ namespace
 			}
 			Current = Previous;
 		}
-		const auto& Start = NodeOf(StartHandle);
+		decltype(auto) Start = NodeOf(StartHandle);
 		Tiles.Add(Start.Tile);
 		Locations.Add(Start.ExactPosition);
 		OutTilePath.InsertAll(Tiles, Locations);
@@ -335,6 +343,7 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 	// the whole search, their graphs by the slots.
 	TScopedSearchBuffers<FTileSearchStorage> Storage;
 	std::vector<FTileSearchNode>& Nodes = Storage->Nodes;
+	std::vector<FVector>& ExactPositions = Storage->ExactPositions;
 	std::vector<FTileOpenEntry>& OpenList = Storage->Heap;
 	std::vector<int32>& ClosedOrder = Storage->ClosedOrder;
 	std::vector<FPartSlot>& Slots = Storage->Slots;
@@ -348,6 +357,7 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 		~FReleaseGraphs() { Slots.clear(); }
 	} ReleaseGraphs{Slots};
 	Nodes.clear();
+	ExactPositions.clear();
 	OpenList.clear();
 	ClosedOrder.clear();
 	Slots.clear();
@@ -369,6 +379,7 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 			Estimate += Part.IsValid() ? Part->GetPathTiles().Num() : 0;
 		}
 		Nodes.reserve(size_t(Estimate));
+		ExactPositions.reserve(size_t(Estimate));
 		OpenList.reserve(size_t(Estimate));
 		ClosedOrder.reserve(size_t(Estimate));
 	}
@@ -435,7 +446,7 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 		}
 		StartNode.GCost = 0.f;
 		StartNode.HCost = HeuristicOf(ActualStart);
-		StartNode.ExactPosition = ActualStart;
+		ExactPositions.push_back(ActualStart);
 		if (StartNode.LocalIndex != INDEX_NONE)
 		{
 			Handles[size_t(Slots[size_t(StartSlot)].Base + StartNode.LocalIndex)] = FHandleCell{Stamp, StartHandle};
@@ -541,6 +552,7 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 					// The heuristic depends on the tile alone, so a node keeps the one it was made with.
 					NeighborHandle = int32(Nodes.size());
 					FTileSearchNode& Made = Nodes.emplace_back();
+					ExactPositions.emplace_back(FVector::ZeroVector);
 					Made.Tile = Neighbor->Tile;
 					Made.Slot = Slot;
 					Made.LocalIndex = Neighbor->LocalIndex;
@@ -568,7 +580,7 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 					{
 						NeighborNode.GCost = NewG;
 						NeighborNode.CameFrom = Current;
-						NeighborNode.ExactPosition = Connection->ConnectingPoint;
+						ExactPositions[size_t(NeighborHandle)] = Graph->GetConnectingPoint(Connection);
 						HeapPush(OpenList, FTileOpenEntry{NeighborHandle, NeighborNode.HCost + NewG});
 					}
 				}
@@ -601,8 +613,11 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 		}
 		OutResult.TilePath = FGX_TilePath(TileSize);
 		ReconstructChain(OutResult.TilePath, StartHandle, EndHandle, int32(Nodes.size()), Settings.PathDirectionDegreeSensitivity,
-			[&Nodes](int32 Handle) -> const FTileSearchNode& { return Nodes[size_t(Handle)]; },
-			[](const FTileSearchNode& Node) { return Node.CameFrom; });
+			[&Nodes, &ExactPositions](int32 Handle) {
+				const FTileSearchNode& Node = Nodes[size_t(Handle)];
+				return FTileChainNode{Node.Tile, ExactPositions[size_t(Handle)], Node.CameFrom};
+			},
+			[](const FTileChainNode& Node) { return Node.CameFrom; });
 		OutResult.TilePath.TargetTile = TargetTile;
 		OutResult.IsCompletePath = EndTile == TargetTile;
 	}

@@ -196,6 +196,8 @@ struct FKestruneGridTilePart : public TSharedFromThis<FKestruneGridTilePart>
 
 	// Game-thread connections.
 	FPartConnectionMap GetGridTilePartConnections() const { return GridTilePartConnections; }
+	// The same map, not copied: for readers on the game thread that only walk it.
+	const FPartConnectionMap& GetGridTilePartConnectionMap() const { return GridTilePartConnections; }
 	int32 GetGridTilePartNeighbors(TArray<TSharedPtr<FKestruneGridTilePart>>& OutNeighbors) const;
 	FAirPartConnectionMap GetAirBorderTiles() const { return AirGridTilePartConnections; }
 	// The own border tiles toward Other; when Other is not connected, those toward the first connected

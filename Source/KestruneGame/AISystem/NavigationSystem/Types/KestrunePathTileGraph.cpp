@@ -74,7 +74,8 @@ TSharedRef<const FKestrunePathTileGraph> FKestrunePathTileGraph::Build(const TMa
 			Out.NumConnections = Neighbor.Value.Num();
 			for (const FKestrunePathConnection& Connection : Neighbor.Value)
 			{
-				G.Connections.push_back(FConnection{Connection.ConnectingPoint, Connection.ConnectionCost, Connection.ConnectionDistance});
+				G.Connections.push_back(FConnection{Connection.ConnectionCost, Connection.ConnectionDistance});
+				G.ConnectingPoints.push_back(Connection.ConnectingPoint);
 			}
 		}
 	}
@@ -88,6 +89,7 @@ TSharedRef<const FKestrunePathTileGraph> FKestrunePathTileGraph::Build(const TMa
 	}
 	G.Neighbors.shrink_to_fit();
 	G.Connections.shrink_to_fit();
+	G.ConnectingPoints.shrink_to_fit();
 	return Graph;
 }
 

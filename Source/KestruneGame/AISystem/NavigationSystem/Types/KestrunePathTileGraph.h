@@ -21,10 +21,10 @@ struct FKestrunePathTileData;
 
 struct FKestrunePathTileGraph
 {
-	// What the search reads of one connection.
+	// What the search reads of one connection for every step it weighs; the point the connection
+	// reaches, read only when the step improves a tile, is kept apart (GetConnectingPoint).
 	struct FConnection
 	{
-		FVector ConnectingPoint = FVector::ZeroVector;
 		float ConnectionCost = 0.f;
 		float ConnectionDistance = 0.f;
 	};
@@ -79,6 +79,11 @@ struct FKestrunePathTileGraph
 	[[nodiscard]] const FNeighbor* NeighborsEnd(const FTileLinks& Links) const { return Neighbors.data() + Links.FirstNeighbor + Links.NumNeighbors; }
 	// The connections of the first neighbour; those of each further neighbour follow.
 	[[nodiscard]] const FConnection* ConnectionsBegin(const FTileLinks& Links) const { return Connections.data() + Links.FirstConnection; }
+	// The point a connection of this graph reaches.
+	[[nodiscard]] const FVector& GetConnectingPoint(const FConnection* Connection) const
+	{
+		return ConnectingPoints[size_t(Connection - Connections.data())];
+	}
 
 	// The local index of Tile, INDEX_NONE when it is not a path tile of the part.
 	[[nodiscard]] int32 Find(const FKestruneTile& Tile) const
@@ -116,6 +121,7 @@ private:
 	std::vector<FTileEntry> Tiles;
 	std::vector<FNeighbor> Neighbors;
 	std::vector<FConnection> Connections;
+	std::vector<FVector> ConnectingPoints;
 	// Open-addressing table of local indices, at most half full.
 	std::vector<int32> Slots = std::vector<int32>(1, INDEX_NONE);
 	uint32 Mask = 0;
