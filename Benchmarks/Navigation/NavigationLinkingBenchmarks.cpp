@@ -17,6 +17,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskWorker.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
 #include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/NavGridSurfaceAnalyzerWorker.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneAirTileGraph.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
 #include "TestSupport/TestWorld.h"
@@ -435,6 +436,11 @@ static void BM_AirFlowFieldAgainstBound(benchmark::State& State)
 	State.counters["flat6_us"] = 1.0e6 * Flat6Seconds / Runs;
 	State.counters["flat26_us"] = 1.0e6 * Flat26Seconds / Runs;
 	State.counters["hashsets6_us"] = 1.0e6 * SetsSeconds / Runs;
+	// What the part pays once, when its air cells are filled, for the graph the flow field runs on.
+	const auto T0 = std::chrono::steady_clock::now();
+	benchmark::DoNotOptimize(FKestruneAirTileGraph::Build(Block->GetAirTiles(), Block->GetGroundAirTiles())->NumLinks());
+	State.counters["graph_build_us"] = 1.0e6 * std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
+	State.counters["graph_links"] = double(Block->GetAirTileGraph()->NumLinks());
 }
 BENCHMARK(BM_AirFlowFieldAgainstBound)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -484,7 +484,7 @@ namespace
 		return World;
 	}
 
-	FGX_GridTilePartPath PartPath(const FTerrain& T, const FPair& Pair)
+	FGX_GridTilePartPath PartPath(const FTerrain& T, const FPair& Pair, int64* OutVisitedParts = nullptr)
 	{
 		const FKestruneTile& S = T.Tiles[Pair.Start];
 		const FKestruneTile& G = T.Tiles[Pair.Goal];
@@ -493,6 +493,10 @@ namespace
 			FGridTilePartAndTile(T.PartOf(G.X, G.Y), G));
 		// As the world grid controller stores it: every part's tile search aims at the plan's goal.
 		Result.TilePath.TargetTile = G;
+		if (OutVisitedParts != nullptr)
+		{
+			*OutVisitedParts += Result.VisitedGridTileParts.Num();
+		}
 		return Result.TilePath;
 	}
 
@@ -633,7 +637,7 @@ namespace
 		}
 		double PartSeconds = 0.0, CorridorSeconds = 0.0, FlatSeconds = 0.0, FirstRequestSeconds = 0.0;
 		double CostRatio = 0.0, WorstCostRatio = 0.0, TwoLevelVsOptimal = 0.0, FlatVsOptimal = 0.0, TwoLevelWorst = 0.0, FlatWorst = 0.0;
-		int64 CorridorExpansions = 0, FlatExpansions = 0, PathTiles = 0, Parts = 0;
+		int64 CorridorExpansions = 0, FlatExpansions = 0, PathTiles = 0, Parts = 0, VisitedParts = 0;
 		int32 Compared = 0, Plans = 0;
 		std::vector<FGX_TilePathResult> TwoLevel(Pairs.size()), Flat(Pairs.size());
 		for (auto _ : State)
@@ -642,7 +646,7 @@ namespace
 			for (size_t Index = 0; Index < Pairs.size(); ++Index)
 			{
 				const auto T0 = FClock::now();
-				const FGX_GridTilePartPath Path = PartPath(T, Pairs[Index]);
+				const FGX_GridTilePartPath Path = PartPath(T, Pairs[Index], &VisitedParts);
 				const auto T1 = FClock::now();
 				CorridorExpansions += TileSearch(T, Path, Pairs[Index], TwoLevel[Index]).Expansions;
 				const auto T2 = FClock::now();
@@ -696,6 +700,8 @@ namespace
 		State.counters["flat_worst_cost_vs_opt"] = FlatWorst;
 		State.counters["part_search_share"] = PartSeconds / TwoLevelSeconds;
 		State.counters["parts_per_path"] = double(Parts) / double(Plans);
+		State.counters["parts_visited_per_plan"] = double(VisitedParts) / double(Plans);
+		State.counters["part_search_us_per_plan"] = 1.0e6 * PartSeconds / double(Plans);
 		State.counters["flat_exp_per_tile"] = PathTiles ? double(FlatExpansions) / double(PathTiles) : 0.0;
 		State.counters["corridor_exp_per_tile"] = PathTiles ? double(CorridorExpansions) / double(PathTiles) : 0.0;
 		State.counters["us_per_plan"] = 1.0e6 * TwoLevelSeconds / double(Plans);

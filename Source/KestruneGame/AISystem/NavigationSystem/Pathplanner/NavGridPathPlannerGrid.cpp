@@ -122,6 +122,8 @@ namespace
 		FKestruneGridTilePart* Part = nullptr;
 		// The node detail's tile: the start or goal tile for the start node, else the part's centre tile.
 		FKestruneTile Tile;
+		// The world centre of the part's centre tile, which every step to or from the part measures from.
+		FVector Center = FVector::ZeroVector;
 		float G = std::numeric_limits<float>::max();
 		float H = 0.f;
 		int32 CameFrom = INDEX_NONE;
@@ -206,12 +208,13 @@ namespace
 		}
 
 		FORCEINLINE int32 Find(const FKestruneGridTilePart* Part) const { return Index.Find(FSearchKey{FKestruneTile(0, 0, 0), Part}); }
-		int32 Add(const FPartPtr& Part, const FKestruneTile& Tile, float G, float H)
+		int32 Add(const FPartPtr& Part, const FKestruneTile& Tile, const FVector& Center, float G, float H)
 		{
 			const int32 Handle = int32(Nodes.size());
 			FPartNode& Node = Nodes.emplace_back();
 			Node.Part = Part.Get();
 			Node.Tile = Tile;
+			Node.Center = Center;
 			Node.G = G;
 			Node.H = H;
 			Holders.push_back(Part);
@@ -275,7 +278,13 @@ void NavGridPathPlanner::FindGridPath(FGX_GridTilePathResult& OutResult, const T
 	OutResult.VisitedGridTileParts.Reserve(IslandGridTileParts.Num());
 
 	const double StartH = (PathPlan::TileCenter(StartTile, TileSize) - PathPlan::TileCenter(TargetTile, TileSize)).Size();
-	const int32 StartHandle = Storage->Add(StartPart, StartTile, 0.f, float(int32(std::floor(StartH + 0.5))));
+	// Distances between parts are those of SkarnNavGrid::CalculateTileDistance, taken between centres
+	// computed once per part.
+	const auto CenterOf = [TileSize](const FKestruneTile& Tile) { return SkarnNavGrid::GetTileCenter(Tile, TileSize); };
+	const auto Distance = [](const FVector& A, const FVector& B) { return FMath::RoundToInt(FVector::Dist(A, B)); };
+	const FVector TargetCenter = CenterOf(TargetTile);
+	const int32 StartHandle = Storage->Add(StartPart, StartTile, StartPart.IsValid() ? CenterOf(StartPart->GetCenterTile()) : FVector::ZeroVector, 0.f,
+		float(int32(std::floor(StartH + 0.5))));
 
 	bool bReached = false;
 	FKestruneTile ReachedTile(0, 0, 0);
@@ -311,7 +320,7 @@ void NavGridPathPlanner::FindGridPath(FGX_GridTilePathResult& OutResult, const T
 				break;
 			}
 			const float CurrentG = Storage->Nodes[size_t(Current)].G;
-			const FKestruneTile& CurrentCenter = CurrentGridTilePart->GetCenterTile();
+			const FVector CurrentCenter = Storage->Nodes[size_t(Current)].Center;
 			// The connected parts in the connection map's order, read in place.
 			for (const auto& Connection : CurrentGridTilePart->GetGridTilePartConnectionMap())
 			{
@@ -320,18 +329,19 @@ void NavGridPathPlanner::FindGridPath(FGX_GridTilePathResult& OutResult, const T
 				{
 					continue;
 				}
-				const FKestruneTile& NeighborCenter = Neighbor->GetCenterTile();
 				int32 Handle = Storage->Find(Neighbor.Get());
 				if (Handle == INDEX_NONE)
 				{
+					const FKestruneTile& NeighborCenterTile = Neighbor->GetCenterTile();
+					const FVector NeighborCenter = CenterOf(NeighborCenterTile);
 					Handle = Storage->Add(
-						Neighbor, NeighborCenter, std::numeric_limits<float>::max(), float(SkarnNavGrid::CalculateTileDistance(NeighborCenter, TargetTile, TileSize)));
+						Neighbor, NeighborCenterTile, NeighborCenter, std::numeric_limits<float>::max(), float(Distance(NeighborCenter, TargetCenter)));
 				}
 				else if (Storage->Nodes[size_t(Handle)].bClosed)
 				{
 					continue;
 				}
-				const int32 Step = SkarnNavGrid::CalculateTileDistance(CurrentCenter, NeighborCenter, TileSize);
+				const int32 Step = Distance(CurrentCenter, Storage->Nodes[size_t(Handle)].Center);
 				const int32 T = int32(float(Step) + CurrentG);
 				const float NewG = float(int32(float(T) - float(T) * Greediness));
 				FPartNode& NeighborNode = Storage->Nodes[size_t(Handle)];
