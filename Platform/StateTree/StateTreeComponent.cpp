@@ -151,10 +151,12 @@ bool UStateTreeComponent::SetContextRequirements(FStateTreeExecutionContext& Con
 	{
 		ContextActor = AIOwner->GetPawn();
 	}
-	Context.SetContextDataByName(FName(TEXT("Actor")), FStateTreeDataView(ContextActor));
-	if (Schema->FindContextData(FName(TEXT("AIController"))))
+	static const FName ActorName(TEXT("Actor"));
+	static const FName ControllerName(TEXT("AIController"));
+	Context.SetContextDataByName(ActorName, FStateTreeDataView(ContextActor));
+	if (Schema->FindContextData(ControllerName))
 	{
-		Context.SetContextDataByName(FName(TEXT("AIController")), FStateTreeDataView(AIOwner));
+		Context.SetContextDataByName(ControllerName, FStateTreeDataView(AIOwner));
 	}
 	const bool bValid = Context.AreAllDataViewsValid();
 	UE_CLOG(!bValid && bLogErrors, LogStateTree, Error, TEXT("%s: missing context or external data for %s."), *GetName(),

@@ -1,6 +1,8 @@
 #include "StateTree/StateTreeExecutionContext.h"
 
 #include "Core/Math/MathUtility.h"
+
+#include <algorithm>
 #include "Object/Reflection/Property.h"
 #include "StateTree/StateTree.h"
 #include "StateTree/StateTreeMemory.h"
@@ -94,9 +96,17 @@ FStateTreeExecutionContext::FStateTreeExecutionContext(UObject& InOwner, const U
 {
 	if (const UStateTreeSchema* Schema = StateTree->GetSchema())
 	{
-		ContextViews.SetNum(Schema->GetContextDataDescs().Num());
+		NumContextViews = Schema->GetContextDataDescs().Num();
+		if (NumContextViews > InlineContextViews)
+		{
+			HeapContextViews.SetNum(NumContextViews);
+			ContextViews = HeapContextViews.GetData();
+		}
 	}
-	ExternalViews.SetNum(StateTree->GetExternalDataDescs().Num());
+	if (!StateTree->GetExternalDataDescs().IsEmpty())
+	{
+		ExternalViews.SetNum(StateTree->GetExternalDataDescs().Num());
+	}
 }
 
 bool FStateTreeExecutionContext::IsValid() const
@@ -139,7 +149,7 @@ FStateTreeDataView FStateTreeExecutionContext::GetContextDataByName(FName Name) 
 	if (Schema)
 	{
 		const TArray<FStateTreeExternalDataDesc>& Descs = Schema->GetContextDataDescs();
-		for (int32 Index = 0; Index < Descs.Num() && Index < ContextViews.Num(); ++Index)
+		for (int32 Index = 0; Index < Descs.Num() && Index < NumContextViews; ++Index)
 		{
 			if (Descs[Index].Name == Name)
 			{
@@ -332,8 +342,9 @@ void FStateTreeExecutionContext::SelectLeafPath(int32 State, TArray<int32>& OutP
 	OutPath.Reset();
 	for (int32 Walk = State; Walk != INDEX_NONE; Walk = States[Walk].Parent)
 	{
-		OutPath.Insert(Walk, 0);
+		OutPath.Add(Walk);
 	}
+	std::reverse(OutPath.begin(), OutPath.end());
 	for (int32 Walk = State; !States[Walk].Children.IsEmpty();)
 	{
 		Walk = States[Walk].Children[0];
@@ -531,7 +542,8 @@ void FStateTreeExecutionContext::HandleCompletion(EStateTreeRunStatus Completion
 				InstanceData.RunStatus = End;
 				return;
 			}
-			TArray<int32> NewPath;
+			// Reused between transitions: state changes happen every few ticks.
+			TArray<int32>& NewPath = InstanceData.ScratchPath;
 			SelectLeafPath(Transition.TargetState, NewPath);
 			int32 Common = 0;
 			const TArray<int32>& Active = InstanceData.ActiveStates;

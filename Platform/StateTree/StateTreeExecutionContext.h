@@ -65,6 +65,7 @@ private:
 	const UStateTree* Tree = nullptr;
 	EStateTreeRunStatus RunStatus = EStateTreeRunStatus::Unset;
 	TArray<int32> ActiveStates;
+	TArray<int32> ScratchPath;
 	std::vector<FTaskInstance> Tasks;
 	FStateTreeParameters Parameters;
 	int32 RandomSeed = 0;
@@ -77,6 +78,8 @@ class FStateTreeExecutionContext
 {
 public:
 	FStateTreeExecutionContext(UObject& InOwner, const UStateTree& InStateTree, FStateTreeInstanceData& InInstanceData);
+	FStateTreeExecutionContext(const FStateTreeExecutionContext&) = delete;
+	FStateTreeExecutionContext& operator=(const FStateTreeExecutionContext&) = delete;
 
 	[[nodiscard]] bool IsValid() const;
 	[[nodiscard]] UObject* GetOwner() const { return Owner; }
@@ -128,7 +131,12 @@ private:
 	UObject* Owner;
 	const UStateTree* StateTree;
 	FStateTreeInstanceData& InstanceData;
-	TArray<FStateTreeDataView> ContextViews;
+	// Context data views: a context is made for every tick, so schemas of a few items need no heap.
+	static constexpr int32 InlineContextViews = 8;
+	FStateTreeDataView InlineViews[InlineContextViews];
+	TArray<FStateTreeDataView> HeapContextViews;
+	FStateTreeDataView* ContextViews = InlineViews;
+	int32 NumContextViews = 0;
 	TArray<FStateTreeDataView> ExternalViews;
 	FOnCollectStateTreeExternalData CollectExternalData;
 	void* CurrentInstanceMemory = nullptr;

@@ -35,7 +35,8 @@ std::unique_ptr<FStateTreeTaskBase> FStateTreeTaskRegistry::Create(const FString
 
 AAIController* FStateTreeAIActionTaskBase::GetAIController(const FStateTreeExecutionContext& Context)
 {
-	return Cast<AAIController>(Context.GetContextDataByName(FName(TEXT("AIController"))).GetObject());
+	static const FName ControllerName(TEXT("AIController"));
+	return Cast<AAIController>(Context.GetContextDataByName(ControllerName).GetObject());
 }
 
 EStateTreeRunStatus UStateTreeTaskBlueprintBase::EnterState(FStateTreeExecutionContext& Context, const FStateTreeTransitionResult& Transition)

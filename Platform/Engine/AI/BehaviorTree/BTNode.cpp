@@ -31,6 +31,7 @@ void UBTNode::InitializeNode(UBTCompositeNode* InParentNode, uint16 InExecutionI
 	ExecutionIndex = InExecutionIndex;
 	MemoryOffset = InMemoryOffset;
 	TreeDepth = InTreeDepth;
+	bIsComposite = IsA<UBTCompositeNode>();
 }
 
 uint8* UBTNode::GetNodeMemory(const UBehaviorTreeComponent& OwnerComp) const

@@ -59,6 +59,8 @@ public:
 	[[nodiscard]] uint16 GetExecutionIndex() const { return ExecutionIndex; }
 	[[nodiscard]] uint16 GetMemoryOffset() const { return MemoryOffset; }
 	[[nodiscard]] uint8 GetTreeDepth() const { return TreeDepth; }
+	// Known once the tree is laid out; saves a class test on the run's hot path.
+	[[nodiscard]] bool IsCompositeNode() const { return bIsComposite; }
 	void SetTreeAsset(UBehaviorTree* InTree) { TreeAsset = InTree; }
 
 	// This node's memory in OwnerComp's running instance (null when the tree does not run there).
@@ -84,4 +86,5 @@ private:
 	uint16 ExecutionIndex = 0;
 	uint16 MemoryOffset = 0;
 	uint8 TreeDepth = 0;
+	bool bIsComposite = false;
 };

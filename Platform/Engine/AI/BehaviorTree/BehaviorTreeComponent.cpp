@@ -42,7 +42,7 @@ bool UBehaviorTreeComponent::StartTree(UBehaviorTree& Asset, EBTExecutionMode::T
 
 	TreeAsset = &Asset;
 	ExecutionMode = ExecuteMode;
-	InstanceMemory.assign(static_cast<size_t>(Asset.GetInstanceMemorySize()), 0);
+	AllocateInstanceMemory(Asset.GetInstanceMemorySize());
 	bIsRunning = true;
 	for (const UBTNode* Node : Asset.GetNodes())
 	{
@@ -128,11 +128,37 @@ EAILogicResuming UBehaviorTreeComponent::ResumeLogic(const FString& Reason)
 
 uint8* UBehaviorTreeComponent::GetNodeMemory(const UBTNode* Node) const
 {
-	if (!bIsRunning || Node == nullptr || Node->GetTreeAsset() != TreeAsset || InstanceMemory.empty())
+	if (!bIsRunning || Node == nullptr || Node->GetTreeAsset() != TreeAsset || InstanceMemory == nullptr)
 	{
 		return nullptr;
 	}
-	return const_cast<uint8*>(InstanceMemory.data()) + Node->GetMemoryOffset();
+	return NodeMemoryOf(Node);
+}
+
+uint8* UBehaviorTreeComponent::NodeMemoryOf(const UBTNode* Node) const
+{
+	return InstanceMemory + Node->GetMemoryOffset();
+}
+
+void UBehaviorTreeComponent::AllocateInstanceMemory(int32 Size)
+{
+	// Zeroed: nodes find their memory cleared before InitializeMemory.
+	if (Size <= InlineMemorySize)
+	{
+		std::fill(std::begin(InlineMemory), std::end(InlineMemory), uint8(0));
+		InstanceMemory = InlineMemory;
+	}
+	else
+	{
+		HeapMemory.assign(static_cast<size_t>(Size), 0);
+		InstanceMemory = HeapMemory.data();
+	}
+}
+
+void UBehaviorTreeComponent::ReleaseInstanceMemory()
+{
+	InstanceMemory = nullptr;
+	HeapMemory.clear();
 }
 
 EBTTaskStatus::Type UBehaviorTreeComponent::GetTaskStatus(const UBTTaskNode* TaskNode) const
@@ -151,9 +177,9 @@ void UBehaviorTreeComponent::ResetRun()
 	bFlowUpdatePending = false;
 	for (const UBTNode* Node : TreeAsset->GetNodes())
 	{
-		if (Node->IsA<UBTCompositeNode>())
+		if (Node->IsCompositeNode())
 		{
-			reinterpret_cast<FBTCompositeMemory*>(GetNodeMemory(Node))->CurrentChild = BTSpecialChild::NotInitialized;
+			reinterpret_cast<FBTCompositeMemory*>(NodeMemoryOf(Node))->CurrentChild = BTSpecialChild::NotInitialized;
 		}
 	}
 }
@@ -162,7 +188,7 @@ void UBehaviorTreeComponent::ContinueFrom(const UBTCompositeNode* Composite, EBT
 {
 	while (Composite != nullptr)
 	{
-		FBTCompositeMemory* Memory = reinterpret_cast<FBTCompositeMemory*>(GetNodeMemory(Composite));
+		FBTCompositeMemory* Memory = reinterpret_cast<FBTCompositeMemory*>(NodeMemoryOf(Composite));
 		const int32 Next = Composite->GetNextChildHandler(Memory->CurrentChild, LastResult);
 		if (Next == BTSpecialChild::ReturnToParent || !Composite->Children.IsValidIndex(Next))
 		{
@@ -173,9 +199,9 @@ void UBehaviorTreeComponent::ContinueFrom(const UBTCompositeNode* Composite, EBT
 		}
 		Memory->CurrentChild = Next;
 		const UBTNode* Child = Composite->Children[Next];
-		if (const UBTCompositeNode* ChildComposite = Cast<UBTCompositeNode>(Child))
+		if (Child->IsCompositeNode())
 		{
-			Composite = ChildComposite;
+			Composite = static_cast<const UBTCompositeNode*>(Child);
 			continue;
 		}
 		const EBTNodeResult::Type Result = ExecuteTaskNode(static_cast<const UBTTaskNode*>(Child));
@@ -194,7 +220,7 @@ EBTNodeResult::Type UBehaviorTreeComponent::ExecuteTaskNode(const UBTTaskNode* T
 	ActiveTaskStatus = EBTTaskStatus::Active;
 	bExecutingTask = true;
 	bHasInstantResult = false;
-	EBTNodeResult::Type Result = const_cast<UBTTaskNode*>(Task)->ExecuteTask(*this, GetNodeMemory(Task));
+	EBTNodeResult::Type Result = const_cast<UBTTaskNode*>(Task)->ExecuteTask(*this, NodeMemoryOf(Task));
 	bExecutingTask = false;
 	if (!bIsRunning || ActiveTask != Task)
 	{
@@ -221,7 +247,7 @@ void UBehaviorTreeComponent::EndActiveTask(EBTNodeResult::Type Result)
 	UnregisterMessageObserversFrom(Task);
 	if (Task && Task->WantsTaskFinished())
 	{
-		const_cast<UBTTaskNode*>(Task)->OnTaskFinished(*this, GetNodeMemory(Task), Result);
+		const_cast<UBTTaskNode*>(Task)->OnTaskFinished(*this, InstanceMemory ? NodeMemoryOf(Task) : nullptr, Result);
 	}
 }
 
@@ -329,14 +355,14 @@ void UBehaviorTreeComponent::OnRunFinished(EBTNodeResult::Type Result)
 
 void UBehaviorTreeComponent::CompleteStop()
 {
-	if (TreeAsset && !InstanceMemory.empty())
+	if (TreeAsset && InstanceMemory)
 	{
 		for (const UBTNode* Node : TreeAsset->GetNodes())
 		{
 			Node->CleanupMemory(*this, GetNodeMemory(Node), EBTMemoryClear::Destroy);
 		}
 	}
-	InstanceMemory.clear();
+	ReleaseInstanceMemory();
 	ActiveTask = nullptr;
 	ActiveTaskStatus = EBTTaskStatus::Inactive;
 	TaskMessageObservers.Reset();
@@ -362,6 +388,10 @@ void UBehaviorTreeComponent::RegisterMessageObserver(const UBTTaskNode* TaskNode
 
 void UBehaviorTreeComponent::UnregisterMessageObserversFrom(const UBTTaskNode* TaskNode)
 {
+	if (TaskMessageObservers.IsEmpty())
+	{
+		return;
+	}
 	TaskMessageObservers.RemoveAll([TaskNode](const FMessageObserver& Observer) { return Observer.TaskNode == TaskNode; });
 }
 
@@ -400,7 +430,7 @@ void UBehaviorTreeComponent::TickComponent(float DeltaTime, ELevelTick TickType,
 	else if (ActiveTask && ActiveTaskStatus == EBTTaskStatus::Active && ActiveTask->WantsTick())
 	{
 		const UBTTaskNode* Task = ActiveTask;
-		const_cast<UBTTaskNode*>(Task)->TickTask(*this, GetNodeMemory(Task), DeltaTime);
+		const_cast<UBTTaskNode*>(Task)->TickTask(*this, NodeMemoryOf(Task), DeltaTime);
 	}
 	if (bFlowUpdatePending && bIsRunning)
 	{

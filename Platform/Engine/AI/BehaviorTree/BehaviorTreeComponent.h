@@ -98,11 +98,15 @@ private:
 	void CompleteStop();
 	void RunPendingAction();
 
-	UBehaviorTree* TreeAsset = nullptr;
-	EBTExecutionMode::Type ExecutionMode = EBTExecutionMode::Looped;
-	std::vector<uint8> InstanceMemory;
+	// Memory of a running node, without the checks of GetNodeMemory (the hot path knows the node is
+	// part of the running tree).
+	uint8* NodeMemoryOf(const UBTNode* Node) const;
+	void AllocateInstanceMemory(int32 Size);
+	void ReleaseInstanceMemory();
 
+	// What a tick touches, kept together: the active task, its memory and the flow flags.
 	const UBTTaskNode* ActiveTask = nullptr;
+	uint8* InstanceMemory = nullptr;
 	EBTTaskStatus::Type ActiveTaskStatus = EBTTaskStatus::Inactive;
 	// A task that finishes itself from inside ExecuteTask answers this.
 	bool bExecutingTask = false;
@@ -113,6 +117,12 @@ private:
 	bool bIsPaused = false;
 	bool bRestartPending = false;
 	bool bFlowUpdatePending = false;
+	// Small trees keep their node memory here, beside the fields above; larger ones on the heap.
+	static constexpr int32 InlineMemorySize = 96;
+	alignas(16) uint8 InlineMemory[InlineMemorySize] = {};
+	std::vector<uint8> HeapMemory;
+	UBehaviorTree* TreeAsset = nullptr;
+	EBTExecutionMode::Type ExecutionMode = EBTExecutionMode::Looped;
 	const UBTCompositeNode* FlowComposite = nullptr;
 	EBTNodeResult::Type FlowResult = EBTNodeResult::Succeeded;
 	EPendingAction PendingAction = EPendingAction::None;
