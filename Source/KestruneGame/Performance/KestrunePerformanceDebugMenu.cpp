@@ -59,6 +59,32 @@ void UKestrunePerformanceDebugMenu::TryStartTimer(FName TimerName, FName InCateg
 	TimerCategories.FindOrAdd(TimerName) = CategoryKey;
 }
 
+double UKestrunePerformanceDebugMenu::BeginTimerSample()
+{
+	FScopeLock Lock(&PerformanceLock);
+	return Now();
+}
+
+double UKestrunePerformanceDebugMenu::EndTimerSample(FName TimerName, double StartTime, FName InCategory)
+{
+	const FName CategoryKey = GetCategoryKey(InCategory);
+
+	FScopeLock Lock(&PerformanceLock);
+	const double StopTime = Now();
+	FKestrunePerformanceTimerCategory& Category = PerformanceCategories.FindOrAdd(CategoryKey);
+	if (!Category.TrackedTimers.Contains(TimerName))
+	{
+		Category.TrackedTimers.Add(TimerName, false);
+	}
+	FKestrunePerformanceTimerRecord& Record = Category.TimerRecords.FindOrAdd(TimerName);
+	// A start of the shared form may be under way: its start time and running flag stay as they are.
+	Category.RunningTimers.FindOrAdd(TimerName);
+	Record.AddDuration((StopTime - StartTime) * 1000.0);
+	Category.FinishedTimers.FindOrAdd(TimerName) = true;
+	TimerCategories.FindOrAdd(TimerName) = CategoryKey;
+	return Record.Durations.Last();
+}
+
 double UKestrunePerformanceDebugMenu::TryStopTimer(FName TimerName, FName InCategory)
 {
 	const FName CategoryKey = GetCategoryKey(InCategory);

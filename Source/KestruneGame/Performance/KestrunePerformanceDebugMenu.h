@@ -27,6 +27,13 @@ class UKestrunePerformanceDebugMenu : public UActorComponent, public IKestruneDe
 public:
 	UKestrunePerformanceDebugMenu() = default;
 
+	// Timers measured by several threads at once: each caller keeps its own start (BeginTimerSample), and
+	// EndTimerSample files the caller's own duration as one stop of the named timer under the lock, so
+	// samples of concurrent callers do not mix (a shared start would be overwritten by the latest start).
+	// EndTimerSample returns the milliseconds filed. Any thread.
+	static double BeginTimerSample();
+	static double EndTimerSample(FName TimerName, double StartTime, FName InCategory = NAME_None);
+
 	// Any thread.
 	static void TryStartTimer(FName TimerName, FName InCategory = NAME_None);
 	// The measured milliseconds; 0.0 when the store holds no such started timer. Any thread.

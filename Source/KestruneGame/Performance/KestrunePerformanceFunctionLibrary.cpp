@@ -21,3 +21,13 @@ TOptional<FString> UKestrunePerformanceFunctionLibrary::GetPerformanceAsOptional
 {
 	return UKestrunePerformanceDebugMenu::GetPerformance(TimerName, InCategory);
 }
+
+FKestruneScopedTimerSample::FKestruneScopedTimerSample(FName InTimerName, FName InCategory)
+	: TimerName(InTimerName), Category(InCategory), StartTime(UKestrunePerformanceDebugMenu::BeginTimerSample())
+{
+}
+
+FKestruneScopedTimerSample::~FKestruneScopedTimerSample()
+{
+	UKestrunePerformanceDebugMenu::EndTimerSample(TimerName, StartTime, Category);
+}

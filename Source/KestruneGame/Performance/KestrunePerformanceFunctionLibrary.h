@@ -19,3 +19,19 @@ public:
 	static FString GetPerformance(FName TimerName, FName InCategory = NAME_None);
 	static TOptional<FString> GetPerformanceAsOptionalString(FName TimerName, FName InCategory = NAME_None);
 };
+
+// Times its own scope and files the duration as one stop of the named timer when it ends: for timers
+// that several threads run at once, whose shared start and stop would mix their samples.
+class FKestruneScopedTimerSample
+{
+public:
+	explicit FKestruneScopedTimerSample(FName InTimerName, FName InCategory = NAME_None);
+	~FKestruneScopedTimerSample();
+	FKestruneScopedTimerSample(const FKestruneScopedTimerSample&) = delete;
+	FKestruneScopedTimerSample& operator=(const FKestruneScopedTimerSample&) = delete;
+
+private:
+	FName TimerName;
+	FName Category;
+	double StartTime;
+};

@@ -93,6 +93,42 @@ namespace
 		EXPECT_EQ(Lib::GetPerformance(N(TEXT("A")), N(TEXT("Elsewhere"))), FString(TEXT("3.00")));
 	}
 
+	TEST_F(FPinnedTimerTest, OverlappingSamplesEachFileTheirOwnDuration)
+	{
+		// Two workers time "Everything" at once: from 0 to 15 ms and from 10 to 30 ms.
+		GPinnedSeconds.store(0.0);
+		const double First = Store::BeginTimerSample();
+		AdvanceMs(10.0);
+		const double Second = Store::BeginTimerSample();
+		AdvanceMs(5.0);
+		EXPECT_NEAR(Store::EndTimerSample(N(TEXT("Everything")), First), 15.0, 1e-6);
+		EXPECT_EQ(Lib::GetPerformance(N(TEXT("Everything"))), FString(TEXT("15.00")));
+		AdvanceMs(15.0);
+		EXPECT_NEAR(Store::EndTimerSample(N(TEXT("Everything")), Second), 20.0, 1e-6);
+		EXPECT_EQ(Lib::GetPerformance(N(TEXT("Everything"))), FString(TEXT("20.00")));
+		EXPECT_TRUE(PerformanceMap().Contains(N(TEXT("Everything"))));
+
+		// The shared start and stop of the same pattern mix them: the first stop measures from the
+		// second start.
+		GPinnedSeconds.store(0.0);
+		Lib::StartTimer(N(TEXT("Shared")));
+		AdvanceMs(10.0);
+		Lib::StartTimer(N(TEXT("Shared")));
+		AdvanceMs(5.0);
+		EXPECT_NEAR(Lib::StopTimer(N(TEXT("Shared"))), 5.0, 1e-6);
+
+		// A sample leaves a running start of the shared form alone.
+		GPinnedSeconds.store(0.0);
+		Lib::StartTimer(N(TEXT("Mixed")));
+		{
+			const FKestruneScopedTimerSample Sample(N(TEXT("Mixed")));
+			AdvanceMs(2.0);
+		}
+		EXPECT_EQ(Lib::GetPerformance(N(TEXT("Mixed"))), FString()) << "the shared start still runs";
+		AdvanceMs(3.0);
+		EXPECT_NEAR(Lib::StopTimer(N(TEXT("Mixed"))), 5.0, 1e-6);
+	}
+
 	TEST_F(FPinnedTimerTest, StoppingATimerThatNeverStartedRecordsNothing)
 	{
 		EXPECT_DOUBLE_EQ(Lib::StopTimer(N(TEXT("Never"))), 0.0);

@@ -156,6 +156,41 @@ TEST(SurfaceAnalysisScenes, OpenAreaTilesAreThoseWithFiveOrMoreOpenDirections)
 	}
 }
 
+TEST(SurfaceAnalysisScenes, AnAnalysisKeepsItsCollisionProfileWhileAnotherSetWritesTheSharedProfiles)
+{
+	// Two navigation sets share one trace-profile asset: this one traces with "Nav_SmallCharacter", the
+	// other with "NoCollision", which finds nothing. The other set starts a partition (and writes its
+	// profile into the shared asset) after this analysis was handed its partition.
+	FSurfaceAnalysisScene Scene;
+	AddFloor(Scene);
+	FNavGenerationData Own = Scene.Data();
+	Own.CollisionProfile = FName(TEXT("Nav_SmallCharacter"));
+	FNavGenerationData Other = Scene.Data();
+	Other.CollisionProfile = FName(TEXT("NoCollision"));
+	ASSERT_EQ(Own.TraceProfiles, Other.TraceProfiles);
+
+	Own.ApplyCollisionProfile();
+	const TSharedPtr<FInspectableAnalyzerWorker> Worker = MakeShared<FInspectableAnalyzerWorker>();
+	Worker->Analyze(Scene.MakeGrid(PartitionCenter), Own);
+	Other.ApplyCollisionProfile();
+	EXPECT_EQ(Other.TraceProfiles->NeighborTraceProfile.CollisionProfile, FName(TEXT("NoCollision"))) << "the shared asset takes the last set's profile";
+	Worker->DoThreadedWork();
+
+	const UNavGenerationDataTraceProfiles* Read = Worker->GetNavGenerationData().TraceProfiles;
+	ASSERT_NE(Read, nullptr);
+	EXPECT_NE(Read, Other.TraceProfiles) << "the analysis reads a copy of its own";
+	EXPECT_EQ(Read->NeighborTraceProfile.CollisionProfile, FName(TEXT("Nav_SmallCharacter")));
+	EXPECT_EQ(Read->GridConnectionProfile.CollisionProfile, FName(TEXT("Nav_SmallCharacter")));
+	EXPECT_EQ(Read->NeighborTraceProfile.ShapeType, Other.TraceProfiles->NeighborTraceProfile.ShapeType);
+	EXPECT_EQ(OwnWalkableTiles(*Worker).Num(), 256) << "traced with its own profile";
+
+	// The other set's own analysis does trace with its profile.
+	const TSharedPtr<FInspectableAnalyzerWorker> OtherWorker = MakeShared<FInspectableAnalyzerWorker>();
+	OtherWorker->Analyze(Scene.MakeGrid(PartitionCenter), Other);
+	OtherWorker->DoThreadedWork();
+	EXPECT_TRUE(OwnWalkableTiles(*OtherWorker).IsEmpty());
+}
+
 TEST(SurfaceAnalysisScenes, StepsUpToTheStepLimitConnect)
 {
 	struct FCase

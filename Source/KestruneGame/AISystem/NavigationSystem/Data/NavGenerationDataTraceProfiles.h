@@ -1,6 +1,8 @@
 // UNavGenerationDataTraceProfiles: the five collision query recipes of the surface analysis and its merge
 // tolerances. Shared by every navigation set that refers to it; the collision profile of its five recipes
 // is overwritten by the generation data that starts a partition (FNavGenerationData::ApplyCollisionProfile).
+// An analysis reads a copy of its own (taken when it is handed its partition, with its own collision
+// profile), since another set may overwrite the shared asset while the analysis runs.
 #pragma once
 
 #include "Core/CoreTypes.h"
@@ -22,6 +24,20 @@ class UNavGenerationDataTraceProfiles : public UDataAsset
 
 public:
 	UNavGenerationDataTraceProfiles() = default;
+
+	// Takes every recipe and tolerance of Other.
+	void CopyProfilesFrom(const UNavGenerationDataTraceProfiles& Other)
+	{
+		OctreeOverlapProfile = Other.OctreeOverlapProfile;
+		NeighborTraceProfile = Other.NeighborTraceProfile;
+		MergeImpactPointsTolerance = Other.MergeImpactPointsTolerance;
+		MergeNormalsTolerance = Other.MergeNormalsTolerance;
+		SurfaceTraceProfile = Other.SurfaceTraceProfile;
+		CapsuleTries = Other.CapsuleTries;
+		CharacterCapsuleOverlapProfile = Other.CharacterCapsuleOverlapProfile;
+		DistanceToTargetThreshold = Other.DistanceToTargetThreshold;
+		GridConnectionProfile = Other.GridConnectionProfile;
+	}
 
 	// Overlap tests of octree cells and of outside neighbour tiles.
 	FTraceProfile OctreeOverlapProfile;

@@ -5,6 +5,8 @@
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
 #include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/Passes/SurfaceAnalysisPasses.h"
 #include "KestruneGame/Performance/KestrunePerformanceFunctionLibrary.h"
+#include "Object/UObject/Package.h"
+#include "Object/UObject/UObjectGlobals.h"
 
 #include <utility>
 
@@ -65,6 +67,20 @@ void FNavGridSurfaceAnalyzerWorker::Analyze(UKestruneNavGrid* InGrid, const FNav
 	{
 		NavGenerationData = InNavGenerationData;
 		TileIterationsPerGameFrame = InNavGenerationData.TileIterationsPerGameFrame;
+		// The trace-profile asset is shared by every navigation set that names it, and each set writes
+		// its collision profile into it when it starts a partition: the pool thread reads a copy with
+		// this analysis's own profile instead. The copy is marked as garbage at once, so that it is
+		// freed once this worker lets go of it.
+		OwnTraceProfiles.Reset();
+		if (InNavGenerationData.TraceProfiles != nullptr)
+		{
+			UNavGenerationDataTraceProfiles* Copy = NewObject<UNavGenerationDataTraceProfiles>(GetTransientPackage());
+			Copy->CopyProfilesFrom(*InNavGenerationData.TraceProfiles);
+			OwnTraceProfiles.Reset(Copy);
+			Copy->MarkAsGarbage();
+			NavGenerationData.TraceProfiles = Copy;
+			NavGenerationData.ApplyCollisionProfile();
+		}
 	}
 	bRunning.store(bValid, std::memory_order_release);
 	bWorking.store(bValid, std::memory_order_release);
@@ -86,8 +102,9 @@ void FNavGridSurfaceAnalyzerWorker::DoThreadedWork()
 		return;
 	}
 
-	UKestrunePerformanceFunctionLibrary::StartTimer(TEXT("Everything"));
 	{
+		// Analyses run side by side: each files its own duration.
+		const FKestruneScopedTimerSample EverythingTimer(FName(TEXT("Everything")));
 		const FString& NavName = GridObject->GetNavNameForCharacter();
 		const FString ScopeName = NavName.IsEmpty()
 			? FString(TEXT("SkarnSurfaceAnalyzerWorker::DoThreadedWork"))
@@ -106,7 +123,6 @@ void FNavGridSurfaceAnalyzerWorker::DoThreadedWork()
 			FPlatformProcess::Sleep(0.0001f);
 		}
 	}
-	UKestrunePerformanceFunctionLibrary::StopTimer(TEXT("Everything"));
 	AddToCounter(WorkersWorkingCount, -1);
 
 	// Last write of this thread: the game thread may take the results over from here on.

@@ -18,6 +18,7 @@
 #include "Core/CoreTypes.h"
 #include "Core/HAL/CriticalSection.h"
 #include "Core/Templates/SharedPointer.h"
+#include "Object/UObject/StrongObjectPtr.h"
 #include "Object/UObject/WeakObjectPtr.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationData.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneTile.h"
@@ -122,6 +123,8 @@ protected:
 
 	TWeakObjectPtr<UKestruneNavGrid> Grid;
 	FNavGenerationData NavGenerationData;
+	// This analysis's own copy of the trace profiles, which NavGenerationData names (see Analyze).
+	TStrongObjectPtr<UNavGenerationDataTraceProfiles> OwnTraceProfiles;
 
 	FPathTileMap PathTiles;
 	FAirTileMap AirTiles;

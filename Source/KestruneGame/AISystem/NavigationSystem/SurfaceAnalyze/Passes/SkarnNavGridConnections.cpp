@@ -18,12 +18,8 @@ namespace SkarnNavGrid
 	namespace
 	{
 		// Stops a process-wide named timer on every return.
-		struct FScopedNamedTimer
-		{
-			explicit FScopedNamedTimer(const TCHAR* InName) : Name(InName) { UKestrunePerformanceFunctionLibrary::StartTimer(Name); }
-			~FScopedNamedTimer() { UKestrunePerformanceFunctionLibrary::StopTimer(Name); }
-			FName Name;
-		};
+		// Analyses of several partitions run these at once: each files its own duration.
+		using FScopedNamedTimer = FKestruneScopedTimerSample;
 
 		FKestrunePathTileData& FindOrAddPathTile(FPathTileMap& PathTiles, const FKestruneTile& Tile, int32 TileSize)
 		{
@@ -58,7 +54,7 @@ namespace SkarnNavGrid
 		{
 			return;
 		}
-		FScopedNamedTimer Timer(TEXT("FindAndConnectNeighbors"));
+		FScopedNamedTimer Timer(FName(TEXT("FindAndConnectNeighbors")));
 		// A step size below 1 would never move the cursor.
 		const int32 Budget = FMath::Max(TilesPerStep, 1);
 		const FTraceProfile& Profile = Data.TraceProfiles->GridConnectionProfile;
@@ -210,7 +206,7 @@ namespace SkarnNavGrid
 		{
 			return;
 		}
-		FScopedNamedTimer Timer(TEXT("FindAndConnectBorderTiles"));
+		FScopedNamedTimer Timer(FName(TEXT("FindAndConnectBorderTiles")));
 		const FTraceProfile& Profile = Data.TraceProfiles->GridConnectionProfile;
 		TSet<FKestruneTile> OwnFaceTiles;
 		CollectOwnBorderTiles(OwnFaceTiles, PathTileKeys, GridTile, Data);
