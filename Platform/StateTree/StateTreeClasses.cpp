@@ -4,6 +4,7 @@
 #include "StateTree/StateTreeComponent.h"
 #include "StateTree/StateTreeSchema.h"
 #include "StateTree/StateTreeTaskBase.h"
+#include "StateTree/Tasks/StateTreeDelayTask.h"
 
 void RegisterStateTreeClasses()
 {
@@ -13,4 +14,5 @@ void RegisterStateTreeClasses()
 	UStateTreeAIComponentSchema::StaticClass();
 	UStateTreeComponent::StaticClass();
 	UStateTreeTaskBlueprintBase::StaticClass();
+	FStateTreeTaskRegistry::Register<FStateTreeDelayTask>();
 }

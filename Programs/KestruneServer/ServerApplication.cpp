@@ -15,6 +15,7 @@
 #include "GameplayTags/Tags/GameplayTagContainer.h"
 #include "KestruneGame/KestruneGameModule.h"
 #include "KestruneGame/KestruneGameTypes.h"
+#include "ServerAI.h"
 #include "ServerNetwork.h"
 #include "ServerSession.h"
 #include "ServerWorld.h"
@@ -123,6 +124,7 @@ namespace KestruneServer
 			EngineLoop.Exit();
 			return 1;
 		}
+		LoadDefaultAITrees();
 
 		const bool bFixed = EngineLoop.UsesFixedFrameRate();
 		const double TickRate = 1.0 / EngineLoop.GetFixedDeltaSeconds();

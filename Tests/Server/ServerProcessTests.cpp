@@ -3,6 +3,7 @@
 #include "Server/ServerProcess.h"
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -63,6 +64,13 @@ namespace
 		EXPECT_TRUE(Contains(Run.Out, " triangles, built in ")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "Navigation grid: test character registered at ")) << Run.Out;
 		EXPECT_LT(Run.Out.find("Voxel world for seed"), Run.Out.find("Server running"));
+		// The engine AI settings come from Config/, and the default trees load and are ready.
+		EXPECT_TRUE(Contains(Run.Out,
+			"AI system settings: acceptance radius 5.0, finish move on goal overlap on, partial paths on, strafing off.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Default behaviour tree /Game/AISystem/BehaviourTrees/BT_Idle.BT_Idle ready: 3 nodes, blackboard "
+			"/Game/AISystem/BehaviourTrees/BB_Idle.BB_Idle.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Default state tree /Game/AISystem/StateTrees/ST_Idle.ST_Idle ready: 3 states, 2 tasks.")) << Run.Out;
+		EXPECT_LT(Run.Out.find("Default state tree"), Run.Out.find("Server running"));
 		EXPECT_EQ(Run.Err, std::string());
 		// The default content and configuration load without a single error or warning, except the
 		// asset manager's report of the two start-up job settings that no content configures yet
@@ -257,6 +265,41 @@ namespace
 		EXPECT_EQ(CountOf(Short.Out, "UGX_SaveLoadObject::Save: saved GX_GameSaveLoadObject"), 1) << Short.Out;
 		RemoveSaveFolder(Run.Out, SavedSlot(Run.Out));
 		RemoveSaveFolder(Short.Out, SavedSlot(Short.Out));
+	}
+
+	// Default trees that are missing or invalid are refused with their path and reason; the server
+	// runs on without them.
+	TEST(KestruneServer, RefusesInvalidDefaultTreesWithClearErrors)
+	{
+		namespace fs = std::filesystem;
+		const fs::path Source(KESTRUNE_PROJECT_DIR);
+		const fs::path Root = fs::temp_directory_path() / ("kestrune-server-aitrees-" + std::to_string(::getpid()));
+		fs::remove_all(Root);
+		fs::create_directories(Root);
+		// Copies (content is read only from inside the project, links out of it are refused).
+		fs::copy(Source / "Config", Root / "Config", fs::copy_options::recursive);
+		fs::copy(Source / "Content", Root / "Content", fs::copy_options::recursive);
+		fs::create_directories(Root / "Content" / "AIBad");
+		std::ofstream(Root / "Content" / "AIBad" / "BT_Empty.json")
+			<< R"({ "$Class": "/Script/AIModule.BehaviorTree", "RootNode": { "$Class": "BTComposite_Selector", "Children": [] } })";
+		std::ofstream(Root / "Content" / "AIBad" / "ST_Lost.json")
+			<< R"({ "$Class": "/Script/StateTreeModule.StateTree", "Schema": { "$Class": "StateTreeAIComponentSchema" },
+				"States": [ { "Name": "Root", "Transitions": [ { "Type": "GotoState", "State": "Nowhere" } ] } ] })";
+		std::ofstream(Root / "Config" / "DefaultGame.ini", std::ios::app)
+			<< "\n[/Script/KestruneServer.Server]\n+DefaultBehaviorTrees=/Game/AIBad/BT_Empty.BT_Empty\n"
+			   "+DefaultBehaviorTrees=/Game/AIBad/BT_Missing.BT_Missing\n+DefaultStateTrees=/Game/AIBad/ST_Lost.ST_Lost\n";
+
+		const FRunResult Run = RunServer({"--seconds", "0.5", "--fast", "-ProjectDir=" + Root.string()});
+		EXPECT_EQ(Run.ExitCode, 0) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Default behaviour tree /Game/AIBad/BT_Empty.BT_Empty refused: composite 'Selector' has no children.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Default behaviour tree /Game/AIBad/BT_Missing.BT_Missing refused: ")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Default state tree /Game/AIBad/ST_Lost.ST_Lost refused: state 'Root': transition to the missing state 'Nowhere'."))
+			<< Run.Out;
+		// The good ones still load.
+		EXPECT_TRUE(Contains(Run.Out, "Default behaviour tree /Game/AISystem/BehaviourTrees/BT_Idle.BT_Idle ready")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Server shut down cleanly")) << Run.Out;
+		std::error_code Ignored;
+		fs::remove_all(Root, Ignored);
 	}
 
 	// A save slot from the command line is a plain file name; anything else, or a slot without a

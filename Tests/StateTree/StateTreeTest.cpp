@@ -464,3 +464,17 @@ TEST_F(StateTreeTest, SchemasNameTheirContextData)
 	EXPECT_FALSE(ZeroID.ID.IsValid());
 	EXPECT_TRUE(ZeroID.IsRequired());
 }
+
+TEST_F(StateTreeTest, DelayTaskSucceedsOnceItsDurationHasPassed)
+{
+	UStateTree* StateTree = Load("ST_Delay", Tree(R"({ "Name": "Root", "Tasks": [ { "Name": "Wait", "Type": "StateTreeDelayTask",
+		"Values": { "Duration": "0.25" } } ], "Transitions": [ { "Trigger": "OnStateSucceeded", "Type": "Succeeded" } ] })"));
+	ASSERT_TRUE(StateTree && StateTree->IsReadyToRun()) << (StateTree ? *StateTree->GetLoadError() : TEXT(""));
+	FStateTreeInstanceData Instance;
+	FStateTreeExecutionContext Context(*Controller, *StateTree, Instance);
+	FillContext(Context);
+	Context.Start();
+	EXPECT_EQ(Context.Tick(0.1f), EStateTreeRunStatus::Running);
+	EXPECT_EQ(Context.Tick(0.1f), EStateTreeRunStatus::Running);
+	EXPECT_EQ(Context.Tick(0.1f), EStateTreeRunStatus::Succeeded);
+}
