@@ -482,6 +482,10 @@ namespace
 			{
 				return Context.Fail(Path, PathError);
 			}
+			if (Object == nullptr && Property.HasAnyPropertyFlags(CPF_RequiredReference))
+			{
+				return Context.Fail(Path, FString::Printf(TEXT("%s could not be found or loaded"), *ObjectPath));
+			}
 			if (Object == nullptr)
 			{
 				// A reference to something this program cannot load (a texture, say) is not fatal to the rest.

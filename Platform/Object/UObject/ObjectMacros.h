@@ -81,6 +81,8 @@ inline constexpr EClassFlags& operator|=(EClassFlags& A, EClassFlags B) { return
 //   CPF_SaveGame             SaveGame: part of save records
 //   CPF_InstancedReference   Instanced: the object is owned by the referencing object and is written inline
 //   CPF_EditorOnly           data that only editors use; kept in memory, skipped by saving
+//   CPF_RequiredReference    (ours) an object reference read from JSON must resolve: a path that names
+//                            nothing is an error instead of an empty reference
 enum EPropertyFlags : uint64
 {
 	CPF_None = 0,
@@ -103,6 +105,7 @@ enum EPropertyFlags : uint64
 	CPF_DisableEditOnTemplate = 1ull << 35,
 	CPF_RepSkip = 1ull << 37,
 	CPF_SkipSerialization = 1ull << 48,
+	CPF_RequiredReference = 1ull << 52,
 };
 inline constexpr EPropertyFlags operator|(EPropertyFlags A, EPropertyFlags B) { return EPropertyFlags(uint64(A) | uint64(B)); }
 inline constexpr EPropertyFlags operator&(EPropertyFlags A, EPropertyFlags B) { return EPropertyFlags(uint64(A) & uint64(B)); }

@@ -1,0 +1,23 @@
+#include "EnhancedInput/EnhancedInputModule.h"
+
+#include "EnhancedInput/Actions/InputAction.h"
+#include "EnhancedInput/Actions/InputMappingContext.h"
+#include "EnhancedInput/Actions/InputModifiers.h"
+#include "EnhancedInput/Actions/InputTriggers.h"
+#include "EnhancedInput/Components/EnhancedInputComponent.h"
+
+void EnhancedInput::RegisterClasses()
+{
+	UInputAction::StaticClass();
+	UPlayerMappableKeySettings::StaticClass();
+	UInputMappingContext::StaticClass();
+	UInputTriggerDown::StaticClass();
+	UInputTriggerPressed::StaticClass();
+	UInputTriggerReleased::StaticClass();
+	UInputTriggerHold::StaticClass();
+	UInputTriggerTap::StaticClass();
+	UInputModifierNegate::StaticClass();
+	UInputModifierSwizzleAxis::StaticClass();
+	UInputModifierDeadZone::StaticClass();
+	UEnhancedInputComponent::StaticClass();
+}
