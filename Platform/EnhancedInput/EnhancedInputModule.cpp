@@ -5,6 +5,9 @@
 #include "EnhancedInput/Actions/InputModifiers.h"
 #include "EnhancedInput/Actions/InputTriggers.h"
 #include "EnhancedInput/Components/EnhancedInputComponent.h"
+#include "EnhancedInput/Player/EnhancedPlayerInput.h"
+#include "EnhancedInput/Subsystems/EnhancedInputSubsystems.h"
+#include "EnhancedInput/UserSettings/EnhancedInputUserSettings.h"
 
 void EnhancedInput::RegisterClasses()
 {
@@ -20,4 +23,8 @@ void EnhancedInput::RegisterClasses()
 	UInputModifierSwizzleAxis::StaticClass();
 	UInputModifierDeadZone::StaticClass();
 	UEnhancedInputComponent::StaticClass();
+	UEnhancedPlayerInput::StaticClass();
+	UEnhancedInputLocalPlayerSubsystem::StaticClass();
+	UEnhancedInputUserSettings::StaticClass();
+	UEnhancedPlayerMappableKeyProfile::StaticClass();
 }

@@ -33,7 +33,7 @@
 #include "KestruneGame/System/KestrunePrimaryDataAsset.h"
 #include "KestruneGame/System/KestruneSharedConstants.h"
 #include "Online/CommonSession/CommonSessionSearchResult.h"
-#include "EnhancedInput/Components/EnhancedInputComponent.h"
+#include "EnhancedInput/EnhancedInputModule.h"
 #include "KestruneGame/Character/CharacterComponentDataAsset.h"
 #include "KestruneGame/Character/CharacterPrimaryDataAsset.h"
 #include "KestruneGame/Character/GX_CharacterActorComponentInterface.h"
@@ -121,7 +121,7 @@ namespace KestruneGameTypes
 		UGX_UIVisibilityComponent::StaticClass();
 		UKestrunePlayerControllerActorComponent::StaticClass();
 		UKestrunePlayerJoinFlowComponent::StaticClass();
-		UEnhancedInputComponent::StaticClass();
+		EnhancedInput::RegisterClasses();
 		// Mesh assets and the user data their content files name.
 		UStaticMesh::StaticClass();
 		UBodySetup::StaticClass();

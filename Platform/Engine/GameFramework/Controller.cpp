@@ -217,3 +217,13 @@ void AController::GetActorEyesViewPoint(FVector& OutLocation, FRotator& OutRotat
 	OutLocation = GetActorLocation();
 	OutRotation = GetControlRotation();
 }
+
+void AController::SetIgnoreMoveInput(bool bNewMoveInput)
+{
+	IgnoreMoveInput = bNewMoveInput ? uint8(IgnoreMoveInput + 1) : uint8(IgnoreMoveInput > 0 ? IgnoreMoveInput - 1 : 0);
+}
+
+void AController::SetIgnoreLookInput(bool bNewLookInput)
+{
+	IgnoreLookInput = bNewLookInput ? uint8(IgnoreLookInput + 1) : uint8(IgnoreLookInput > 0 ? IgnoreLookInput - 1 : 0);
+}

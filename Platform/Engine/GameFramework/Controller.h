@@ -65,6 +65,20 @@ public:
 	// The pawn's eyes; without a pawn, the controller's location looking along its control rotation.
 	void GetActorEyesViewPoint(FVector& OutLocation, FRotator& OutRotation) const override;
 
+	// Move and look input are ignored while set (each Set... call with true stacks one more level, one
+	// with false takes one away; Reset... clears them all).
+	virtual void SetIgnoreMoveInput(bool bNewMoveInput);
+	void ResetIgnoreMoveInput() { IgnoreMoveInput = 0; }
+	virtual bool IsMoveInputIgnored() const { return IgnoreMoveInput > 0; }
+	virtual void SetIgnoreLookInput(bool bNewLookInput);
+	void ResetIgnoreLookInput() { IgnoreLookInput = 0; }
+	virtual bool IsLookInputIgnored() const { return IgnoreLookInput > 0; }
+	void ResetIgnoreInputFlags()
+	{
+		ResetIgnoreMoveInput();
+		ResetIgnoreLookInput();
+	}
+
 	// The pawn left the game with this controller.
 	virtual void PawnPendingDestroy(APawn* InPawn);
 
@@ -86,6 +100,8 @@ protected:
 	APawn* Pawn = nullptr;
 	APlayerState* PlayerState = nullptr;
 	FRotator ControlRotation = FRotator(0.0, 0.0, 0.0);
+	uint8 IgnoreMoveInput = 0;
+	uint8 IgnoreLookInput = 0;
 
 private:
 	void BroadcastPawnChanged(APawn* OldPawn, APawn* NewPawn);

@@ -1,5 +1,7 @@
 // ULocalPlayer: a player on this machine, owned by the game instance. It logs into each world the
-// instance plays in (SpawnPlayActor) and is told of its controller (ReceivedPlayerController).
+// instance plays in (SpawnPlayActor) and is told of its controller (ReceivedPlayerController). Its
+// local-player subsystems are created when it is added to the game instance (PlayerAdded) and go
+// when it is removed (PlayerRemoved).
 // Game thread only.
 #pragma once
 
@@ -7,6 +9,8 @@
 #include "Core/String/String.h"
 #include "Engine/GameFramework/OnlineReplStructs.h"
 #include "Engine/GameFramework/Player.h"
+#include "Engine/Subsystems/LocalPlayerSubsystem.h"
+#include "Engine/Subsystems/SubsystemCollection.h"
 
 class UGameInstance;
 class UWorld;
@@ -32,6 +36,13 @@ public:
 	virtual void PlayerAdded(int32 InControllerId);
 	virtual void PlayerRemoved();
 
+	template <class T>
+	T* GetSubsystem() const
+	{
+		return SubsystemCollection.GetSubsystem<T>();
+	}
+	USubsystem* GetSubsystemBase(UClass* SubsystemClass) const { return SubsystemCollection.GetSubsystemInternal(SubsystemClass); }
+
 	// Logs the player into InWorld through its game mode; false with OutError filled when refused.
 	virtual bool SpawnPlayActor(const FString& URL, FString& OutError, UWorld* InWorld);
 	// The controller now owns this player.
@@ -40,4 +51,5 @@ public:
 private:
 	int32 ControllerId = 0;
 	FUniqueNetIdRepl CachedUniqueNetId;
+	FSubsystemCollection<ULocalPlayerSubsystem> SubsystemCollection;
 };

@@ -223,7 +223,42 @@ void APawn::FaceRotation(FRotator NewControlRotation, float DeltaTime)
 
 void APawn::AddMovementInput(FVector WorldDirection, float ScaleValue, bool bForce)
 {
-	ControlInputVector += WorldDirection * ScaleValue;
+	if (bForce || !IsMoveInputIgnored())
+	{
+		ControlInputVector += WorldDirection * ScaleValue;
+	}
+}
+
+bool APawn::IsMoveInputIgnored() const
+{
+	return Controller && Controller->IsMoveInputIgnored();
+}
+
+void APawn::AddControllerYawInput(float Val)
+{
+	APlayerController* PC = Cast<APlayerController>(Controller);
+	if (Val != 0.f && PC && PC->IsLocalController())
+	{
+		PC->AddYawInput(Val);
+	}
+}
+
+void APawn::AddControllerPitchInput(float Val)
+{
+	APlayerController* PC = Cast<APlayerController>(Controller);
+	if (Val != 0.f && PC && PC->IsLocalController())
+	{
+		PC->AddPitchInput(Val);
+	}
+}
+
+void APawn::AddControllerRollInput(float Val)
+{
+	APlayerController* PC = Cast<APlayerController>(Controller);
+	if (Val != 0.f && PC && PC->IsLocalController())
+	{
+		PC->AddRollInput(Val);
+	}
 }
 
 FVector APawn::ConsumeMovementInputVector()

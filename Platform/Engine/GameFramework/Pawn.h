@@ -82,8 +82,14 @@ public:
 	// Applies the controller's rotation to the actor as bUseControllerRotation* ask.
 	virtual void FaceRotation(FRotator NewControlRotation, float DeltaTime = 0.f);
 
-	// Movement input: summed over the frame, consumed by the movement component.
+	// Movement input: summed over the frame, consumed by the movement component. Ignored while the
+	// controller ignores move input, unless bForce.
 	virtual void AddMovementInput(FVector WorldDirection, float ScaleValue = 1.0f, bool bForce = false);
+	virtual bool IsMoveInputIgnored() const;
+	// Rotation input for a local player controller (nothing for other controllers).
+	virtual void AddControllerYawInput(float Val);
+	virtual void AddControllerPitchInput(float Val);
+	virtual void AddControllerRollInput(float Val);
 	FVector GetPendingMovementInputVector() const { return ControlInputVector; }
 	FVector GetLastMovementInputVector() const { return LastControlInputVector; }
 	FVector ConsumeMovementInputVector();

@@ -1,8 +1,10 @@
 #include "Engine/GameFramework/PlayerController.h"
 
 #include "Engine/Camera/PlayerCameraManager.h"
+#include "Engine/Components/InputComponent.h"
 #include "Engine/Engine/Engine.h"
 #include "Engine/Engine/EngineGlobals.h"
+#include "Engine/GameFramework/PlayerInput.h"
 #include "Engine/Engine/GameInstance.h"
 #include "Engine/GameFramework/GameViewportClient.h"
 #include "Engine/GameFramework/CameraActor.h"
@@ -41,6 +43,7 @@ void APlayerController::SetPlayer(UPlayer* InPlayer)
 	InPlayer->SwitchController(this);
 	if (ULocalPlayer* LocalPlayer = Cast<ULocalPlayer>(InPlayer))
 	{
+		InitInputSystem();
 		LocalPlayer->ReceivedPlayerController(this);
 		if (!PlayerCameraManager)
 		{
@@ -371,11 +374,133 @@ void APlayerController::DestroySpectatorPawn()
 	}
 }
 
+void APlayerController::InitInputSystem()
+{
+	if (!PlayerInput)
+	{
+		PlayerInput = NewObject<UPlayerInput>(this, UPlayerInput::GetDefaultPlayerInputClass(), FName(TEXT("PlayerInput")));
+	}
+	if (!InputComponent)
+	{
+		InputComponent = NewObject<UInputComponent>(this, UInputComponent::GetDefaultInputComponentClass(), FName(TEXT("PC_InputComponent0")));
+		if (InputComponent)
+		{
+			SetupInputComponent();
+			InputComponent->RegisterComponent();
+		}
+	}
+}
+
+void APlayerController::PushInputComponent(UInputComponent* Input)
+{
+	if (!Input || IsInputComponentInStack(Input))
+	{
+		return;
+	}
+	CurrentInputStack.RemoveAll([](const TWeakObjectPtr<UInputComponent>& Entry) { return !Entry.IsValid(); });
+	int32 Index = CurrentInputStack.Num();
+	while (Index > 0 && CurrentInputStack[Index - 1]->Priority > Input->Priority)
+	{
+		--Index;
+	}
+	CurrentInputStack.Insert(TWeakObjectPtr<UInputComponent>(Input), Index);
+}
+
+bool APlayerController::PopInputComponent(UInputComponent* Input)
+{
+	if (!Input)
+	{
+		return false;
+	}
+	return CurrentInputStack.RemoveAll([Input](const TWeakObjectPtr<UInputComponent>& Entry) { return Entry.Get() == Input; }) > 0;
+}
+
+bool APlayerController::IsInputComponentInStack(const UInputComponent* Input) const
+{
+	return Input && CurrentInputStack.ContainsByPredicate([Input](const TWeakObjectPtr<UInputComponent>& Entry) { return Entry.Get() == Input; });
+}
+
+void APlayerController::BuildInputStack(TArray<UInputComponent*>& InputStack)
+{
+	InputStack.Reset();
+	if (Pawn && IsValid(Pawn) && Pawn->InputComponent && IsValid(Pawn->InputComponent))
+	{
+		InputStack.Add(Pawn->InputComponent);
+	}
+	if (InputComponent && IsValid(InputComponent))
+	{
+		InputStack.Add(InputComponent);
+	}
+	for (const TWeakObjectPtr<UInputComponent>& Entry : CurrentInputStack)
+	{
+		UInputComponent* Input = Entry.Get();
+		if (Input && IsValid(Input) && !InputStack.Contains(Input))
+		{
+			InputStack.Add(Input);
+		}
+	}
+}
+
+void APlayerController::TickPlayerInput(float DeltaSeconds, bool bGamePaused)
+{
+	PreProcessInput(DeltaSeconds, bGamePaused);
+	if (PlayerInput)
+	{
+		TArray<UInputComponent*> InputStack;
+		BuildInputStack(InputStack);
+		PlayerInput->ProcessInputStack(InputStack, DeltaSeconds, bGamePaused);
+	}
+	PostProcessInput(DeltaSeconds, bGamePaused);
+}
+
+void APlayerController::AddYawInput(float Val)
+{
+	if (!IsLookInputIgnored())
+	{
+		RotationInput.Yaw += double(Val);
+	}
+}
+
+void APlayerController::AddPitchInput(float Val)
+{
+	if (!IsLookInputIgnored())
+	{
+		RotationInput.Pitch += double(Val);
+	}
+}
+
+void APlayerController::AddRollInput(float Val)
+{
+	if (!IsLookInputIgnored())
+	{
+		RotationInput.Roll += double(Val);
+	}
+}
+
+void APlayerController::UpdateRotation(float DeltaTime)
+{
+	const FRotator Input = RotationInput;
+	RotationInput = FRotator(0.0, 0.0, 0.0);
+	if (Input.IsZero())
+	{
+		return;
+	}
+	FRotator NewRotation = GetControlRotation() + Input;
+	NewRotation.Pitch = FMath::Clamp(FRotator::NormalizeAxis(NewRotation.Pitch), double(ViewPitchMin), double(ViewPitchMax));
+	NewRotation.Yaw = FRotator::ClampAxis(NewRotation.Yaw);
+	NewRotation.Roll = FRotator::NormalizeAxis(NewRotation.Roll);
+	SetControlRotation(NewRotation);
+	if (Pawn && IsValid(Pawn))
+	{
+		Pawn->FaceRotation(NewRotation, DeltaTime);
+	}
+}
+
 void APlayerController::PlayerTick(float DeltaTime)
 {
 	const bool bPaused = false;
-	PreProcessInput(DeltaTime, bPaused);
-	PostProcessInput(DeltaTime, bPaused);
+	TickPlayerInput(DeltaTime, bPaused);
+	UpdateRotation(DeltaTime);
 }
 
 void APlayerController::TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction& ThisTickFunction)

@@ -10,8 +10,15 @@
 // Its camera manager (of PlayerCameraManagerClass, spawned with the controller where this machine has
 // authority and with the local player on a client) holds the view target and the view; the world updates
 // it every frame after the actors ticked.
-// Headless: input arrives through code (movement input on the pawn), there is no widget; the
-// mouse-cursor and input-mode switches are kept as state for the UI layer.
+// Input: a controller of a local player gets its player input and its own input component when it
+// gets the player (InitInputSystem). Each frame PlayerTick runs PreProcessInput, then the player
+// input evaluates and runs the input stack (ProcessPlayerInput), then PostProcessInput, then the
+// rotation input of the frame (AddYawInput, AddPitchInput, AddRollInput) turns the control rotation.
+// The input stack, the component that sees input first last: the possessed pawn's input component,
+// the controller's own, then the pushed components in push order (a higher Priority sits above a
+// lower one); a component that blocks input hides it from those below.
+// Headless: there is no widget; the mouse-cursor and input-mode switches are kept as state for the UI
+// layer.
 // Game thread only.
 #pragma once
 
@@ -20,6 +27,7 @@
 #include "Engine/Camera/CameraTypes.h"
 #include "Engine/GameFramework/Controller.h"
 #include "Object/UObject/SubclassOf.h"
+#include "Object/UObject/WeakObjectPtr.h"
 
 class ACameraActor;
 class AHUD;
@@ -28,7 +36,9 @@ class APawn;
 class ASpectatorPawn;
 class UCheatManager;
 class ULocalPlayer;
+class UInputComponent;
 class UPlayer;
+class UPlayerInput;
 
 enum class EMouseCaptureMode : uint8
 {
@@ -170,6 +180,35 @@ public:
 	virtual void PreProcessInput(float DeltaTime, bool bGamePaused) {}
 	virtual void PostProcessInput(float DeltaTime, bool bGamePaused) {}
 
+	// The player's input state (local players only; null before InitInputSystem).
+	UPlayerInput* PlayerInput = nullptr;
+	// Creates the player input (of UPlayerInput::GetDefaultPlayerInputClass) and this controller's own
+	// input component; called when a local player is set. Calling it again does nothing.
+	virtual void InitInputSystem();
+	// Binds this controller's own input component (after InitInputSystem created it).
+	virtual void SetupInputComponent() {}
+
+	// The input stack's pushed components: Push places the component above those of a lower or equal
+	// Priority; pushing one twice does nothing; popping one that is not there does nothing.
+	void PushInputComponent(UInputComponent* Input);
+	bool PopInputComponent(UInputComponent* Input);
+	bool IsInputComponentInStack(const UInputComponent* Input) const;
+	// The whole stack of this frame (see the top of this file).
+	virtual void BuildInputStack(TArray<UInputComponent*>& InputStack);
+	// PreProcessInput, the player input's evaluation of the stack, PostProcessInput.
+	virtual void TickPlayerInput(float DeltaSeconds, bool bGamePaused);
+
+	// Rotation input of this frame, in degrees; ignored while look input is ignored.
+	virtual void AddYawInput(float Val);
+	virtual void AddPitchInput(float Val);
+	virtual void AddRollInput(float Val);
+	FRotator RotationInput = FRotator(0.0, 0.0, 0.0);
+	// Adds the frame's rotation input to the control rotation (pitch kept within ViewPitchMin/Max)
+	// and lets the pawn face it.
+	virtual void UpdateRotation(float DeltaTime);
+	float ViewPitchMin = -89.9f;
+	float ViewPitchMax = 89.9f;
+
 	// The player leaves: its pawn goes with it (game mode Logout).
 	virtual void PawnLeavingGame();
 
@@ -187,6 +226,8 @@ protected:
 	TWeakObjectPtr<AActor> ViewTarget;
 	FViewTargetTransitionParams ViewTargetTransition;
 	EInputMode InputMode = EInputMode::GameOnly;
+	// Pushed input components, the one that sees input first last.
+	TArray<TWeakObjectPtr<UInputComponent>> CurrentInputStack;
 
 private:
 	// Restarts NewPawn as this machine's pawn (the body of ClientRestart once the pawn is known).

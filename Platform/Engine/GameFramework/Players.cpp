@@ -32,6 +32,17 @@ void UPlayer::SwitchController(APlayerController* PC)
 	PlayerController = PC;
 }
 
+ULocalPlayer* ULocalPlayerSubsystem::GetLocalPlayer() const
+{
+	return Cast<ULocalPlayer>(GetOuter());
+}
+
+UWorld* ULocalPlayerSubsystem::GetWorld() const
+{
+	const ULocalPlayer* LocalPlayer = GetLocalPlayer();
+	return LocalPlayer ? LocalPlayer->GetWorld() : nullptr;
+}
+
 UGameInstance* ULocalPlayer::GetGameInstance() const
 {
 	return GetTypedOuter<UGameInstance>();
@@ -60,10 +71,12 @@ FString ULocalPlayer::GetNickname() const
 void ULocalPlayer::PlayerAdded(int32 InControllerId)
 {
 	ControllerId = InControllerId;
+	SubsystemCollection.Initialize(this);
 }
 
 void ULocalPlayer::PlayerRemoved()
 {
+	SubsystemCollection.Deinitialize();
 	if (PlayerController && IsValid(PlayerController))
 	{
 		PlayerController->Destroy();

@@ -2,6 +2,7 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Actor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/URL.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Players.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerInput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerState.cpp

@@ -14,11 +14,10 @@
 #include "Core/Containers/Array.h"
 #include "Core/String/Text.h"
 #include "Engine/Assets/DataAsset.h"
+#include "EnhancedInput/Actions/InputAction.h"
+#include "EnhancedInput/Actions/InputModifiers.h"
+#include "EnhancedInput/Actions/InputTriggers.h"
 #include "InputCore/Keys/InputCoreTypes.h"
-
-class UInputAction;
-class UInputModifier;
-class UInputTrigger;
 
 struct FEnhancedActionKeyMapping
 {
