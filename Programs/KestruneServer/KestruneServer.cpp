@@ -1,11 +1,12 @@
 // KestruneServer: the game as a headless listen server that hosts the session, with one client in
 // the same process joined through the loopback network.
 //
-//   KestruneServer [--seconds S] [--fast] [--load-save SLOT] [-ProjectDir=FOLDER]
+//   KestruneServer [--seconds S] [--fast] [--load-save SLOT] [--debug-draw-out DIR [--debug-draw-at T1,T2,...]]
+//                  [-ProjectDir=FOLDER]
 //
 // Runs S seconds of game time at the configured tick rate (without --seconds, until SIGINT/SIGTERM),
 // paced to the wall clock unless --fast is given; --load-save restarts from a saved game (an
-// autosave slot). Exit code 0 after a clean shutdown.
+// autosave slot); --debug-draw-out writes debug-draw snapshots at the given game times (or at exit). Exit code 0 after a clean shutdown.
 #include "Core/Misc/Paths.h"
 #include "Core/Modules/ModuleManager.h"
 #include "ServerApplication.h"

@@ -16,6 +16,7 @@
 #include "KestruneGame/KestruneGameModule.h"
 #include "KestruneGame/KestruneGameTypes.h"
 #include "ServerAI.h"
+#include "ServerDebugDraw.h"
 #include "ServerNetwork.h"
 #include "ServerSession.h"
 #include "ServerWorld.h"
@@ -118,7 +119,8 @@ namespace KestruneServer
 		}
 		FServerNetwork Network;
 		World = Network.PrepareListenHost(EngineLoop.GetEngine()) ? StartServerSession(EngineLoop, Options) : nullptr;
-		if (!World || !StartNavigation(World) || !Network.ConfirmListenSession(World) || !Network.JoinInProcessClient(World))
+		if (!World || !PlacePerformanceDisplay(World, !Options.DebugDrawOut.empty()) || !StartNavigation(World)
+			|| !Network.ConfirmListenSession(World) || !Network.JoinInProcessClient(World))
 		{
 			Network.Shutdown();
 			EngineLoop.Exit();
@@ -138,8 +140,11 @@ namespace KestruneServer
 			Options.Seconds.has_value() ? *FString::Printf(TEXT("for %.2f s of game time"), *Options.Seconds)
 									: TEXT("until interrupted"));
 
+		FServerDebugDrawSnapshots Snapshots(FString(Options.DebugDrawOut.c_str()), Options.DebugDrawTimes);
+		bool bSnapshotsWritten = true;
 		while (!IsEngineExitRequested())
 		{
+			bSnapshotsWritten = Snapshots.TakeDue(Engine->GetGameWorld(), EngineLoop.GetGameSeconds()) && bSnapshotsWritten;
 			if (Options.Seconds.has_value())
 			{
 				const bool bDone = bFixed ? EngineLoop.GetFrameCount() >= TargetFrames
@@ -158,6 +163,7 @@ namespace KestruneServer
 
 		const uint64 Frames = EngineLoop.GetFrameCount();
 		const double GameSeconds = EngineLoop.GetGameSeconds();
+		bSnapshotsWritten = Snapshots.TakeAtExit(Engine->GetGameWorld(), GameSeconds) && bSnapshotsWritten;
 		// A lost save must not look like a clean run.
 		const bool bSaved = SaveServerSession(Engine->GetGameWorld());
 		Network.Shutdown();
@@ -165,6 +171,12 @@ namespace KestruneServer
 		if (!bSaved)
 		{
 			UE_LOG(LogKestruneServer, Error, TEXT("Server shut down after %llu frames and %.2f s of game time, but the game was not saved."),
+				static_cast<unsigned long long>(Frames), GameSeconds);
+			return 1;
+		}
+		if (!bSnapshotsWritten)
+		{
+			UE_LOG(LogKestruneServer, Error, TEXT("Server shut down after %llu frames and %.2f s of game time, but a debug-draw snapshot was not written."),
 				static_cast<unsigned long long>(Frames), GameSeconds);
 			return 1;
 		}

@@ -29,6 +29,32 @@ namespace KestruneServer
 		}
 	}
 
+	std::optional<std::vector<double>> ParseGameTimes(const std::string& Text, double MaxSeconds, std::string& OutError)
+	{
+		std::vector<double> Times;
+		size_t Begin = 0;
+		while (true)
+		{
+			const size_t End = std::min(Text.find(',', Begin), Text.size());
+			const std::string Item = Text.substr(Begin, End - Begin);
+			double Value = 0.0;
+			if (Item.empty() || !CLI::detail::lexical_cast(Item, Value) || !std::isfinite(Value) || Value < 0.0 || Value > MaxSeconds)
+			{
+				OutError = "'" + Item + "' is not a game time in seconds (0 to " + std::to_string(static_cast<long long>(MaxSeconds)) + ")";
+				return std::nullopt;
+			}
+			Times.push_back(Value);
+			if (End == Text.size())
+			{
+				break;
+			}
+			Begin = End + 1;
+		}
+		std::sort(Times.begin(), Times.end());
+		Times.erase(std::unique(Times.begin(), Times.end()), Times.end());
+		return Times;
+	}
+
 	EParseResult ParseCommandLine(int ArgC, const char* const* ArgV, FServerOptions& OutOptions, int& OutExitCode)
 	{
 		// The engine-style "-ProjectDir=<folder>" is taken out before the options are parsed.
@@ -75,6 +101,39 @@ namespace KestruneServer
 				[](std::string& Text) -> std::string { return Text.empty() ? std::string("names no save slot") : std::string(); },
 				"SLOT", "SlotName"));
 
+		CLI::Option* DebugDrawOutOption = App.add_option("--debug-draw-out", OutOptions.DebugDrawOut,
+				"Write snapshots of the debug drawing (world drawing, HUD texts, on-screen messages, visual log) into this folder, "
+				"created when missing; see Programs/DebugDrawViewer to look at them")
+			->check(CLI::Validator(
+				[](std::string& Text) -> std::string {
+					std::error_code Error;
+					const std::filesystem::path Folder(Text);
+					if (Text.empty())
+					{
+						return "names no folder";
+					}
+					if (!std::filesystem::exists(Folder, Error))
+					{
+						std::filesystem::create_directories(Folder, Error);
+					}
+					if (!std::filesystem::is_directory(Folder, Error))
+					{
+						return "'" + Text + "' is not a folder and cannot be made one";
+					}
+					return std::string();
+				},
+				"DIR", "DebugDrawFolder"));
+		std::string DebugDrawAt;
+		App.add_option("--debug-draw-at", DebugDrawAt,
+				"Game times in seconds, comma separated, at which the snapshots are taken (default: one at exit)")
+			->needs(DebugDrawOutOption)
+			->check(CLI::Validator(
+				[](std::string& Text) -> std::string {
+					std::string Error;
+					return ParseGameTimes(Text, MaxSeconds, Error).has_value() ? std::string() : Error;
+				},
+				"T1,T2,...", "GameTimes"));
+
 		try
 		{
 			App.parse(static_cast<int>(Arguments.size()), Arguments.data());
@@ -96,6 +155,19 @@ namespace KestruneServer
 		if (SecondsOption->count() > 0)
 		{
 			OutOptions.Seconds = Seconds;
+		}
+		if (!DebugDrawAt.empty())
+		{
+			std::string Error;
+			OutOptions.DebugDrawTimes = *ParseGameTimes(DebugDrawAt, MaxSeconds, Error);
+			// A snapshot after the end of the run would never be written.
+			if (OutOptions.Seconds.has_value() && OutOptions.DebugDrawTimes.back() > *OutOptions.Seconds + 1e-9)
+			{
+				std::fprintf(stderr, "--debug-draw-at: %g is after the end of the run (--seconds %g).\nRun with --help for more information.\n",
+					OutOptions.DebugDrawTimes.back(), *OutOptions.Seconds);
+				OutExitCode = 2;
+				return EParseResult::UsageError;
+			}
 		}
 		OutExitCode = 0;
 		return EParseResult::Run;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace KestruneServer
 {
@@ -18,7 +19,17 @@ namespace KestruneServer
 		// The project folder ("-ProjectDir=", the engine's form): its Config/ and Content/ are read and
 		// its Saved/ written. Empty keeps the default (the source tree).
 		std::string ProjectDir;
+		// "--debug-draw-out": the folder that receives the debug-draw snapshots (created when missing);
+		// empty writes none.
+		std::string DebugDrawOut;
+		// "--debug-draw-at": the game times of the snapshots, ascending and without repeats; empty takes
+		// one at exit.
+		std::vector<double> DebugDrawTimes;
 	};
+
+	// Parses a list of game times "T1,T2,..." (seconds, each at least 0 and at most MaxSeconds, finite);
+	// answers them sorted without repeats, or an empty optional with the reason in OutError.
+	std::optional<std::vector<double>> ParseGameTimes(const std::string& Text, double MaxSeconds, std::string& OutError);
 
 	enum class EParseResult : std::uint8_t
 	{

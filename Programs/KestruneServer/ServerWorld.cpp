@@ -7,6 +7,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavigationServerHost.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneSkarnNavigation.h"
 #include "KestruneGame/AISystem/NavigationSystem/Pathplanner/KestruneServerPathPlanning.h"
+#include "KestruneGame/Performance/KestrunePerformanceDisplay.h"
 #include "Voxel/World/VoxelWorld.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogKestruneServerWorld, Log, All)
@@ -64,5 +65,30 @@ namespace KestruneServer
 		// More test characters on the terrain; once their grid is linked, paths to random reachable tiles
 		// are planned and logged with their result codes, tile counts and planning times.
 		return KestruneNavigation::StartServerPathPlanning(World, Controller) != nullptr;
+	}
+
+	AKestrunePerformanceDisplay* PlacePerformanceDisplay(UWorld* World, bool bPrintOnScreen)
+	{
+		if (!World)
+		{
+			return nullptr;
+		}
+		AKestrunePerformanceDisplay* Display =
+			World->SpawnActorDeferred<AKestrunePerformanceDisplay>(AKestrunePerformanceDisplay::StaticClass(), FTransform::Identity);
+		if (!Display)
+		{
+			UE_LOG(LogKestruneServerWorld, Error, TEXT("PlacePerformanceDisplay: the performance display could not be spawned."));
+			return nullptr;
+		}
+		Display->PrintOnScreen = bPrintOnScreen;
+		TArray<FString> Trackers;
+		GConfig->GetArray(TEXT("/Script/KestruneServer.Server"), TEXT("PerformanceTrackers"), Trackers, GGameIni);
+		for (const FString& Name : Trackers)
+		{
+			Display->PerformanceTrackers.Add(FName(*Name), true);
+		}
+		// As placed in a level: its trackers apply when it begins play, or once each timer first starts.
+		Display->FinishSpawning(FTransform::Identity);
+		return Display;
 	}
 }

@@ -4,6 +4,7 @@
 
 #include "Core/CoreTypes.h"
 
+class AKestrunePerformanceDisplay;
 class UWorld;
 
 namespace KestruneServer
@@ -22,4 +23,11 @@ namespace KestruneServer
 	// logs paths between random reachable tiles. False, with an error in the log, when the world cannot
 	// navigate.
 	bool StartNavigation(UWorld* World);
+
+	// Places the default map's performance display: the named timers listed under "PerformanceTrackers"
+	// in the section "/Script/KestruneServer.Server" of the game config are tracked and printed to the
+	// log every 0.25 s; on screen too with bPrintOnScreen (a headless server's screen is its debug-draw
+	// snapshots: without them its on-screen messages would only repeat the log). Answers the display, or
+	// null when it could not be spawned.
+	AKestrunePerformanceDisplay* PlacePerformanceDisplay(UWorld* World, bool bPrintOnScreen);
 }

@@ -316,4 +316,33 @@ namespace
 			EXPECT_FALSE(Contains(Run.Out, "Saved the game as")) << Run.Out;
 		}
 	}
+
+	// The default map's performance display prints the tracked named timers to the log every 0.25 s
+	// (the navigation passes time themselves once the grid is analysed, which takes a paced run), and
+	// not on screen: a run without snapshots has no screen.
+	TEST(KestruneServer, ThePerformanceDisplayPrintsTheNamedTimersEveryQuarterSecond)
+	{
+		const ServerTest::FServerProject Project;
+		const FRunResult Run = RunServer({"--seconds", "4"}, {}, &Project);
+		ASSERT_EQ(Run.ExitCode, 0) << Run.Out;
+		std::vector<int> Frames;
+		static const std::regex Line("\\]\\[ *([0-9]+)\\]LogPerformance: Display: ([A-Za-z]+) [0-9.]+ ms");
+		for (auto It = std::sregex_iterator(Run.Out.begin(), Run.Out.end(), Line); It != std::sregex_iterator(); ++It)
+		{
+			const int Frame = std::stoi((*It)[1].str());
+			if (Frames.empty() || Frames.back() != Frame)
+			{
+				Frames.push_back(Frame);
+			}
+		}
+		ASSERT_FALSE(Frames.empty()) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "LogPerformance: Display: Everything ")) << Run.Out;
+		// At 30 Hz a quarter of a second is 7.5 frames: prints come 7 or 8 frames apart, or further
+		// when no timer had a new value.
+		for (size_t Index = 1; Index < Frames.size(); ++Index)
+		{
+			EXPECT_GE(Frames[Index] - Frames[Index - 1], 7) << Frames[Index];
+		}
+		EXPECT_FALSE(Contains(Run.Out, "LogEngine: On screen:")) << Run.Out;
+	}
 }

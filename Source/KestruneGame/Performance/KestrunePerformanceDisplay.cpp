@@ -8,6 +8,13 @@ AKestrunePerformanceDisplay::AKestrunePerformanceDisplay()
 	PrimaryActorTick.bStartWithTickEnabled = true;
 }
 
+void AKestrunePerformanceDisplay::BeginPlay()
+{
+	Super::BeginPlay();
+	// Outside the editor the level's saved flags are never applied by an edit: they apply here.
+	ApplyTrackers(PerformanceTrackers);
+}
+
 void AKestrunePerformanceDisplay::TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction& ThisTickFunction)
 {
 	Super::TickActor(DeltaTime, TickType, ThisTickFunction);
@@ -15,6 +22,7 @@ void AKestrunePerformanceDisplay::TickActor(float DeltaTime, ELevelTick TickType
 	{
 		return;
 	}
+	ApplyPendingTrackers();
 	TimeSinceLastPrint += DeltaTime;
 	if (TimeSinceLastPrint > Interval)
 	{
@@ -34,10 +42,36 @@ void AKestrunePerformanceDisplay::PostEditChangeProperty(FPropertyChangedEvent& 
 void AKestrunePerformanceDisplay::SetPerformanceMap()
 {
 	const TMap<FName, bool> Requested = PerformanceTrackers;
-	for (const TPair<FName, bool>& Entry : Requested)
-	{
-		UKestrunePerformanceDebugMenu::SetPerformanceTracking(Entry.Key, Entry.Value);
-	}
+	ApplyTrackers(Requested);
 	PerformanceTrackers.Empty();
 	UKestrunePerformanceDebugMenu::GetPerformanceMap(PerformanceTrackers);
+}
+
+void AKestrunePerformanceDisplay::ApplyTrackers(const TMap<FName, bool>& Requested)
+{
+	TMap<FName, bool> Known;
+	UKestrunePerformanceDebugMenu::GetPerformanceMap(Known);
+	for (const TPair<FName, bool>& Entry : Requested)
+	{
+		if (Known.Contains(Entry.Key))
+		{
+			UKestrunePerformanceDebugMenu::SetPerformanceTracking(Entry.Key, Entry.Value);
+			PendingTrackers.Remove(Entry.Key);
+		}
+		else
+		{
+			PendingTrackers.FindOrAdd(Entry.Key) = Entry.Value;
+		}
+	}
+}
+
+void AKestrunePerformanceDisplay::ApplyPendingTrackers()
+{
+	if (PendingTrackers.IsEmpty())
+	{
+		return;
+	}
+	const TMap<FName, bool> Pending = PendingTrackers;
+	PendingTrackers.Empty();
+	ApplyTrackers(Pending);
 }

@@ -1,6 +1,10 @@
 // AKestrunePerformanceDisplay: placed in a level, it prints the named performance timers every
 // Interval seconds on screen and to the log, and lets a designer switch single timers on and off
 // by editing PerformanceTrackers. Game thread only.
+//
+// A timer enters the store only when it first starts, so a flag of PerformanceTrackers (the level's
+// saved choice, applied at BeginPlay, or an edit) that names a timer not started yet is kept and applied
+// on the first tick that finds the timer.
 #pragma once
 
 #include "Core/Containers/Map.h"
@@ -28,6 +32,7 @@ public:
 	// The named timers and whether each is tracked (keys read-only in the editor).
 	TMap<FName, bool> PerformanceTrackers;
 
+	void BeginPlay() override;
 	void TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction& ThisTickFunction) override;
 	// Also ticks in editor viewports without play while it prints anything.
 	bool ShouldTickIfViewportsOnly() const { return PrintOnScreen || PrintToLog; }
@@ -35,10 +40,17 @@ public:
 	void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent);
 
 	float GetTimeSinceLastPrint() const { return TimeSinceLastPrint; }
+	// The flags of timers not started yet, applied once they are.
+	const TMap<FName, bool>& GetPendingTrackers() const { return PendingTrackers; }
 
 protected:
 	void SetPerformanceMap();
 
 private:
+	// Applies the flags of Requested to the known timers; keeps the others pending.
+	void ApplyTrackers(const TMap<FName, bool>& Requested);
+	void ApplyPendingTrackers();
+
 	float TimeSinceLastPrint = 0.f;
+	TMap<FName, bool> PendingTrackers;
 };

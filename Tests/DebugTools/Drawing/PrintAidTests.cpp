@@ -184,3 +184,55 @@ TEST(PerformanceDisplay, PrintsWhenTheIntervalIsExceededAndKeepsTheRemainder)
 	UKestrunePerformanceDebugMenu::SetTimeSource(nullptr);
 	UKestrunePerformanceDebugMenu::ResetPerformanceStore();
 }
+
+// A level's saved trackers apply when play begins, and a tracker for a timer that starts only later
+// (a navigation pass, a path search) applies once the timer exists, so that it is printed.
+TEST(PerformanceDisplay, TheLevelsTrackersApplyAtBeginPlayAndToTimersStartedLater)
+{
+	UKestrunePerformanceDebugMenu::ResetPerformanceStore();
+	// A pinned clock: every measurement lasts 1 ms (a zero duration is never printed).
+	static double Clock = 0.0;
+	UKestrunePerformanceDebugMenu::SetTimeSource([]() { return Clock += 0.001; });
+	FScopedEngine Engine;
+	FTestWorld World;
+	FScopedLogCapture Capture(false);
+	UKestrunePerformanceDebugMenu::TryStartTimer(FName(TEXT("Known")));
+	UKestrunePerformanceDebugMenu::TryStopTimer(FName(TEXT("Known")));
+
+	AKestrunePerformanceDisplay* Display =
+		World->SpawnActorDeferred<AKestrunePerformanceDisplay>(AKestrunePerformanceDisplay::StaticClass(), FTransform::Identity);
+	Display->PrintOnScreen = false;
+	Display->PerformanceTrackers.Add(FName(TEXT("Known")), true);
+	Display->PerformanceTrackers.Add(FName(TEXT("Later")), true);
+	Display->PerformanceTrackers.Add(FName(TEXT("Off")), false);
+	Display->FinishSpawning(FTransform::Identity);
+
+	TMap<FName, bool> Tracked;
+	UKestrunePerformanceDebugMenu::GetPerformanceMap(Tracked);
+	EXPECT_EQ(Tracked.FindRef(FName(TEXT("Known"))), true);
+	EXPECT_FALSE(Tracked.Contains(FName(TEXT("Later"))));
+	EXPECT_EQ(Display->GetPendingTrackers().Num(), 2);
+
+	// The timers start after play began (untracked, as every timer enters the store).
+	for (const TCHAR* Name : {TEXT("Later"), TEXT("Off")})
+	{
+		UKestrunePerformanceDebugMenu::TryStartTimer(FName(Name));
+		UKestrunePerformanceDebugMenu::TryStopTimer(FName(Name));
+	}
+	for (int32 Frame = 0; Frame < 3; ++Frame)
+	{
+		World.Tick(0.1f);
+	}
+	Tracked.Empty();
+	UKestrunePerformanceDebugMenu::GetPerformanceMap(Tracked);
+	EXPECT_EQ(Tracked.FindRef(FName(TEXT("Later"))), true);
+	EXPECT_EQ(Tracked.FindRef(FName(TEXT("Off"))), false);
+	EXPECT_TRUE(Display->GetPendingTrackers().IsEmpty());
+	EXPECT_EQ(Capture.Count(FName(TEXT("LogPerformance")), ELogVerbosity::Display, TEXT("Known ")), 1);
+	EXPECT_EQ(Capture.Count(FName(TEXT("LogPerformance")), ELogVerbosity::Display, TEXT("Later ")), 1);
+	EXPECT_EQ(Capture.Count(FName(TEXT("LogPerformance")), ELogVerbosity::Display, TEXT("Off ")), 0);
+	EXPECT_TRUE(Engine->GetOnScreenDebugMessages().GetMessages().IsEmpty()) << "printing on screen was switched off";
+
+	UKestrunePerformanceDebugMenu::SetTimeSource(nullptr);
+	UKestrunePerformanceDebugMenu::ResetPerformanceStore();
+}
