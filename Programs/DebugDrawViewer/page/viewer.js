@@ -303,6 +303,9 @@ function buildScene(snapshot) {
   const drawing = snapshot.drawing;
   const World = 'World drawing';
   const Texts = 'Texts';
+  // These two are offered even when empty; visual-log categories as they occur.
+  layer(World);
+  layer(Texts);
   const r = [0, 0, 0];
   for (const kind of DrawingKinds) {
     const k = drawing[kind];
