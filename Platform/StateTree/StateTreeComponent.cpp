@@ -1,5 +1,6 @@
 #include "StateTree/StateTreeComponent.h"
 
+#include "Engine/Debug/VisualLogger.h"
 #include "Engine/GameFramework/AIController.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/Subsystems/WorldSubsystem.h"
@@ -47,6 +48,7 @@ void UStateTreeComponent::StartLogic()
 	{
 		UE_LOG(LogStateTree, Error, TEXT("%s: %s was refused at load (%s); nothing runs."), GetOwner() ? *GetOwner()->GetName() : *GetName(),
 			*Tree->GetPathName(), *Tree->GetLoadError());
+		UE_VLOG(GetOwner(), LogStateTree, Error, TEXT("%s was refused at load (%s); nothing runs."), *Tree->GetPathName(), *Tree->GetLoadError());
 		return;
 	}
 	FStateTreeExecutionContext Context(*GetOwner(), *Tree, InstanceData);
@@ -54,12 +56,14 @@ void UStateTreeComponent::StartLogic()
 	{
 		UE_LOG(LogStateTree, Error, TEXT("%s: the context of %s could not be filled; nothing runs."), GetOwner() ? *GetOwner()->GetName() : *GetName(),
 			*Tree->GetPathName());
+		UE_VLOG(GetOwner(), LogStateTree, Error, TEXT("The context of %s could not be filled; nothing runs."), *Tree->GetPathName());
 		return;
 	}
 	StateTreeRef.SyncParameters();
 	const EStateTreeRunStatus Status = Context.Start(&StateTreeRef.GetParameters());
 	bIsRunning = Status == EStateTreeRunStatus::Running;
 	bIsPaused = false;
+	UE_VLOG(GetOwner(), LogStateTree, Log, TEXT("Started %s: %s."), *Tree->GetPathName(), *LexToString(Status));
 }
 
 void UStateTreeComponent::RestartLogic()
@@ -82,6 +86,7 @@ void UStateTreeComponent::StopLogic(const FString& Reason)
 	Context.Stop(EStateTreeRunStatus::Stopped);
 	bIsRunning = false;
 	bIsPaused = false;
+	UE_VLOG(GetOwner(), LogStateTree, Log, TEXT("Stopped %s (%s)."), *Tree->GetPathName(), *Reason);
 }
 
 void UStateTreeComponent::PauseLogic(const FString& Reason)
@@ -118,9 +123,11 @@ void UStateTreeComponent::TickComponent(float DeltaTime, ELevelTick TickType, FA
 	{
 		return;
 	}
-	if (Context.Tick(DeltaTime) != EStateTreeRunStatus::Running)
+	const EStateTreeRunStatus Status = Context.Tick(DeltaTime);
+	if (Status != EStateTreeRunStatus::Running)
 	{
 		bIsRunning = false;
+		UE_VLOG(GetOwner(), LogStateTree, Log, TEXT("%s finished: %s."), *Tree->GetPathName(), *LexToString(Status));
 	}
 }
 

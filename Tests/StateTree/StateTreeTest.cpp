@@ -3,6 +3,7 @@
 // parameters, the component's run control, the interval countdown and refused assets.
 #include "Core/Logging/LogCapture.h"
 #include "Engine/AI/AIModuleClasses.h"
+#include "Engine/Debug/VisualLogger.h"
 #include "Engine/Assets/ContentLoader.h"
 #include "Engine/EngineTestHelpers.h"
 #include "Engine/GameFramework/AIController.h"
@@ -319,6 +320,8 @@ TEST_F(StateTreeTest, ComponentStartTickPauseStopCarryTheRunStatus)
 	UStateTree* StateTree = Load("ST_Component", Tree(R"({ "Name": "Root", "Tasks": [ )"
 		+ Task("Work", R"({ "Label": "work", "Ticks": "3", "bSucceed": "false" })") + R"( ] })"));
 	ASSERT_TRUE(StateTree && StateTree->IsReadyToRun());
+	FVisualLogger::Get().Clear();
+	FVisualLogger::Get().SetIsRecording(true);
 	UStateTreeComponent* Brain = NewObject<UStateTreeComponent>(Controller);
 	Brain->SetStateTree(StateTree);
 	Brain->RegisterComponent();
@@ -340,6 +343,19 @@ TEST_F(StateTreeTest, ComponentStartTickPauseStopCarryTheRunStatus)
 	Brain->StopLogic(TEXT("test"));
 	EXPECT_EQ(Brain->GetStateTreeRunStatus(), EStateTreeRunStatus::Stopped);
 	EXPECT_EQ(EngineTest::CountOf("work:exit"), 2);
+
+	// The run is in the visual log of the controller.
+	TArray<FString> Texts;
+	for (const FVisualLogEntry& Entry : FVisualLogger::Get().GetEntriesFor(Controller, FName(TEXT("LogStateTree"))))
+	{
+		Texts.Add(Entry.Text);
+	}
+	FVisualLogger::Get().SetIsRecording(false);
+	FVisualLogger::Get().Clear();
+	ASSERT_EQ(Texts.Num(), 4);
+	EXPECT_EQ(Texts[0], FString(TEXT("Started /Game/ST/ST_Component.ST_Component: Running.")));
+	EXPECT_EQ(Texts[1], FString(TEXT("/Game/ST/ST_Component.ST_Component finished: Failed.")));
+	EXPECT_EQ(Texts[3], FString(TEXT("Stopped /Game/ST/ST_Component.ST_Component (test).")));
 }
 
 TEST_F(StateTreeTest, ParametersFollowTheTreeUnlessOverriddenAfterSyncParameters)
