@@ -1,5 +1,7 @@
 #include "GXFogOfWar/FogOfWarPngCodec.h"
 
+#include "Engine/SaveGame/SaveGameFile.h"
+
 #include <cstring>
 
 // stb is compiled here, static to this file, for PNG only and without file access.
@@ -37,6 +39,51 @@ bool FogOfWarPngCodec::HasPngSignature(const TArray<uint8>& Bytes)
 	return Bytes.Num() >= int32(sizeof(PngSignature)) && std::memcmp(Bytes.GetData(), PngSignature, sizeof(PngSignature)) == 0;
 }
 
+bool FogOfWarPngCodec::HasSoundChunks(const TArray<uint8>& Bytes)
+{
+	if (!HasPngSignature(Bytes))
+	{
+		return false;
+	}
+	const auto ReadU32 = [&Bytes](int64 At)
+	{
+		return (uint32(Bytes[int32(At)]) << 24) | (uint32(Bytes[int32(At + 1)]) << 16) | (uint32(Bytes[int32(At + 2)]) << 8)
+			| uint32(Bytes[int32(At + 3)]);
+	};
+	int64 At = int64(sizeof(PngSignature));
+	bool bFirst = true;
+	while (At + 12 <= Bytes.Num())
+	{
+		const int64 Length = ReadU32(At);
+		if (Length > int64(Bytes.Num()) - At - 12)
+		{
+			return false;
+		}
+		const uint8* Type = Bytes.GetData() + At + 4;
+		const bool bHeader = std::memcmp(Type, "IHDR", 4) == 0;
+		if (bFirst != bHeader || (bHeader && Length != 13))
+		{
+			return false;
+		}
+		// stb reads an empty image-data chunk into no buffer at all.
+		if (std::memcmp(Type, "IDAT", 4) == 0 && Length == 0)
+		{
+			return false;
+		}
+		if (FSaveGameFile::Crc32(Type, Length + 4) != ReadU32(At + 8 + Length))
+		{
+			return false;
+		}
+		if (std::memcmp(Type, "IEND", 4) == 0)
+		{
+			return true;
+		}
+		bFirst = false;
+		At += 12 + Length;
+	}
+	return false;
+}
+
 bool FogOfWarPngCodec::ReadSize(const TArray<uint8>& Bytes, int32& OutWidth, int32& OutHeight)
 {
 	int Width = 0;
@@ -59,6 +106,11 @@ bool FogOfWarPngCodec::DecodeGrey(const TArray<uint8>& Bytes, int32 MaxSide, int
 	if (!ReadSize(Bytes, HeaderWidth, HeaderHeight))
 	{
 		OutError = TEXT("not a PNG image");
+		return false;
+	}
+	if (!HasSoundChunks(Bytes))
+	{
+		OutError = TEXT("the PNG image is damaged (a chunk is cut short, out of order, empty where it may not be, or fails its checksum)");
 		return false;
 	}
 	if (HeaderWidth <= 0 || HeaderHeight <= 0 || HeaderWidth > MaxSide || HeaderHeight > MaxSide)

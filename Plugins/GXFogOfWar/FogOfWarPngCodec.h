@@ -12,11 +12,15 @@ namespace FogOfWarPngCodec
 	// The eight bytes every PNG file begins with.
 	bool HasPngSignature(const TArray<uint8>& Bytes);
 
+	// Whether the chunks are whole: IHDR first, every chunk inside the file with its CRC matching (stb
+	// ignores CRCs), no empty IDAT, up to IEND. A damaged file is refused before stb decodes it.
+	bool HasSoundChunks(const TArray<uint8>& Bytes);
+
 	// Width and height from the PNG header; false when Bytes is not a PNG stb can read.
 	bool ReadSize(const TArray<uint8>& Bytes, int32& OutWidth, int32& OutHeight);
 
 	// Decodes a PNG of at most MaxSide pixels a side to one grey byte per pixel. False with OutError
-	// when the file is not a PNG, larger than MaxSide, or damaged.
+	// when the file is not a PNG, larger than MaxSide, or damaged (HasSoundChunks, or stb refuses it).
 	bool DecodeGrey(const TArray<uint8>& Bytes, int32 MaxSide, int32& OutWidth, int32& OutHeight, TArray<uint8>& OutPixels,
 		FString& OutError);
 

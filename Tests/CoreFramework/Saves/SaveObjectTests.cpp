@@ -203,8 +203,12 @@ TEST(GX_FogOfWarSubsystem, ReadsPngOnly)
 	ASSERT_TRUE(UGX_FogOfWarSubsystem::DecodePng(Png, Size, Decoded, Error)) << *Error;
 	EXPECT_EQ(Size, 3);
 	EXPECT_EQ(Decoded, Values);
-	// Its pixel data cut off is an error, not a texture.
+	// Its pixel data cut off, or one byte of it changed, is an error, not a texture.
 	TArray<uint8> Cut = Png;
 	Cut.SetNum(Png.Num() - 16);
 	EXPECT_FALSE(UGX_FogOfWarSubsystem::DecodePng(Cut, Size, Decoded, Error));
+	TArray<uint8> Flipped = Png;
+	Flipped[Png.Num() - 20] ^= 0x10;
+	EXPECT_FALSE(UGX_FogOfWarSubsystem::DecodePng(Flipped, Size, Decoded, Error));
+	EXPECT_TRUE(Error.Contains(TEXT("damaged"))) << *Error;
 }
