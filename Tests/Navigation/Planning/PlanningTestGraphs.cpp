@@ -2,6 +2,7 @@
 
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathConnection.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathTileData.h"
+#include "Navigation/LinkedPartsTestSupport.h"
 
 #include <limits>
 #include <queue>
@@ -43,7 +44,8 @@ namespace PlanningTest
 		}
 		TSharedPtr<FKestruneGridTilePart> Part = MakeShared<FKestruneGridTilePart>(GridTile, TileSize, 0);
 		Part->SetPathTiles(Map);
-		return Part;
+		// Link joins parts both ways; the links are broken when the test ends.
+		return NavigationTest::UnlinkAtTestEnd(Part);
 	}
 
 	TArray<FKestruneTile> Rect(int32 X0, int32 Y0, int32 X1, int32 Y1, int32 Z, const std::function<bool(const FKestruneTile&)>& Skip)
