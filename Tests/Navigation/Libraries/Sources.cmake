@@ -1,1 +1,2 @@
-list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/GX_NavigationFunctionLibraryTest.cpp)
+list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/GX_NavigationFunctionLibraryTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneNavigationFunctionLibraryTest.cpp)

@@ -10,6 +10,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGridSystemController.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneSkarnNavigation.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
+#include "KestruneGame/Core/KestruneGameMode.h"
 #include "KestruneGame/Character/GX_CharacterFunctionLibrary.h"
 #include "KestruneGame/Performance/KestrunePerformanceFunctionLibrary.h"
 #include "KestruneGame/System/KestruneLogChannels.h"
@@ -32,9 +33,11 @@ UKestruneSkarnNavigation* UKestruneNavigationFunctionLibrary::GetSkarnNavigation
 	{
 		return nullptr;
 	}
+	// Only the game's own game mode carries the navigation: another game mode (or none, as on a client)
+	// gets the neutral answer and is no fault.
 	UWorld* World = WorldContextObject->GetWorld();
-	AGameModeBase* GameMode = World ? World->GetAuthGameMode() : nullptr;
-	if (GameMode == nullptr || !IsValid(GameMode))
+	AKestruneGameMode* GameMode = World ? Cast<AKestruneGameMode>(World->GetAuthGameMode()) : nullptr;
+	if (GameMode == nullptr || !IsValid(GameMode) || GameMode->IsActorBeingDestroyed())
 	{
 		return nullptr;
 	}

@@ -24,8 +24,9 @@ class UKestruneNavigationFunctionLibrary : public UObject
 	KCLASS(UKestruneNavigationFunctionLibrary, UObject)
 
 public:
-	// The navigation component on the game mode of the object's world; null without a game mode, null
-	// with an ensure when the game mode has none.
+	// The navigation component on the game's own game mode (AKestruneGameMode, not being destroyed) of the
+	// object's world; null for any other game mode or none, null with an ensure when the game's own game
+	// mode has no such component.
 	static UKestruneSkarnNavigation* GetSkarnNavigation(const UObject* WorldContextObject);
 	static UGX_WorldGridController* GetGridController(UNavGenerationDataAsset& NavGenerationDataAsset, const UObject* WorldContextObject);
 	static UNavGenerationDataAsset* GetNavGenerationByCharacter(const ACharacter* Character);
