@@ -7,6 +7,7 @@ static_assert(std::atomic<FWeakObjectPtr>::is_always_lock_free, "the shared worl
 namespace NavGridDebug
 {
 	FSharedWorldReference DebugWorld;
+	std::atomic<float> DrawDuration{0.f};
 
 	FSharedWorldReference& FSharedWorldReference::operator=(UWorld* World)
 	{

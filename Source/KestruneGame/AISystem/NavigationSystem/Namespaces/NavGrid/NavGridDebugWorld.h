@@ -4,6 +4,9 @@
 //
 // Written on the game thread, read by the trace wrappers on any thread: the weak reference is published as
 // one atomic value, so a reader always sees a whole reference, old or new. A world that is gone reads as null.
+//
+// NavGridDebug::DrawDuration: the life time in seconds of every navigation debug primitive
+// (NavGridDebugDraw.h); whoever starts a drawing pass sets it first, and it keeps the last value set.
 #pragma once
 
 #include "Core/CoreTypes.h"
@@ -37,4 +40,7 @@ namespace NavGridDebug
 	};
 
 	extern FSharedWorldReference DebugWorld;
+
+	// Game thread; atomic only so that a stray read elsewhere is not a data race.
+	extern std::atomic<float> DrawDuration;
 }

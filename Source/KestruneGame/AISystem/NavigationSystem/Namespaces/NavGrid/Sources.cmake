@@ -2,5 +2,6 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SkarnNavGridTiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SkarnNavGridCosts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugWorld.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugDraw.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SkarnTrace.cpp)
 list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SkarnNavGridWalkability.cpp)
