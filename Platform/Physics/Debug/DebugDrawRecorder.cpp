@@ -24,11 +24,11 @@ bool HasExpired(const FDebugDrawEntry& Entry, double Now)
 
 } // namespace
 
-void FDebugDrawRecorder::Add(FDebugDrawEntry Entry)
+void FDebugDrawRecorder::Add(FDebugDrawEntry&& Entry)
 {
+	// One move into the buffer, under the lock only as long as that takes.
 	std::lock_guard Guard(Mutex);
-	Entry.AddedTime = WorldTime;
-	Entries.Add(std::move(Entry));
+	Entries.Add_GetRef(std::move(Entry)).AddedTime = WorldTime;
 }
 
 void FDebugDrawRecorder::Tick(double WorldTimeSeconds)

@@ -68,7 +68,8 @@ class FDebugDrawRecorder
 {
 public:
 	/** Records an entry, stamped with the current world time. Any thread. */
-	void Add(FDebugDrawEntry Entry);
+	void Add(FDebugDrawEntry&& Entry);
+	void Add(const FDebugDrawEntry& Entry) { Add(FDebugDrawEntry(Entry)); }
 
 	/** Advances the world time and drops what has expired. Game thread. */
 	void Tick(double WorldTimeSeconds);

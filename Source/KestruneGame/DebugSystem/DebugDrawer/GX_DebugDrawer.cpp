@@ -55,15 +55,16 @@ bool FGX_DebugDrawer::IsValid() const
 
 void FGX_DebugDrawer::DrawLine(const FVector& From, const FVector& To) const
 {
-	if (!IsValid())
-	{
-		return;
-	}
-	if (const UWorld* DrawWorld = World.Get())
+	DrawLine(From, To, World.Get(), FVisualLogger::Get().IsRecording() && DebugContext.IsValid());
+}
+
+void FGX_DebugDrawer::DrawLine(const FVector& From, const FVector& To, const UWorld* DrawWorld, bool bToVisualLog) const
+{
+	if (DrawWorld)
 	{
 		DrawDebugLine(DrawWorld, From, To, Color, false, Duration, DepthPriority, Thickness);
 	}
-	if (DebugContext.IsValid() && FVisualLogger::Get().IsRecording())
+	if (bToVisualLog)
 	{
 		FVisualLogger::Get().Segment(DebugContext.GetContextObject(), DebugContext.GetCategory(), ELogVerbosity::Log, From, To, Color, 0.f,
 			FString());
@@ -195,22 +196,40 @@ void FGX_DebugDrawer::DrawSphere(const FVector& Center, float Radius) const
 	const int32 Count = FMath::Max(SegmentCount, 4);
 	const float Step = Tau / float(Count);
 	const double Scale = Radius;
-	auto Point = [&](float Theta, float Phi) {
-		return Center + FVector(std::cos(Phi) * std::sin(Theta), std::sin(Phi) * std::sin(Theta), std::cos(Theta)) * Scale;
+	// The sines and cosines of the Count + 1 angles the sphere uses, computed once (on the stack for
+	// the usual segment counts) instead of four times per segment; the points are the same.
+	constexpr int32 MaxTabled = 128;
+	float CosTable[MaxTabled + 1];
+	float SinTable[MaxTabled + 1];
+	const bool bTabled = Count <= MaxTabled;
+	if (bTabled)
+	{
+		for (int32 K = 0; K <= Count; ++K)
+		{
+			const float Angle = float(K) * Step;
+			CosTable[K] = std::cos(Angle);
+			SinTable[K] = std::sin(Angle);
+		}
+	}
+	auto Cos = [&](int32 K) { return bTabled ? CosTable[K] : std::cos(float(K) * Step); };
+	auto Sin = [&](int32 K) { return bTabled ? SinTable[K] : std::sin(float(K) * Step); };
+	// Theta and Phi as multiples of Step; Phi 0 is index 0.
+	auto Point = [&](int32 Theta, int32 Phi) {
+		return Center + FVector(Cos(Phi) * Sin(Theta), Sin(Phi) * Sin(Theta), Cos(Theta)) * Scale;
 	};
+	// Its 2 * Count * Count segments go to the same targets: they are resolved once.
+	const UWorld* DrawWorld = World.Get();
+	const bool bToVisualLog = FVisualLogger::Get().IsRecording() && DebugContext.IsValid();
 	for (int32 I = 0; I < Count; ++I)
 	{
-		const float Theta1 = float(I) * Step;
-		const float Theta2 = float(I + 1) * Step;
-		FVector V1 = Point(Theta1, 0.f);
-		FVector V3 = Point(Theta2, 0.f);
+		FVector V1 = Point(I, 0);
+		FVector V3 = Point(I + 1, 0);
 		for (int32 J = 1; J <= Count; ++J)
 		{
-			const float Phi = float(J) * Step;
-			const FVector V2 = Point(Theta1, Phi);
-			const FVector V4 = Point(Theta2, Phi);
-			DrawLine(V1, V2);
-			DrawLine(V1, V3);
+			const FVector V2 = Point(I, J);
+			const FVector V4 = Point(I + 1, J);
+			DrawLine(V1, V2, DrawWorld, bToVisualLog);
+			DrawLine(V1, V3, DrawWorld, bToVisualLog);
 			V1 = V2;
 			V3 = V4;
 		}

@@ -93,4 +93,9 @@ struct FGX_DebugDrawer
 	static FQuat MakeRotationFromXZ(const FVector& XAxis, const FVector& ZAxis);
 	// The proper rotation of an orthonormal frame given by its three axes.
 	static FQuat MakeRotationFromAxes(const FVector& X, const FVector& Y, const FVector& Z);
+
+private:
+	// DrawLine with its targets resolved by the caller (the world, or null; whether the visual log takes
+	// it), for shapes that send many segments at once.
+	void DrawLine(const FVector& From, const FVector& To, const UWorld* DrawWorld, bool bToVisualLog) const;
 };
