@@ -49,6 +49,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -285,6 +286,21 @@ namespace
 		return Digest.Hash;
 	}
 
+	// CPU time of the calling thread: on a loaded machine the wall time also counts time spent waiting for a core.
+	double ThreadCpuSeconds()
+	{
+		timespec Now{};
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+		return double(Now.tv_sec) + double(Now.tv_nsec) * 1e-9;
+	}
+
+	std::string DigestLabel(uint64 Digest)
+	{
+		char Text[32];
+		std::snprintf(Text, sizeof(Text), "digest %016llx", static_cast<unsigned long long>(Digest));
+		return Text;
+	}
+
 	// One seeded terrain world with the partition (0, 0, 0) in it.
 	struct FTerrain
 	{
@@ -402,6 +418,9 @@ namespace
 
 	EVoxelMeshingMode ModeOf(const benchmark::State& State) { return State.range(0) == 0 ? EVoxelMeshingMode::Smooth : EVoxelMeshingMode::Blocky; }
 
+	// Argument 0: smooth terrain, 1: blocky terrain, 2: a floor with a field of boxes.
+	FTerrain& SceneOf(const benchmark::State& State) { return State.range(0) == 2 ? GetBoxScene() : GetTerrain(ModeOf(State)); }
+
 	// The Recast settings of a character of our capsule (radius 25, height 100, step 35, slope 35) at a cell size.
 	rcConfig MakeRecastConfig(float CellSize)
 	{
@@ -486,12 +505,18 @@ namespace
 		double RecastBest = 1e30;
 		int Polygons = 0;
 		uint64 Digest = 0;
+		double OursCpu = 0.0;
+		double RecastCpu = 0.0;
 		for (auto _ : State)
 		{
+			double Cpu = ThreadCpuSeconds();
 			const double Ours = Terrain.AnalyzeInline();
+			OursCpu += ThreadCpuSeconds() - Cpu;
+			Cpu = ThreadCpuSeconds();
 			const double Start = FPlatformTime::Seconds();
 			Polygons = BuildRecastTile(Config, Terrain);
 			const double Recast = FPlatformTime::Seconds() - Start;
+			RecastCpu += ThreadCpuSeconds() - Cpu;
 			State.SetIterationTime(Ours + Recast);
 			OursTotal += Ours;
 			RecastTotal += Recast;
@@ -506,10 +531,13 @@ namespace
 		State.counters["recast_ms"] = RecastTotal / N * 1000.0;
 		State.counters["ratio"] = OursTotal / RecastTotal;
 		State.counters["ratio_best"] = OursBest / RecastBest;
+		State.counters["ours_cpu_ms"] = OursCpu / N * 1000.0;
+		State.counters["recast_cpu_ms"] = RecastCpu / N * 1000.0;
+		State.counters["ratio_cpu"] = OursCpu / RecastCpu;
 		State.counters["recast_cell"] = Config.cs;
 		State.counters["recast_polygons"] = Polygons;
 		State.counters["triangles"] = double(Terrain.Triangles.size() / 3);
-		State.counters["digest_low32"] = double(Digest & 0xffffffffull);
+		State.SetLabel(DigestLabel(Digest));
 		const SkarnSurfaceAnalysis::FSurfaceAnalysisSummary Summary = SkarnSurfaceAnalysis::Summarize(*Terrain.Grid);
 		State.counters["walkable_tiles"] = Summary.WalkableTiles;
 		State.counters["islands"] = Summary.Islands;
@@ -585,7 +613,7 @@ namespace
 	// The digest of every analysis on one thread and on a pool of all cores: equal means the threads change nothing.
 	void BM_DigestOneAgainstAllThreads(benchmark::State& State)
 	{
-		FTerrain& Terrain = GetTerrain(ModeOf(State));
+		FTerrain& Terrain = SceneOf(State);
 		const uint32 AllThreads = std::max(1u, std::thread::hardware_concurrency());
 		std::unique_ptr<FQueuedThreadPool> Single = MakePool(1);
 		std::unique_ptr<FQueuedThreadPool> Pool = MakePool(AllThreads);
@@ -602,7 +630,7 @@ namespace
 		State.counters["analyses"] = Digests.Num();
 		State.counters["threads"] = double(AllThreads);
 		State.counters["digests_equal"] = bEqual ? 1.0 : 0.0;
-		State.counters["digest_low32"] = Digests.IsEmpty() ? 0.0 : double(Digests[0] & 0xffffffffull);
+		State.SetLabel(Digests.IsEmpty() ? std::string() : DigestLabel(Digests[0]));
 		if (!bEqual)
 		{
 			State.SkipWithError("the digest of an analysis on all threads differs from one thread's");
@@ -941,7 +969,7 @@ BENCHMARK(BM_ThreadScaling)
 	->Unit(benchmark::kMillisecond)
 	->UseManualTime()
 	->MinTime(2.0);
-BENCHMARK(BM_DigestOneAgainstAllThreads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(16);
+BENCHMARK(BM_DigestOneAgainstAllThreads)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(16);
 BENCHMARK(BM_AnalysisWorkingMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Arguments: scene (0 smooth, 1 blocky, 2 a floor with boxes), analyses of the second process.
 BENCHMARK(BM_FreshProcessMemory)->Args({2, 1000})->Args({0, 100})->Unit(benchmark::kSecond)->Iterations(1);

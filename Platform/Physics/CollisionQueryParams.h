@@ -34,7 +34,7 @@ struct FCollisionQueryParams
 	FName TraceTag;
 	FName OwnerTag;
 	/** Kept for the caller's bookkeeping; the scene does not group queries by stat. */
-	FName StatName = FName(TEXT("UnknownSceneQuery"));
+	FName StatName = UnknownStatName();
 
 	bool bTraceComplex = false;
 	bool bFindInitialOverlaps = true;
@@ -63,7 +63,13 @@ struct FCollisionQueryParams
 		AddIgnoredActor(InIgnoreActor);
 	}
 
-	static FSceneQueryStat GetUnknownStatId() { return FSceneQueryStat(FName(TEXT("UnknownSceneQuery"))); }
+	static FSceneQueryStat GetUnknownStatId() { return FSceneQueryStat(UnknownStatName()); }
+	/** Looked up once: queries run by the thousand on the analyser threads. */
+	static FName UnknownStatName()
+	{
+		static const FName Name(TEXT("UnknownSceneQuery"));
+		return Name;
+	}
 
 	void AddIgnoredActor(const AActor* Actor)
 	{

@@ -152,8 +152,7 @@ bool SegmentCrossesTriangle(const FVector& S0, const FVector& S1, double Side0, 
 }
 } // namespace
 
-bool ComputeCapsuleTriangleContact(const FVector& S0, const FVector& S1, double Radius, const FVector& A, const FVector& B, const FVector& C,
-	FCapsuleTriangleContact& Out)
+bool PrepareCapsuleTriangleFace(const FVector& A, const FVector& B, const FVector& C, FCapsuleTriangleFace& Out)
 {
 	const FVector FaceCross = (B - A) ^ (C - A);
 	const double FaceLength = FaceCross.Size();
@@ -162,7 +161,33 @@ bool ComputeCapsuleTriangleContact(const FVector& S0, const FVector& S1, double 
 	{
 		return false;
 	}
-	const FVector FaceNormal = FaceCross / FaceLength;
+	Out.A = A;
+	Out.B = B;
+	Out.C = C;
+	Out.FaceNormal = FaceCross / FaceLength;
+	Out.Scale = Scale;
+	return true;
+}
+
+bool ComputeCapsuleTriangleContact(const FVector& S0, const FVector& S1, double Radius, const FVector& A, const FVector& B, const FVector& C,
+	FCapsuleTriangleContact& Out)
+{
+	FCapsuleTriangleFace Face;
+	if (!PrepareCapsuleTriangleFace(A, B, C, Face))
+	{
+		return false;
+	}
+	ComputeCapsuleTriangleContact(S0, S1, Radius, Face, Out);
+	return true;
+}
+
+void ComputeCapsuleTriangleContact(const FVector& S0, const FVector& S1, double Radius, const FCapsuleTriangleFace& Face, FCapsuleTriangleContact& Out)
+{
+	const FVector& A = Face.A;
+	const FVector& B = Face.B;
+	const FVector& C = Face.C;
+	const FVector& FaceNormal = Face.FaceNormal;
+	const double Scale = Face.Scale;
 
 	FVector OnSegment, OnTriangle;
 	const double Side0 = (S0 - A) | FaceNormal;
@@ -189,7 +214,7 @@ bool ComputeCapsuleTriangleContact(const FVector& S0, const FVector& S1, double 
 		Out.Distance = Separation - Radius;
 		Out.Normal = (OnSegment - OnTriangle) / Separation;
 		Out.PointOnTriangle = OnTriangle;
-		return true;
+		return;
 	}
 
 	// The segment touches or crosses the triangle: the separating translation lies along one of the
@@ -236,6 +261,5 @@ bool ComputeCapsuleTriangleContact(const FVector& S0, const FVector& S1, double 
 	// Where the capsule's deepest point along the push ends up, on the triangle.
 	const FVector Deepest = ((S0 | BestNormal) <= (S1 | BestNormal) ? S0 : S1) - BestNormal * Radius;
 	Out.PointOnTriangle = ClosestPointOnTriangle(Deepest + BestNormal * BestDepth, A, B, C);
-	return true;
 }
 } // namespace KestrunePhysics

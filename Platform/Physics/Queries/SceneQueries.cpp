@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -182,16 +183,45 @@ struct FRoundShape
 	/** Contact with the triangle with the shape moved by Time * Delta; false for a degenerate triangle. */
 	bool Contact(const FVector* Triangle, float Time, FContact& Out) const
 	{
-		const FVector Offset = Delta * static_cast<double>(Time);
-		FCapsuleTriangleContact Exact;
-		if (!ComputeCapsuleTriangleContact(Start0 + Offset, Start1 + Offset, Radius, Triangle[0], Triangle[1], Triangle[2], Exact))
+		FCapsuleTriangleFace Face;
+		if (!PrepareCapsuleTriangleFace(Triangle[0], Triangle[1], Triangle[2], Face))
 		{
 			return false;
 		}
+		Contact(Face, Time, Out);
+		return true;
+	}
+
+	void Contact(const FCapsuleTriangleFace& Face, float Time, FContact& Out) const
+	{
+		const FVector Offset = Delta * static_cast<double>(Time);
+		FCapsuleTriangleContact Exact;
+		ComputeCapsuleTriangleContact(Start0 + Offset, Start1 + Offset, Radius, Face, Exact);
 		Out.Distance = static_cast<float>(Exact.Distance);
 		Out.NormalOnB = ToBt(Exact.Normal);
 		Out.PointOnB = ToBt(Exact.PointOnTriangle);
-		return true;
+	}
+
+	/**
+	 * Whether the shape, anywhere on its way up to MaxTime, stays farther than Margin from the box
+	 * [Min, Max] on some axis: then it comes nowhere near anything inside the box.
+	 */
+	bool StaysClearOfBox(const FVector& Min, const FVector& Max, float MaxTime, double Margin) const
+	{
+		const FVector Move = Delta * static_cast<double>(MaxTime);
+		const FVector End0 = Start0 + Move;
+		const FVector End1 = Start1 + Move;
+		const double Reach = Radius + Margin;
+		for (int32 Axis = 0; Axis < 3; ++Axis)
+		{
+			const double Low = std::min({Start0[Axis], Start1[Axis], End0[Axis], End1[Axis]}) - Reach;
+			const double High = std::max({Start0[Axis], Start1[Axis], End0[Axis], End1[Axis]}) + Reach;
+			if (High < Min[Axis] || Low > Max[Axis])
+			{
+				return true;
+			}
+		}
+		return false;
 	}
 };
 
@@ -225,11 +255,24 @@ bool CastRound(const FRoundShape& Shape, const btVector3* Triangle, const btVect
 			return true;
 		}
 	}
-	FContact Initial;
-	if (!Shape.Contact(Corners, 0.f, Initial))
+	FCapsuleTriangleFace Face;
+	if (!PrepareCapsuleTriangleFace(Corners[0], Corners[1], Corners[2], Face))
 	{
 		return false;
 	}
+	// Quick out: the triangle's bounds lie clear of everything the shape sweeps through before MaxTime. Every
+	// contact below that is a hit lies within the contact tolerance, so a margin well above it loses none.
+	const FVector TriangleMin(std::min({Corners[0].X, Corners[1].X, Corners[2].X}), std::min({Corners[0].Y, Corners[1].Y, Corners[2].Y}),
+		std::min({Corners[0].Z, Corners[1].Z, Corners[2].Z}));
+	const FVector TriangleMax(std::max({Corners[0].X, Corners[1].X, Corners[2].X}), std::max({Corners[0].Y, Corners[1].Y, Corners[2].Y}),
+		std::max({Corners[0].Z, Corners[1].Z, Corners[2].Z}));
+	if (Shape.StaysClearOfBox(TriangleMin, TriangleMax, MaxTime, 5.0 * ContactTolerance))
+	{
+		OutOutcome = ECastOutcome::Miss;
+		return true;
+	}
+	FContact Initial;
+	Shape.Contact(Face, 0.f, Initial);
 	OutOutcome = CastOnDistance(
 		[&](float Time, FContact& Contact) {
 			if (Time == 0.f)
@@ -237,7 +280,8 @@ bool CastRound(const FRoundShape& Shape, const btVector3* Triangle, const btVect
 				Contact = Initial;
 				return true;
 			}
-			return Shape.Contact(Corners, Time, Contact);
+			Shape.Contact(Face, Time, Contact);
+			return true;
 		},
 		Delta, MaxTime, OutTime, OutContact);
 	return true;
@@ -634,6 +678,8 @@ struct FQueryContext
 	btVector3 End;
 	btVector3 Delta;
 	btQuaternion Rotation;
+	/** The scene's version while the query holds its read lock. */
+	uint64 SceneVersion = 0;
 
 	explicit FQueryContext(const FCollisionQueryRequest& InRequest)
 		: Request(InRequest), Params(*InRequest.Params), Shape(InRequest.Shape), Start(ToBt(InRequest.Start)), End(ToBt(InRequest.End)),
@@ -691,6 +737,63 @@ ECollisionResponse ResolveResponse(const FSceneBody& Body, const FQueryContext& 
 	return Response;
 }
 
+/**
+ * The bodies that sweeps of a sphere or capsule started inside, by start pose: what such a sweep reports is
+ * the deepest penetration at its start, and that does not depend on where the sweep goes or how far.
+ * The walk tests of the navigation sweep the same capsule from one start toward many targets. Per thread,
+ * the last few; an entry is only valid for the scene version it was made in (any change to the scene gives
+ * the scene a new version).
+ */
+struct FStartPenetration
+{
+	uint64 SceneVersion = 0;
+	const FSceneBody* Body = nullptr;
+	uint32 BodyGeneration = 0;
+	/** The shape's start in the body frame (location, rotation), radius and axis half length, bit for bit. */
+	float Pose[9] = {};
+	FNarrowHit Hit;
+};
+
+struct FStartPenetrations
+{
+	static constexpr int32 NumEntries = 8;
+	FStartPenetration Entries[NumEntries];
+	int32 Next = 0;
+};
+
+thread_local FStartPenetrations GStartPenetrations;
+
+void MakeStartPose(const btVector3& LocalStart, const btQuaternion& LocalRotation, const FQueryShape& Shape, float* OutPose)
+{
+	const float Values[9] = {LocalStart.x(), LocalStart.y(), LocalStart.z(), LocalRotation.x(), LocalRotation.y(), LocalRotation.z(),
+		LocalRotation.w(), Shape.RoundRadius, Shape.RoundAxisHalfLength};
+	std::memcpy(OutPose, Values, sizeof(Values));
+}
+
+const FNarrowHit* FindStartPenetration(uint64 SceneVersion, const FSceneBody& Body, const float* Pose)
+{
+	for (const FStartPenetration& Entry : GStartPenetrations.Entries)
+	{
+		if (Entry.SceneVersion == SceneVersion && Entry.Body == &Body && Entry.BodyGeneration == Body.Generation
+			&& std::memcmp(Entry.Pose, Pose, sizeof(Entry.Pose)) == 0)
+		{
+			return &Entry.Hit;
+		}
+	}
+	return nullptr;
+}
+
+void AddStartPenetration(uint64 SceneVersion, const FSceneBody& Body, const float* Pose, const FNarrowHit& Hit)
+{
+	FStartPenetration& Entry = GStartPenetrations.Entries[GStartPenetrations.Next];
+	GStartPenetrations.Next = (GStartPenetrations.Next + 1) % FStartPenetrations::NumEntries;
+	Entry.SceneVersion = SceneVersion;
+	Entry.Body = &Body;
+	Entry.BodyGeneration = Body.Generation;
+	std::memcpy(Entry.Pose, Pose, sizeof(Entry.Pose));
+	Entry.Hit = Hit;
+}
+
 /** Line trace or sweep against one body. Returns whether it was hit before MaxTime. */
 bool TraceBody(const FSceneBody& Body, const FQueryContext& Context, float MaxTime, FNarrowHit& Out)
 {
@@ -703,6 +806,8 @@ bool TraceBody(const FSceneBody& Body, const FQueryContext& Context, float MaxTi
 	const btTransform LocalShapeStart(LocalRotation, LocalStart);
 
 	bool bFound = false;
+	bool bRememberPenetration = false;
+	float StartPose[9];
 	FNarrowHit Best;
 	Best.Time = MaxTime;
 	auto Offer = [&](const FNarrowHit& Candidate) {
@@ -734,6 +839,21 @@ bool TraceBody(const FSceneBody& Body, const FQueryContext& Context, float MaxTi
 		}
 		else
 		{
+			// A sphere or capsule that starts inside the mesh reports the deepest penetration at its start
+			// whatever its way: the triangles it penetrates all lie in the bounds of its start, which every
+			// sweep from there visits, in the tree's fixed order, and each one's depth is taken at the start.
+			// Only a sweep of some length walks the tree along a ray.
+			const btVector3 Way = LocalDelta * MaxTime;
+			bRememberPenetration = Context.Shape.bRound && bInitial && Context.SceneVersion != 0 && Way.length2() > 1.e-6f;
+			if (bRememberPenetration)
+			{
+				MakeStartPose(LocalStart, LocalRotation, Context.Shape, StartPose);
+				if (const FNarrowHit* Known = FindStartPenetration(Context.SceneVersion, Body, StartPose))
+				{
+					Out = *Known;
+					return true;
+				}
+			}
 			btVector3 ShapeMin, ShapeMax;
 			Context.Shape.Convex->getAabb(btTransform(LocalRotation), ShapeMin, ShapeMax);
 			const FRoundShape Round = Context.Shape.PlaceRound(LocalShapeStart, LocalDelta);
@@ -865,6 +985,10 @@ bool TraceBody(const FSceneBody& Body, const FQueryContext& Context, float MaxTi
 	Out.ImpactPoint = Body.World * Best.ImpactPoint;
 	Out.Normal = (Body.World.getBasis() * Best.Normal).normalized();
 	Out.ImpactNormal = (Body.World.getBasis() * Best.ImpactNormal).normalized();
+	if (bRememberPenetration && Out.bStartPenetrating)
+	{
+		AddStartPenetration(Context.SceneVersion, Body, StartPose, Out);
+	}
 	return true;
 }
 
@@ -985,11 +1109,12 @@ btVector3 QueryHalfExtent(const FQueryContext& Context)
 
 bool FCollisionScene::Trace(const FCollisionQueryRequest& Request, TArray<FHitResult>& OutHits) const
 {
-	const FQueryContext Context(Request);
+	FQueryContext Context(Request);
 	const btVector3 HalfExtent = QueryHalfExtent(Context);
 	const ECollisionQueryKind Kind = Request.Kind;
 
 	std::shared_lock Guard(Impl->Lock);
+	Context.SceneVersion = Impl->Version;
 	// Multi queries keep every candidate; single and test queries only the best block.
 	TArray<FCandidateHit> Candidates;
 	FCandidateHit Best{FNarrowHit(), INDEX_NONE, ECR_Block};

@@ -240,6 +240,7 @@ FCollisionBodyId FCollisionScene::AddBody(const FCollisionBodyDesc& Desc)
 	}
 
 	std::unique_lock Guard(Impl->Lock);
+	Impl->Version = FImpl::NewVersion();
 	int32 Index;
 	if (!Impl->FreeSlots.empty())
 	{
@@ -267,6 +268,7 @@ bool FCollisionScene::RemoveBody(FCollisionBodyId Id)
 	std::unique_ptr<FSceneBody> Removed;
 	{
 		std::unique_lock Guard(Impl->Lock);
+		Impl->Version = FImpl::NewVersion();
 		FSceneBody* Body = Impl->Find(Id);
 		if (Body == nullptr)
 		{
@@ -288,6 +290,7 @@ bool FCollisionScene::RemoveBody(FCollisionBodyId Id)
 bool FCollisionScene::SetBodyTransform(FCollisionBodyId Id, const FVector& Location, const FQuat& Rotation)
 {
 	std::unique_lock Guard(Impl->Lock);
+	Impl->Version = FImpl::NewVersion();
 	FSceneBody* Body = Impl->Find(Id);
 	if (Body == nullptr)
 	{
@@ -303,6 +306,7 @@ bool FCollisionScene::SetBodyTransform(FCollisionBodyId Id, const FVector& Locat
 bool FCollisionScene::SetBodyFilter(FCollisionBodyId Id, const FCollisionBodyFilter& Filter)
 {
 	std::unique_lock Guard(Impl->Lock);
+	Impl->Version = FImpl::NewVersion();
 	FSceneBody* Body = Impl->Find(Id);
 	if (Body == nullptr)
 	{
@@ -315,6 +319,7 @@ bool FCollisionScene::SetBodyFilter(FCollisionBodyId Id, const FCollisionBodyFil
 bool FCollisionScene::SetBodyMaterial(FCollisionBodyId Id, const TWeakObjectPtr<UPhysicalMaterial>& Material)
 {
 	std::unique_lock Guard(Impl->Lock);
+	Impl->Version = FImpl::NewVersion();
 	FSceneBody* Body = Impl->Find(Id);
 	if (Body == nullptr)
 	{
@@ -353,6 +358,7 @@ void FCollisionScene::Reset()
 	std::vector<std::unique_ptr<FSceneBody>> Removed;
 	{
 		std::unique_lock Guard(Impl->Lock);
+		Impl->Version = FImpl::NewVersion();
 		Impl->Tree.clear();
 		for (int32 Index = 0; Index < static_cast<int32>(Impl->Bodies.size()); ++Index)
 		{

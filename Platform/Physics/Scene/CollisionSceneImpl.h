@@ -155,6 +155,15 @@ struct FCollisionScene::FImpl
 	std::vector<int32> FreeSlots;
 	btDbvt Tree;
 	int32 NumAlive = 0;
+	/** Unique among all scenes of the process, and new after every change of this one (taken under the write
+	 *  lock): what a query remembers of the scene is only good for the version it saw. */
+	uint64 Version = NewVersion();
+
+	static uint64 NewVersion()
+	{
+		static std::atomic<uint64> LastVersion{0};
+		return LastVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+	}
 
 	KestrunePhysics::FSceneBody* Find(FCollisionBodyId Id) const
 	{
