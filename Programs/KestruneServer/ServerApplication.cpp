@@ -7,12 +7,15 @@
 #include "Core/Misc/Paths.h"
 #include "Core/Modules/ModuleManager.h"
 #include "Core/String/String.h"
+#include "Engine/Components/InputComponent.h"
 #include "Engine/Engine/Engine.h"
 #include "Engine/Engine/EngineGlobals.h"
 #include "Engine/Engine/EngineLoop.h"
 #include "Engine/Engine/GameInstance.h"
 #include "Engine/World/World.h"
+#include "EnhancedInput/Components/EnhancedInputComponent.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
+#include "Object/UObject/Class.h"
 #include "KestruneGame/KestruneGameModule.h"
 #include "KestruneGame/KestruneGameTypes.h"
 #include "ServerAI.h"
@@ -69,6 +72,28 @@ namespace KestruneServer
 		}
 	}
 
+	// The game's pawns bind their input through enhanced input components: a configured default input
+	// component class that is not one would stop the first player's pawn at its input set-up, so it
+	// stops the server here instead, with one clear line.
+	bool CheckInputConfiguration()
+	{
+		FString ClassName;
+		if (GConfig)
+		{
+			GConfig->GetString(TEXT("/Script/Engine.InputSettings"), TEXT("DefaultInputComponentClass"), ClassName, GInputIni);
+		}
+		ClassName = ClassName.TrimStartAndEnd();
+		const UClass* Class = ClassName.IsEmpty() ? UInputComponent::StaticClass() : FindClass(ClassName);
+		if (Class && Class->IsChildOf(UEnhancedInputComponent::StaticClass()) && !Class->HasAnyClassFlags(CLASS_Abstract))
+		{
+			return true;
+		}
+		UE_LOG(LogKestruneServer, Error,
+			TEXT("DefaultInputComponentClass in [/Script/Engine.InputSettings] of the input configuration is '%s', which is not an enhanced input component class; the game's pawns need one (for example /Script/EnhancedInput.EnhancedInputComponent)."),
+			ClassName.IsEmpty() ? TEXT("(not set)") : *ClassName);
+		return false;
+	}
+
 	void InstallShutdownSignalHandlers()
 	{
 		struct sigaction Action = {};
@@ -88,7 +113,7 @@ namespace KestruneServer
 			return false;
 		}
 		LogModuleRegistrations();
-		return true;
+		return CheckInputConfiguration();
 	}
 
 	int32 RunEngine(const FServerOptions& Options)

@@ -34,6 +34,13 @@
 #include "KestruneGame/System/KestruneSharedConstants.h"
 #include "Online/CommonSession/CommonSessionSearchResult.h"
 #include "EnhancedInput/EnhancedInputModule.h"
+#include "KestruneGame/Input/GX_AbilityInputAction.h"
+#include "KestruneGame/Input/GX_EnhancedInputLocalPlayerSubsystem.h"
+#include "KestruneGame/Input/GX_EnhancedInputUserSettings.h"
+#include "KestruneGame/Input/GX_InputModifiers.h"
+#include "KestruneGame/Input/KestruneInputComponent.h"
+#include "KestruneGame/Input/KestruneInputConfig.h"
+#include "KestruneGame/Settings/GX_GameSettingSettings.h"
 #include "KestruneGame/Character/CharacterComponentDataAsset.h"
 #include "KestruneGame/Character/CharacterPrimaryDataAsset.h"
 #include "KestruneGame/Character/GX_CharacterActorComponentInterface.h"
@@ -122,6 +129,15 @@ namespace KestruneGameTypes
 		UKestrunePlayerControllerActorComponent::StaticClass();
 		UKestrunePlayerJoinFlowComponent::StaticClass();
 		EnhancedInput::RegisterClasses();
+		// The game's input configuration, ability input, look modifiers and input settings.
+		UKestruneInputConfig::StaticClass();
+		UGX_AbilityInputAction::StaticClass();
+		UKestruneInputComponent::StaticClass();
+		UGX_InputModifierSensitivity::StaticClass();
+		UGX_InputModifierAimInversion::StaticClass();
+		UGX_EnhancedInputUserSettings::StaticClass();
+		UGX_EnhancedInputLocalPlayerSubsystem::StaticClass();
+		UGX_GameSettingSettings::StaticClass();
 		// Mesh assets and the user data their content files name.
 		UStaticMesh::StaticClass();
 		UBodySetup::StaticClass();

@@ -345,4 +345,35 @@ namespace
 		}
 		EXPECT_FALSE(Contains(Run.Out, "LogEngine: On screen:")) << Run.Out;
 	}
+
+	// A default input component class that is not an enhanced input component stops the server at
+	// start-up with one clear error, before the engine starts.
+	TEST(KestruneServer, AMisconfiguredInputComponentClassIsOneErrorAndANonZeroExit)
+	{
+		const std::filesystem::path Source(KESTRUNE_PROJECT_DIR);
+		const std::filesystem::path Root = std::filesystem::temp_directory_path() / ("kestrune-server-input-" + std::to_string(::getpid()));
+		std::filesystem::remove_all(Root);
+		std::filesystem::create_directories(Root / "Config");
+		for (const auto& Entry : std::filesystem::directory_iterator(Source / "Config"))
+		{
+			std::filesystem::copy_file(Entry.path(), Root / "Config" / Entry.path().filename());
+		}
+		std::filesystem::create_directory_symlink(Source / "Content", Root / "Content");
+		{
+			std::ofstream Input(Root / "Config" / "DefaultInput.ini", std::ios::trunc);
+			Input << "[/Script/Engine.InputSettings]\nDefaultInputComponentClass=/Script/Engine.InputComponent\n";
+		}
+		const FRunResult Run = RunServer({"--seconds", "0.5", "--fast", "-ProjectDir=" + Root.string()});
+		std::filesystem::remove_all(Root);
+		EXPECT_EQ(Run.ExitCode, 1) << Run.Out;
+		const std::string Message = "DefaultInputComponentClass in [/Script/Engine.InputSettings] of the input configuration is '/Script/Engine.InputComponent', which is not an enhanced input component class";
+		EXPECT_TRUE(Contains(Run.Out + Run.Err, Message)) << Run.Out << Run.Err;
+		EXPECT_FALSE(Contains(Run.Out, "Server running")) << Run.Out;
+		size_t Errors = 0;
+		for (size_t At = Run.Out.find("Error:"); At != std::string::npos; At = Run.Out.find("Error:", At + 1))
+		{
+			++Errors;
+		}
+		EXPECT_EQ(Errors, 1u) << Run.Out;
+	}
 }

@@ -2,10 +2,11 @@
 // controller's pawn gets one when it is restarted on its owning client (APawn::PawnClientRestart),
 // and the pawn's SetupPlayerInputComponent binds to it.
 //
-// Headless: no device delivers key or axis events here, so the component carries no binding tables;
-// it exists so that pawns, their components and the input layers above it (enhanced input) share one
-// object per player. The class a pawn creates is the one named by "DefaultInputComponentClass" in the
-// "/Script/Engine.InputSettings" section of the input configuration (UInputComponent without one).
+// This base carries no binding tables: bindings are the enhanced-input layer's
+// (UEnhancedInputComponent), whose player input runs them down the controller's input stack each
+// frame. The class a pawn (and a local player controller, for its own) creates is the one named by
+// "DefaultInputComponentClass" in the "/Script/Engine.InputSettings" section of the input
+// configuration (UInputComponent without one).
 // Game thread only.
 #pragma once
 

@@ -70,6 +70,11 @@ void UEnhancedInputLocalPlayerSubsystem::Initialize(FSubsystemCollectionBase& Co
 		{
 			SettingsClass = Configured;
 		}
+		else if (!Configured)
+		{
+			// A program that does not link the game's class (the platform's own tests) takes the base.
+			UE_LOG(LogEnhancedInputSubsystem, Verbose, TEXT("UserSettingsClass '%s' is not known here; using EnhancedInputUserSettings."), *ClassName);
+		}
 		else
 		{
 			UE_LOG(LogEnhancedInputSubsystem, Warning, TEXT("UserSettingsClass '%s' is not an enhanced-input user settings class; using EnhancedInputUserSettings."),

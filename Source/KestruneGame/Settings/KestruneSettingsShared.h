@@ -1,6 +1,7 @@
 // UKestruneSettingsShared: the settings of one local player that follow the player rather than the
 // machine, kept as that player's save game in the slot "SharedGameSettings" (Saved/SaveGames/).
-// Loading applies them; SaveSettings writes them back.
+// Loading applies them; SaveSettings writes them back. The look-input modifiers read the mouse
+// sensitivities and the vertical inversion every frame.
 // Game thread only.
 #pragma once
 
@@ -10,7 +11,8 @@ class ULocalPlayer;
 
 class UKestruneSettingsShared : public ULocalPlayerSaveGame
 {
-	KCLASS(UKestruneSettingsShared, ULocalPlayerSaveGame)
+	KCLASS(UKestruneSettingsShared, ULocalPlayerSaveGame, KPROPERTY(MouseSensitivityX, CPF_SaveGame),
+		KPROPERTY(MouseSensitivityY, CPF_SaveGame), KPROPERTY(InvertVerticalAxis, CPF_SaveGame))
 
 public:
 	UKestruneSettingsShared() = default;
@@ -26,4 +28,13 @@ public:
 	bool SaveSettings();
 	// Puts the settings into effect for the player.
 	virtual void ApplySettings() {}
+
+	double GetMouseSensitivityX() const { return MouseSensitivityX; }
+	double GetMouseSensitivityY() const { return MouseSensitivityY; }
+	bool GetInvertVerticalAxis() const { return InvertVerticalAxis; }
+
+	// Horizontal and vertical look multipliers, and whether the vertical look axis is inverted.
+	double MouseSensitivityX = 1.0;
+	double MouseSensitivityY = 1.0;
+	bool InvertVerticalAxis = false;
 };
