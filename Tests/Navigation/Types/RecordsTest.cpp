@@ -203,6 +203,70 @@ namespace
 		EXPECT_EQ(Cell.LeftNeighbor(), FKestruneOctreeTile(FKestruneTile(1, -1, -1), 100, 4));
 	}
 
+	TEST(OctreeTile, CornerLocationsAreTheCentresOfTheCornerUnitTiles)
+	{
+		const TArray<FVector> Single = FKestruneOctreeTile(FKestruneTile(2, 0, 0), 100, 1).GetCornerLocations();
+		ASSERT_EQ(Single.Num(), 1);
+		EXPECT_EQ(Single[0], FVector(250.0, 50.0, 50.0)) << "a one-tile cell is its own corner";
+
+		const TArray<FVector> Corners = FKestruneOctreeTile(FKestruneTile(0, 0, 0), 100, 2).GetCornerLocations();
+		EXPECT_EQ(Corners.Num(), 8);
+		for (const double X : {50.0, 150.0})
+		{
+			for (const double Y : {50.0, 150.0})
+			{
+				for (const double Z : {50.0, 150.0})
+				{
+					EXPECT_TRUE(Corners.Contains(FVector(X, Y, Z))) << X << " " << Y << " " << Z;
+				}
+			}
+		}
+	}
+
+	TEST(OctreeTile, AdjacentGridTilesFollowEachCallsTileSize)
+	{
+		struct FCase
+		{
+			const char* Name;
+			FKestruneOctreeTile Cell;
+			int32 GridSize;
+			TArray<FKestruneTile> Expected;
+		};
+		// Cells in the first grid tile next to its -Y and -Z faces; the second case has a tenth of the first's
+		// tile size, so offsets kept from an earlier call would reach grid tiles far beyond its neighbours.
+		const TArray<FKestruneTile> LowFaces = {FKestruneTile(0, -1, 0), FKestruneTile(0, 0, -1), FKestruneTile(0, -1, -1)};
+		TArray<FKestruneTile> AllBelow;
+		for (const int32 X : {-1, 0})
+		{
+			for (const int32 Y : {-1, 0})
+			{
+				for (const int32 Z : {-1, 0})
+				{
+					if (X != 0 || Y != 0 || Z != 0)
+					{
+						AllBelow.Add(FKestruneTile(X, Y, Z));
+					}
+				}
+			}
+		}
+		const FCase Cases[] = {
+			{"tile size 100", FKestruneOctreeTile(FKestruneTile(2, 0, 0), 100, 1), 4, LowFaces},
+			{"tile size 10", FKestruneOctreeTile(FKestruneTile(2, 0, 0), 10, 1), 4, LowFaces},
+			{"two-tile cell in the grid corner", FKestruneOctreeTile(FKestruneTile(0, 0, 0), 100, 2), 4, AllBelow},
+			{"one-tile cell inside the grid tile", FKestruneOctreeTile(FKestruneTile(1, 1, 1), 10, 1), 4, {}},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.Name);
+			const TArray<FKestruneTile> Adjacent = Case.Cell.GetAdjacentTiles(Case.GridSize);
+			EXPECT_EQ(Adjacent.Num(), Case.Expected.Num());
+			for (const FKestruneTile& Tile : Case.Expected)
+			{
+				EXPECT_TRUE(Adjacent.Contains(Tile)) << Tile.X << " " << Tile.Y << " " << Tile.Z;
+			}
+		}
+	}
+
 	TEST(OctreeTile, HashAndIdentity)
 	{
 		const FKestruneOctreeTile A(FKestruneTile(2, 3, 4), 100, 2);

@@ -391,7 +391,7 @@ void FKestruneGridTilePart::IdentifyAirBorderTiles(int32 GridSize)
 			FScopeLock ScopeLock(&PartLock);
 			ValidAirBorderTiles.FindOrAdd(AirTile);
 		}
-		for (const FKestruneTile& Adjacent : SkarnNavGrid::GetOctreeTileAdjacentGridTiles(AirTile, GridSize))
+		for (const FKestruneTile& Adjacent : AirTile.GetAdjacentTiles(GridSize))
 		{
 			AirBorderTilesToGridTiles.FindOrAdd(Adjacent).AddUnique(AirTile);
 		}

@@ -13,6 +13,65 @@ FKestruneTile FKestruneOctreeTile::GetCenterTile() const
 	return UTileFunctionLibrary::GetTileByWorld(GetLocation(), TileSize);
 }
 
+TArray<FVector> FKestruneOctreeTile::GetCornerLocations() const
+{
+	TArray<FVector> Corners;
+	const FVector Center = GetLocation();
+	if (Size == 1)
+	{
+		Corners.Add(Center);
+		return Corners;
+	}
+	const double D = double(GetOctreeSize()) / 2.0 - double(TileSize) / 2.0;
+	static constexpr int32 Signs[2] = {-1, 1};
+	for (const int32 SX : Signs)
+	{
+		for (const int32 SY : Signs)
+		{
+			for (const int32 SZ : Signs)
+			{
+				const FVector Point = Center + FVector(SX * D, SY * D, SZ * D);
+				const FVector Snapped =
+					UTileFunctionLibrary::GetWorldByTile(UTileFunctionLibrary::GetTileByWorld(Point, TileSize), TileSize, true);
+				bool bKnown = false;
+				for (const FVector& Existing : Corners)
+				{
+					bKnown |= Existing == Snapped;
+				}
+				if (!bKnown)
+				{
+					Corners.Add(Snapped);
+				}
+			}
+		}
+	}
+	return Corners;
+}
+
+TArray<FKestruneTile> FKestruneOctreeTile::GetAdjacentTiles(int32 GridSize) const
+{
+	// The 26 directions: faces, xy, xz and yz diagonals, then the corners.
+	static const FKestruneTile Offsets[26] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1},
+		{1, 1, 0}, {1, -1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, 0, 1}, {1, 0, -1}, {-1, 0, 1}, {-1, 0, -1},
+		{0, 1, 1}, {0, 1, -1}, {0, -1, 1}, {0, -1, -1}, {1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {1, -1, -1},
+		{-1, 1, 1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1}};
+	TArray<FKestruneTile> Result;
+	const FKestruneTile Own = UTileFunctionLibrary::GetGridTileByWorld(GetLocation(), GridSize, TileSize);
+	for (const FVector& Corner : GetCornerLocations())
+	{
+		for (const FKestruneTile& Offset : Offsets)
+		{
+			const FVector Point = Corner + Offset.ToVector() * double(TileSize);
+			const FKestruneTile Grid = UTileFunctionLibrary::GetGridTileByWorld(Point, GridSize, TileSize);
+			if (Grid != Own)
+			{
+				Result.AddUnique(Grid);
+			}
+		}
+	}
+	return Result;
+}
+
 bool FKestruneOctreeTile::IsLocationInside(const FVector& Location) const
 {
 	const double HalfEdge = static_cast<double>(static_cast<float>(GetOctreeSize()) * 0.5f);

@@ -42,6 +42,13 @@ struct FKestruneOctreeTile
 	[[nodiscard]] FKestruneTile GetCenterTile() const;
 	// Within half the cell edge of the centre on all three axes, bounds inclusive.
 	[[nodiscard]] bool IsLocationInside(const FVector& Location) const;
+	// The centres of the unit tiles (edge TileSize) in the cell's corners, without repeats: the centre alone for
+	// a cell of size 1, else up to eight.
+	[[nodiscard]] TArray<FVector> GetCornerLocations() const;
+	// The grid tiles (GridSize tiles of TileSize per edge) other than the one of the cell's centre that the
+	// corner locations reach when moved one tile in each of the 26 directions, without repeats. The offsets
+	// are scaled by this cell's TileSize on every call.
+	[[nodiscard]] TArray<FKestruneTile> GetAdjacentTiles(int32 GridSize) const;
 
 	// The cell of the same size one cell edge away.
 	[[nodiscard]] constexpr FKestruneOctreeTile ForwardNeighbor() const { return FKestruneOctreeTile(Tile.ForwardNeighbor(), TileSize, Size); }

@@ -196,65 +196,6 @@ namespace SkarnNavGrid
 		}
 	}
 
-	TArray<FVector> GetOctreeTileCornerLocations(const FKestruneOctreeTile& Cell)
-	{
-		TArray<FVector> Corners;
-		const FVector Center = Cell.GetLocation();
-		if (Cell.Size == 1)
-		{
-			Corners.Add(Center);
-			return Corners;
-		}
-		const double D = double(Cell.GetOctreeSize()) / 2.0 - double(Cell.TileSize) / 2.0;
-		static constexpr int32 Signs[2] = {-1, 1};
-		for (const int32 SX : Signs)
-		{
-			for (const int32 SY : Signs)
-			{
-				for (const int32 SZ : Signs)
-				{
-					const FVector Point = Center + FVector(SX * D, SY * D, SZ * D);
-					const FVector Snapped =
-						UTileFunctionLibrary::GetWorldByTile(UTileFunctionLibrary::GetTileByWorld(Point, Cell.TileSize), Cell.TileSize, true);
-					bool bKnown = false;
-					for (const FVector& Existing : Corners)
-					{
-						bKnown |= Existing == Snapped;
-					}
-					if (!bKnown)
-					{
-						Corners.Add(Snapped);
-					}
-				}
-			}
-		}
-		return Corners;
-	}
-
-	TArray<FKestruneTile> GetOctreeTileAdjacentGridTiles(const FKestruneOctreeTile& Cell, int32 GridSize)
-	{
-		// The 26 directions: faces, xy, xz and yz diagonals, then the corners.
-		static const FKestruneTile Offsets[26] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1},
-			{1, 1, 0}, {1, -1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, 0, 1}, {1, 0, -1}, {-1, 0, 1}, {-1, 0, -1},
-			{0, 1, 1}, {0, 1, -1}, {0, -1, 1}, {0, -1, -1}, {1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {1, -1, -1},
-			{-1, 1, 1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1}};
-		TArray<FKestruneTile> Result;
-		const FKestruneTile Own = UTileFunctionLibrary::GetGridTileByWorld(Cell.GetLocation(), GridSize, Cell.TileSize);
-		for (const FVector& Corner : GetOctreeTileCornerLocations(Cell))
-		{
-			for (const FKestruneTile& Offset : Offsets)
-			{
-				const FVector Point = Corner + Offset.ToVector() * double(Cell.TileSize);
-				const FKestruneTile Grid = UTileFunctionLibrary::GetGridTileByWorld(Point, GridSize, Cell.TileSize);
-				if (Grid != Own)
-				{
-					Result.AddUnique(Grid);
-				}
-			}
-		}
-		return Result;
-	}
-
 	void GetBorderTiles(TSet<FKestruneTile>& OutTiles, ETileDirection Direction, int32 GridSize, int32 TileSize, const FVector& Location)
 	{
 		const int32 Extent = GridSize * TileSize;

@@ -43,10 +43,6 @@ namespace SkarnNavGrid
 		const TArray<FKestruneOctreeTile>& Candidates);
 	[[nodiscard]] bool AreOctreeTilesTouching(const FKestruneOctreeTile& A, const FKestruneOctreeTile& B);
 
-	// The centres of the cube's eight corner cells (the centre for a cell of size 1).
-	[[nodiscard]] TArray<FVector> GetOctreeTileCornerLocations(const FKestruneOctreeTile& Cell);
-	// The grid tiles other than its own that the cell's corner cells border.
-	[[nodiscard]] TArray<FKestruneTile> GetOctreeTileAdjacentGridTiles(const FKestruneOctreeTile& Cell, int32 GridSize);
 
 	// Adds the GridSize x GridSize tiles of one face of the partition holding Location; for a direction
 	// that is not a face, the tile holding the partition's centre.
