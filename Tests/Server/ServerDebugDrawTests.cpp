@@ -75,6 +75,31 @@ namespace
 		EXPECT_NEAR(ReadSnapshot(Files[0]).GameTime, 0.5, 1.0 / 30.0 + 1e-6);
 	}
 
+	// With snapshots the performance display prints on screen too, so that its timers reach them as the
+	// engine's on-screen messages (a paced run: the navigation passes it times finish in wall time).
+	TEST(KestruneServerDebugDraw, ThePerformanceTimersReachTheSnapshotAsOnScreenMessages)
+	{
+		const FServerProject Project;
+		const std::filesystem::path Out = Project.GetRoot() / "snapshots";
+		const FRunResult Run = RunServer({"--seconds", "4", "--debug-draw-out", Out.string()}, {}, &Project);
+		ASSERT_EQ(Run.ExitCode, 0) << Run.Out << Run.Err;
+		const std::vector<std::filesystem::path> Files = FilesIn(Out);
+		ASSERT_EQ(Files.size(), 1u) << Run.Out;
+		const FDebugDrawSnapshotContents Contents = ReadSnapshot(Files[0]);
+		bool bFound = false;
+		for (const FOnScreenDebugMessage& Message : Contents.OnScreen)
+		{
+			if (Message.Text.ToStdString().rfind("Everything ", 0) == 0)
+			{
+				bFound = true;
+				EXPECT_EQ(Message.Color, FColor(255, 255, 0, 255));
+				EXPECT_TRUE(Message.Key > 5000 && Message.Key < 6000) << Message.Key;
+			}
+		}
+		EXPECT_TRUE(bFound) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "LogEngine: On screen: Everything ")) << Run.Out;
+	}
+
 	// A snapshot that cannot be written (here a folder stands where its file goes) is an error, not a
 	// clean exit.
 	TEST(KestruneServerDebugDraw, AnUnwritableSnapshotFailsTheRun)
