@@ -186,6 +186,8 @@ TEST_F(NavWorkerShellTest, MergeSharesTheWorkersTileMapsWithThePartition)
 	EXPECT_FALSE(Grid->IsGenerating());
 	EXPECT_TRUE(Grid->HasPathTiles());
 	EXPECT_EQ(Grid->GetPathTiles().Pin(), Worker->GetSharedPathTiles()) << "the map is shared, not copied";
+	EXPECT_TRUE(Grid->GetArTiles().Pin().IsValid());
+	EXPECT_EQ(Grid->GetArTiles().Pin(), Worker->GetSharedAirTiles()) << "so is the air-tile map";
 	EXPECT_TRUE(Grid->IsTileValid(Connected));
 	EXPECT_FALSE(Grid->IsTileValid(Lonely)) << "a path tile without connections is not valid";
 	EXPECT_FALSE(Grid->IsTileValid(FKestruneTile(9, 9, 9)));

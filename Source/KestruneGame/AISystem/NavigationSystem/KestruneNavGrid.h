@@ -79,6 +79,7 @@ public:
 	void SetNavForCharacter(const FString& InNavForCharacter) { NavForCharacter = InNavForCharacter; }
 	const FNavGenerationData& GetNavGenerationData() const { return NavGenerationData; }
 	TWeakPtr<FPathTileMap> GetPathTiles() const { return SharedWeak(PathTiles); }
+	TWeakPtr<FAirTileMap> GetArTiles() const { return SharedWeak(AirTiles); }
 	TWeakPtr<FBorderTileMap> GetBorderTiles() const { return SharedWeak(BorderTiles); }
 	const TMap<FKestruneTile, TArray<int32>>& GetOutsideGridConnections() const { return OutsideGridConnections; }
 	const TArray<FKestruneOctreeTile>& GetNavigatableOctreeTiles() const { return NavigatableOctreeTiles; }
@@ -136,7 +137,6 @@ private:
 	{
 		return Shared.IsValid() ? TWeakPtr<MapType>(Shared) : TWeakPtr<MapType>();
 	}
-	TWeakPtr<FAirTileMap> GetArTiles() const { return SharedWeak(AirTiles); }
 
 	void FilterBorderTiles(TSet<FKestruneTile>& OutTiles, const TSet<FKestruneTile>& InTiles, ETileDirection Direction) const;
 	void OnGenerateGridComplete();
