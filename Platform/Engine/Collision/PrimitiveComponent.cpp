@@ -1,6 +1,7 @@
 #include "Engine/Collision/PrimitiveComponent.h"
 
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/Materials/MaterialInstanceDynamic.h"
 #include "Physics/PhysicalMaterial.h"
 #include "Physics/Scene/PhysicsLog.h"
 #include "Engine/World/World.h"
@@ -401,4 +402,27 @@ bool UPrimitiveComponent::WasRecentlyRendered(float Tolerance) const
 {
 	const UWorld* World = GetWorld();
 	return World && double(LastRenderTime) > World->GetTimeSeconds() - double(Tolerance);
+}
+
+UMaterialInstanceDynamic* UPrimitiveComponent::CreateDynamicMaterialInstance(int32 ElementIndex, UMaterialInterface* SourceMaterial,
+	FName OptionalName)
+{
+	UMaterialInterface* const Current = GetMaterial(ElementIndex);
+	if (!SourceMaterial)
+	{
+		SourceMaterial = Current;
+	}
+	if (!IsValid(SourceMaterial))
+	{
+		return nullptr;
+	}
+	UMaterialInstanceDynamic* Dynamic = Cast<UMaterialInstanceDynamic>(SourceMaterial);
+	if (!Dynamic)
+	{
+		// The slot already shows a dynamic instance made from this material: that one stays.
+		UMaterialInstanceDynamic* Shown = Cast<UMaterialInstanceDynamic>(Current);
+		Dynamic = Shown && Shown->GetParent() == SourceMaterial ? Shown : UMaterialInstanceDynamic::Create(SourceMaterial, this, OptionalName);
+	}
+	SetMaterial(ElementIndex, Dynamic);
+	return Dynamic;
 }

@@ -24,6 +24,8 @@
 #include "Physics/CollisionShape.h"
 #include "Physics/Scene/CollisionScene.h"
 
+class UMaterialInstanceDynamic;
+class UMaterialInterface;
 class UPhysicalMaterial;
 class UWorld;
 
@@ -133,6 +135,30 @@ public:
 	}
 	/** Seen within the last Tolerance seconds of game time. */
 	bool WasRecentlyRendered(float Tolerance = 0.2f) const;
+
+	/** Materials by slot (element). A plain primitive has none; mesh components answer their slots. */
+	virtual int32 GetNumMaterials() const { return 0; }
+	virtual UMaterialInterface* GetMaterial(int32 ElementIndex) const { return nullptr; }
+	virtual void SetMaterial(int32 ElementIndex, UMaterialInterface* Material) {}
+	virtual void SetMaterialByName(FName MaterialSlotName, UMaterialInterface* Material) {}
+	virtual TArray<FName> GetMaterialSlotNames() const { return TArray<FName>(); }
+	virtual int32 GetMaterialIndex(FName MaterialSlotName) const { return INDEX_NONE; }
+	/**
+	 * A dynamic instance in a slot: of SourceMaterial, else of the slot's current material. A slot that
+	 * already shows a dynamic instance of that material keeps it (it is returned, not wrapped again);
+	 * otherwise a new instance (outer: this component) is made and set in the slot. Null when there is
+	 * no material to start from.
+	 */
+	UMaterialInstanceDynamic* CreateDynamicMaterialInstance(int32 ElementIndex, UMaterialInterface* SourceMaterial = nullptr,
+		FName OptionalName = NAME_None);
+	UMaterialInstanceDynamic* CreateAndSetMaterialInstanceDynamic(int32 ElementIndex)
+	{
+		return CreateDynamicMaterialInstance(ElementIndex);
+	}
+	UMaterialInstanceDynamic* CreateAndSetMaterialInstanceDynamicFromMaterial(int32 ElementIndex, UMaterialInterface* Parent)
+	{
+		return CreateDynamicMaterialInstance(ElementIndex, Parent);
+	}
 
 	// Presentation settings, kept for the code that reads them back (nothing is drawn).
 	void SetCastShadow(bool bNewCastShadow) { CastShadow = bNewCastShadow; }

@@ -98,6 +98,11 @@ public:
 	// Registers (or unregisters) the tick function with the owner's world.
 	virtual void RegisterComponentTickFunctions(bool bRegister);
 
+	// Rendering stand-in: every change that a renderer would have to pick up marks the render state
+	// dirty; nothing is drawn, the marks are counted for the code and tests that follow them.
+	void MarkRenderStateDirty() { ++RenderStateDirtyCount; }
+	int32 GetRenderStateDirtyCount() const { return RenderStateDirtyCount; }
+
 	bool ComponentHasTag(FName Tag) const;
 	ENetMode GetNetMode() const;
 	bool GetIsReplicated() const { return bReplicates; }
@@ -131,6 +136,7 @@ private:
 
 	AActor* FindOwnerFromOuter() const;
 
+	int32 RenderStateDirtyCount = 0;
 	bool bRegistered = false;
 	bool bIsActive = false;
 	bool bHasBeenInitialized = false;

@@ -12,6 +12,42 @@ bool HasVolume(const FVector& Scale)
 
 int32 UInstancedStaticMeshComponent::AddInstance(const FTransform& InstanceTransform, bool bWorldSpace)
 {
+	const int32 Index = AddInstanceInternal(InstanceTransform, bWorldSpace);
+	OnInstancesChanged();
+	UpdateBounds();
+	MarkRenderStateDirty();
+	return Index;
+}
+
+TArray<int32> UInstancedStaticMeshComponent::AddInstances(const TArray<FTransform>& InstanceTransforms, bool bShouldReturnIndices,
+	bool bWorldSpace, bool bUpdateNavigation)
+{
+	TArray<int32> NewIndices;
+	if (InstanceTransforms.Num() == 0)
+	{
+		return NewIndices;
+	}
+	if (bShouldReturnIndices)
+	{
+		NewIndices.Reserve(InstanceTransforms.Num());
+	}
+	PerInstanceSMData.Reserve(PerInstanceSMData.Num() + InstanceTransforms.Num());
+	for (const FTransform& InstanceTransform : InstanceTransforms)
+	{
+		const int32 Index = AddInstanceInternal(InstanceTransform, bWorldSpace);
+		if (bShouldReturnIndices)
+		{
+			NewIndices.Add(Index);
+		}
+	}
+	OnInstancesChanged();
+	UpdateBounds();
+	MarkRenderStateDirty();
+	return NewIndices;
+}
+
+int32 UInstancedStaticMeshComponent::AddInstanceInternal(const FTransform& InstanceTransform, bool bWorldSpace)
+{
 	FInstancedStaticMeshInstanceData& Data = PerInstanceSMData.Emplace_GetRef();
 	Data.Transform = bWorldSpace ? InstanceTransform.GetRelativeTransform(GetComponentTransform()) : InstanceTransform;
 	const int32 Index = PerInstanceSMData.Num() - 1;
@@ -24,8 +60,6 @@ int32 UInstancedStaticMeshComponent::AddInstance(const FTransform& InstanceTrans
 			InitInstanceBody(Index, InstanceBodies[Index].Get());
 		}
 	}
-	OnInstancesChanged();
-	UpdateBounds();
 	return Index;
 }
 
@@ -53,10 +87,12 @@ bool UInstancedStaticMeshComponent::RemoveInstance(int32 InstanceIndex)
 	}
 	OnInstancesChanged();
 	UpdateBounds();
+	MarkRenderStateDirty();
 	return true;
 }
 
-bool UInstancedStaticMeshComponent::UpdateInstanceTransform(int32 InstanceIndex, const FTransform& NewInstanceTransform, bool bWorldSpace)
+bool UInstancedStaticMeshComponent::UpdateInstanceTransform(int32 InstanceIndex, const FTransform& NewInstanceTransform, bool bWorldSpace,
+	bool bMarkRenderStateDirty, bool bTeleport)
 {
 	if (!IsValidInstance(InstanceIndex))
 	{
@@ -90,6 +126,10 @@ bool UInstancedStaticMeshComponent::UpdateInstanceTransform(int32 InstanceIndex,
 	}
 	OnInstancesChanged();
 	UpdateBounds();
+	if (bMarkRenderStateDirty)
+	{
+		MarkRenderStateDirty();
+	}
 	return true;
 }
 
@@ -106,6 +146,7 @@ void UInstancedStaticMeshComponent::ClearInstances()
 	PerInstanceSMData.Reset();
 	OnInstancesChanged();
 	UpdateBounds();
+	MarkRenderStateDirty();
 }
 
 bool UInstancedStaticMeshComponent::GetInstanceTransform(int32 InstanceIndex, FTransform& OutInstanceTransform, bool bWorldSpace) const

@@ -3,6 +3,7 @@
 // instance) with its own collision settings, copied from the component's body instance whenever those
 // change. An instance scaled to nothing along an axis has no body: its slot stays empty.
 // The component's own body instance holds the settings only; it is never in the scene.
+// Adding, removing and clearing instances marks the render state dirty.
 // Leaves out: per-instance custom data, instance selection, culling and LOD, navigation export.
 //
 // Game thread only.
@@ -29,10 +30,22 @@ public:
 
 	/** The index of the new instance. */
 	virtual int32 AddInstance(const FTransform& InstanceTransform, bool bWorldSpace = false);
+	/**
+	 * Adds the instances in order; with bShouldReturnIndices the new indices, in the same order (else an
+	 * empty list). Bounds and the render state are brought up to date once for the batch. bUpdateNavigation
+	 * is accepted for the engine's signature: navigation export is left out here.
+	 */
+	virtual TArray<int32> AddInstances(const TArray<FTransform>& InstanceTransforms, bool bShouldReturnIndices, bool bWorldSpace = false,
+		bool bUpdateNavigation = true);
 	/** False for an index outside the instances. Later instances move down by one. */
 	virtual bool RemoveInstance(int32 InstanceIndex);
-	/** False for an index outside the instances. */
-	virtual bool UpdateInstanceTransform(int32 InstanceIndex, const FTransform& NewInstanceTransform, bool bWorldSpace = false);
+	/** False, changing nothing, for an index outside the instances. bMarkRenderStateDirty marks the render
+	 *  state dirty; bTeleport is accepted for the engine's signature (bodies always move at once). */
+	virtual bool UpdateInstanceTransform(int32 InstanceIndex, const FTransform& NewInstanceTransform, bool bWorldSpace = false,
+		bool bMarkRenderStateDirty = false, bool bTeleport = false);
+	/** Rendering stand-in: the instance data a renderer would upload changed (counted). */
+	void MarkRenderInstancesDirty() { ++RenderInstancesDirtyCount; }
+	int32 GetRenderInstancesDirtyCount() const { return RenderInstancesDirtyCount; }
 	virtual void ClearInstances();
 	int32 GetInstanceCount() const { return PerInstanceSMData.Num(); }
 	bool IsValidInstance(int32 InstanceIndex) const { return PerInstanceSMData.IsValidIndex(InstanceIndex); }
@@ -68,4 +81,8 @@ protected:
 
 private:
 	void RemoveInstanceBody(FBodyInstance& Body);
+	/** Appends one instance (and its body) without the bounds and change notifications. */
+	int32 AddInstanceInternal(const FTransform& InstanceTransform, bool bWorldSpace);
+
+	int32 RenderInstancesDirtyCount = 0;
 };

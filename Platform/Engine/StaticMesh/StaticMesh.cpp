@@ -1,6 +1,7 @@
 #include "Engine/StaticMesh/StaticMesh.h"
 
 #include "Engine/Collision/BodySetup.h"
+#include "Engine/Materials/MaterialInterface.h"
 #include "Object/UObject/UObjectGlobals.h"
 #include "Physics/Queries/CollisionProfile.h"
 #include "Physics/Scene/PhysicsLog.h"
@@ -12,6 +13,7 @@ KCLASS_DEFINE(UStaticMesh,
 	KPROPERTY(Vertices, CPF_Edit),
 	KPROPERTY(Indices, CPF_Edit),
 	KPROPERTY(bGenerateMeshDistanceField, CPF_Edit),
+	KPROPERTY(StaticMaterials, CPF_Edit),
 	KPROPERTY(BodySetup, CPF_Edit | CPF_InstancedReference),
 	KPROPERTY(AssetUserData, CPF_Edit | CPF_InstancedReference))
 
@@ -80,4 +82,42 @@ void UStaticMesh::PostLoad()
 	{
 		BodySetup->PostLoadSettings();
 	}
+}
+
+UMaterialInterface* UStaticMesh::GetMaterial(int32 MaterialIndex) const
+{
+	return StaticMaterials.IsValidIndex(MaterialIndex) ? StaticMaterials[MaterialIndex].MaterialInterface : nullptr;
+}
+
+int32 UStaticMesh::GetMaterialIndex(FName MaterialSlotName) const
+{
+	for (int32 Index = 0; Index < StaticMaterials.Num(); ++Index)
+	{
+		if (StaticMaterials[Index].MaterialSlotName == MaterialSlotName)
+		{
+			return Index;
+		}
+	}
+	return INDEX_NONE;
+}
+
+bool UStaticMesh::CheckData(FString& OutError) const
+{
+	for (int32 Index = 0; Index < StaticMaterials.Num(); ++Index)
+	{
+		const FName Name = StaticMaterials[Index].MaterialSlotName;
+		if (!Name.IsNone() && GetMaterialIndex(Name) != Index)
+		{
+			OutError = FString::Printf(TEXT("material slot '%s' is named twice"), *Name.ToString());
+			return false;
+		}
+	}
+	return true;
+}
+
+EDataValidationResult UStaticMesh::IsDataValid(FDataValidationContext& Context) const
+{
+	FString Error;
+	const bool bValid = CheckData(Error);
+	return ReportDataCheck(bValid, Error, Context);
 }

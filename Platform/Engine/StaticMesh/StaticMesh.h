@@ -3,23 +3,39 @@
 // (collision profile), the generate-mesh-distance-field build flag and the asset user data list.
 // Meshes are built synchronously when their geometry is set (or loaded), so the body setup can always be
 // read. As a content asset (JSON) a mesh names its "Vertices", "Indices" (three per triangle),
-// "bGenerateMeshDistanceField", an instanced "BodySetup" and instanced "AssetUserData" entries; a mesh
-// whose loaded triangles are malformed keeps none (logged).
-// Leaves out: render data, LODs, sections and materials, sockets, nanite and source models, cooking.
+// "bGenerateMeshDistanceField", an instanced "BodySetup", instanced "AssetUserData" entries and its
+// material slots, "StaticMaterials" ({"MaterialSlotName", "MaterialInterface"} each: the slot's name and
+// default material); a mesh whose loaded triangles are malformed keeps none (logged), and a mesh with two
+// slots of one name fails to load.
+// Leaves out: render data, LODs and sections, sockets, nanite and source models, cooking.
 //
 // Game thread only.
 #pragma once
 
+#include "Engine/Assets/AssetDataCheck.h"
 #include "Core/Containers/Array.h"
 #include "Core/Math/Box.h"
 #include "Core/Math/Vector.h"
 #include "Core/Templates/SharedPointer.h"
 #include "Engine/Collision/BoxSphereBounds.h"
+#include "Engine/Materials/MaterialInterface.h"
 #include "Engine/StaticMesh/Interface_AssetUserData.h"
+#include "Object/Reflection/CoreStructs.h"
+#include "Object/UObject/Class.h"
 #include "Object/UObject/Object.h"
 #include "Physics/Shapes/CollisionGeometry.h"
 
 class UBodySetup;
+
+/** One material slot of a mesh: its name and default material. */
+struct FStaticMaterial
+{
+	KSTRUCT(FStaticMaterial, KPROPERTY(MaterialInterface, CPF_Edit), KPROPERTY(MaterialSlotName, CPF_Edit))
+	bool operator==(const FStaticMaterial&) const = default;
+
+	UMaterialInterface* MaterialInterface = nullptr;
+	FName MaterialSlotName;
+};
 
 class UStaticMesh : public UObject, public IInterface_AssetUserData
 {
@@ -47,6 +63,22 @@ public:
 
 	bool bGenerateMeshDistanceField = false;
 
+	/** Material slots, in element order. */
+	TArray<FStaticMaterial> StaticMaterials;
+	const TArray<FStaticMaterial>& GetStaticMaterials() const { return StaticMaterials; }
+	void SetStaticMaterials(const TArray<FStaticMaterial>& InStaticMaterials) { StaticMaterials = InStaticMaterials; }
+	/** The default material of a slot; null outside the slots. */
+	UMaterialInterface* GetMaterial(int32 MaterialIndex) const;
+	/** The slot of that name, INDEX_NONE when none has it. */
+	int32 GetMaterialIndex(FName MaterialSlotName) const;
+
+	EDataValidationResult IsDataValid(FDataValidationContext& Context) const override;
+
+protected:
+	// Why the loaded data cannot be used (false with OutError), for IsDataValid.
+	bool CheckData(FString& OutError) const;
+
+public:
 	/** Builds the loaded triangles and body setup. */
 	void PostLoad() override;
 

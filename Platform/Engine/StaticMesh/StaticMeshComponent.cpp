@@ -17,6 +17,7 @@ bool UStaticMeshComponent::SetStaticMesh(UStaticMesh* NewMesh)
 		return false;
 	}
 	StaticMesh = NewMesh;
+	MarkRenderStateDirty();
 	RecreatePhysicsState();
 	UpdateBounds();
 	return true;
@@ -97,4 +98,22 @@ FCollisionShape UStaticMeshComponent::GetCollisionShape(float Inflation) const
 	}
 	const FVector Extent = Scaled.GetExtent() + FVector(Inflation, Inflation, Inflation);
 	return FCollisionShape::MakeBox(Extent.ComponentMax(FVector(0.0, 0.0, 0.0)));
+}
+
+UMaterialInterface* UStaticMeshComponent::GetDefaultMaterial(int32 ElementIndex) const
+{
+	const UStaticMesh* Mesh = GetStaticMesh();
+	return Mesh ? Mesh->GetMaterial(ElementIndex) : nullptr;
+}
+
+int32 UStaticMeshComponent::GetNumDefaultMaterials() const
+{
+	const UStaticMesh* Mesh = GetStaticMesh();
+	return Mesh ? Mesh->GetStaticMaterials().Num() : 0;
+}
+
+FName UStaticMeshComponent::GetDefaultMaterialSlotName(int32 ElementIndex) const
+{
+	const UStaticMesh* Mesh = GetStaticMesh();
+	return Mesh && Mesh->GetStaticMaterials().IsValidIndex(ElementIndex) ? Mesh->GetStaticMaterials()[ElementIndex].MaterialSlotName : NAME_None;
 }

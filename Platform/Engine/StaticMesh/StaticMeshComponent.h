@@ -1,20 +1,21 @@
 // UStaticMeshComponent: a primitive that places a static mesh in the world. Its body is made from the
 // mesh: the body setup's simple elements for simple queries and the triangles for complex ones (a mesh
 // with only one of the two uses it for both), scaled by the component scale, with the body setup's trace
-// flag unless the component sets its own. Its bounds are the mesh bounds, transformed.
-// Leaves out: rendering (LOD, materials, the presentation settings are only kept), navigation export,
+// flag unless the component sets its own. Its bounds are the mesh bounds, transformed. Its material slots
+// are the mesh's, with the component's overrides.
+// Leaves out: rendering (LOD, the presentation settings are only kept), navigation export,
 // overridden vertex colours, sockets.
 //
 // Game thread only.
 #pragma once
 
-#include "Engine/Collision/PrimitiveComponent.h"
+#include "Engine/Components/MeshComponent.h"
 
 class UStaticMesh;
 
-class UStaticMeshComponent : public UPrimitiveComponent
+class UStaticMeshComponent : public UMeshComponent
 {
-	KCLASS(UStaticMeshComponent, UPrimitiveComponent)
+	KCLASS(UStaticMeshComponent, UMeshComponent)
 
 public:
 	UStaticMeshComponent();
@@ -32,6 +33,9 @@ public:
 	bool bSortTriangles = false;
 
 protected:
+	UMaterialInterface* GetDefaultMaterial(int32 ElementIndex) const override;
+	int32 GetNumDefaultMaterials() const override;
+	FName GetDefaultMaterialSlotName(int32 ElementIndex) const override;
 	bool BuildCollisionGeometry(FCollisionBodyDesc& OutDesc) const override;
 	/** The mesh's collision geometry with a scale applied; false when the mesh has none. */
 	bool BuildMeshGeometry(const FVector& Scale, FCollisionBodyDesc& OutDesc) const;

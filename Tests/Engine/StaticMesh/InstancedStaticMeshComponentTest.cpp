@@ -5,6 +5,7 @@
 #include "Engine/StaticMesh/StaticMeshTestHelpers.h"
 
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/StaticMesh/FoliageInstancedStaticMeshComponent.h"
 #include "Engine/StaticMesh/HierarchicalInstancedStaticMeshComponent.h"
 #include "Engine/StaticMesh/InstancedStaticMeshComponent.h"
 
@@ -196,5 +197,66 @@ namespace
 		Component->ClearInstances();
 		Component->BuildTreeIfOutdated(false, false);
 		EXPECT_TRUE(Component->GetClusterTree().IsEmpty());
+	}
+}
+
+namespace
+{
+	TEST(InstancedStaticMeshComponent, AddInstancesAddsInOrderWithOrWithoutIndicesAndInWorldSpace)
+	{
+		EngineTest::FTestWorld World;
+		AActor* Actor = nullptr;
+		UFoliageInstancedStaticMeshComponent* Component = MakeInstanced<UFoliageInstancedStaticMeshComponent>(World, Actor);
+		Component->RegisterComponent();
+		Actor->SetActorLocation(FVector(1000.0, 0.0, 0.0));
+		Component->AddInstance(FTransform(FVector(0.0, 0.0, 0.0)));
+		const TArray<FTransform> Transforms = {FTransform(FVector(0.0, 300.0, 0.0)), FTransform(FVector(0.0, 600.0, 0.0))};
+
+		const int32 DirtyBefore = Component->GetRenderStateDirtyCount();
+		const TArray<int32> Indices = Component->AddInstances(Transforms, true);
+		EXPECT_EQ(Indices, (TArray<int32>{1, 2}));
+		EXPECT_EQ(Component->GetRenderStateDirtyCount(), DirtyBefore + 1) << "one mark for the batch";
+		FTransform Read;
+		ASSERT_TRUE(Component->GetInstanceTransform(2, Read, true));
+		EXPECT_TRUE(Read.GetLocation().Equals(FVector(1000.0, 600.0, 0.0))) << "component space by default";
+
+		EXPECT_TRUE(Component->AddInstances(Transforms, false, true).IsEmpty()) << "no indices asked for";
+		ASSERT_EQ(Component->GetInstanceCount(), 5);
+		ASSERT_TRUE(Component->GetInstanceTransform(4, Read, false));
+		EXPECT_TRUE(Read.GetLocation().Equals(FVector(-1000.0, 600.0, 0.0))) << "world space converted to the component's";
+		ASSERT_TRUE(Component->GetInstanceTransform(4, Read, true));
+		EXPECT_TRUE(Read.GetLocation().Equals(FVector(0.0, 600.0, 0.0)));
+		EXPECT_TRUE(TraceAtY(World.Get(), 600.0).bBlockingHit) << "the world-space instance has its body where it was asked";
+		EXPECT_TRUE(Component->Bounds.GetBox().IsInside(FVector(0.0, 600.0, 0.0))) << "bounds cover the batch";
+		EXPECT_TRUE(Component->AddInstances(TArray<FTransform>(), true).IsEmpty());
+		EXPECT_TRUE(Component->IsA<UHierarchicalInstancedStaticMeshComponent>());
+	}
+
+	TEST(InstancedStaticMeshComponent, AnIndexOutsideTheInstancesChangesNothingAndRenderMarksAreCounted)
+	{
+		EngineTest::FTestWorld World;
+		AActor* Actor = nullptr;
+		UInstancedStaticMeshComponent* Component = MakeInstanced<UInstancedStaticMeshComponent>(World, Actor);
+		Component->RegisterComponent();
+		Component->AddInstance(FTransform(FVector(0.0, 0.0, 0.0)));
+		const int32 Dirty = Component->GetRenderStateDirtyCount();
+		for (const int32 Bad : {-1, 1, 99})
+		{
+			EXPECT_FALSE(Component->UpdateInstanceTransform(Bad, FTransform(FVector(5.0, 5.0, 5.0)), false, true)) << Bad;
+			EXPECT_FALSE(Component->RemoveInstance(Bad)) << Bad;
+			FTransform Out(FVector(7.0, 7.0, 7.0));
+			EXPECT_FALSE(Component->GetInstanceTransform(Bad, Out)) << Bad;
+			EXPECT_TRUE(Out.GetLocation().Equals(FVector(7.0, 7.0, 7.0))) << "the output is left alone";
+		}
+		EXPECT_EQ(Component->GetInstanceCount(), 1);
+		EXPECT_EQ(Component->GetRenderStateDirtyCount(), Dirty);
+
+		EXPECT_TRUE(Component->UpdateInstanceTransform(0, FTransform(FVector(0.0, 300.0, 0.0))));
+		EXPECT_EQ(Component->GetRenderStateDirtyCount(), Dirty) << "not marked unless asked";
+		EXPECT_TRUE(Component->UpdateInstanceTransform(0, FTransform(FVector(0.0, 300.0, 0.0)), false, true));
+		EXPECT_EQ(Component->GetRenderStateDirtyCount(), Dirty + 1);
+		EXPECT_EQ(Component->GetRenderInstancesDirtyCount(), 0);
+		Component->MarkRenderInstancesDirty();
+		EXPECT_EQ(Component->GetRenderInstancesDirtyCount(), 1);
 	}
 }
