@@ -3,6 +3,12 @@
 #include "GXCheatManagerExtensions/GX_CheatManagerExtension.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavigationMachineryTypes.h"
 #include "KestruneGame/AISystem/NavigationSystem/FunctionLibraries/GX_NavigationFunctionLibrary.h"
+#include "Engine/Animation/AnimationAsset.h"
+#include "Engine/Animation/SkeletalMesh.h"
+#include "Engine/Curves/CurveFloat.h"
+#include "Engine/Materials/Material.h"
+#include "Engine/Materials/MaterialInstanceDynamic.h"
+#include "Engine/Materials/Texture.h"
 #include "Engine/AI/Navigation/NavigationSystem.h"
 #include "Engine/AI/Navigation/RecastNavMesh.h"
 #include "Engine/AI/AIModuleClasses.h"
@@ -144,6 +150,16 @@ namespace KestruneGameTypes
 		UKestruneTagAssetUserData::StaticClass();
 		UGX_StaticMeshActorSettings::StaticClass();
 		UGX_FoliageStaticMeshActorSettings::StaticClass();
+		// Materials, textures, skeletal meshes, animations and curves that content files name.
+		UMaterial::StaticClass();
+		UMaterialInstanceConstant::StaticClass();
+		UMaterialInstanceDynamic::StaticClass();
+		UTexture2D::StaticClass();
+		UTextureCube::StaticClass();
+		USkeletalMesh::StaticClass();
+		UAnimSequence::StaticClass();
+		UAnimMontage::StaticClass();
+		UCurveFloat::StaticClass();
 
 		// The static registrations and constants live in files nothing else may reference yet.
 		GetConsoleVariables();

@@ -1,6 +1,7 @@
 #include "KestruneGame/FunctionLibraries/KestruneActorFunctionLibrary.h"
 
 #include "Core/Math/Quat.h"
+#include "Engine/Animation/SkeletalMeshComponent.h"
 #include "Engine/Collision/ShapeComponent.h"
 #include "Engine/Collision/PrimitiveComponent.h"
 #include "EnhancedInput/Components/EnhancedInputComponent.h"
@@ -61,11 +62,19 @@ FBox UKestruneActorFunctionLibrary::GetVisibleBoundingBox(const AActor* InActor)
 	{
 		return Box;
 	}
-	TArray<UStaticMeshComponent*> MeshComponents;
-	InActor->GetComponents(MeshComponents);
-	for (const UStaticMeshComponent* MeshComponent : MeshComponents)
+	// The actor's own mesh components only (a child actor's are its own): static meshes with a mesh and
+	// skeletal meshes with a mesh asset, while visible.
+	for (const UActorComponent* Component : InActor->GetComponents())
 	{
-		if (IsValid(MeshComponent) && MeshComponent->GetStaticMesh() != nullptr && MeshComponent->IsVisible())
+		const UMeshComponent* MeshComponent = Cast<UMeshComponent>(Component);
+		if (!IsValid(MeshComponent) || !MeshComponent->IsVisible())
+		{
+			continue;
+		}
+		const UStaticMeshComponent* StaticMeshComponent = Cast<UStaticMeshComponent>(MeshComponent);
+		const USkeletalMeshComponent* SkeletalMeshComponent = Cast<USkeletalMeshComponent>(MeshComponent);
+		if ((StaticMeshComponent && StaticMeshComponent->GetStaticMesh() != nullptr) ||
+			(SkeletalMeshComponent && SkeletalMeshComponent->GetSkeletalMeshAsset() != nullptr))
 		{
 			Box += MeshComponent->Bounds.GetBox();
 		}

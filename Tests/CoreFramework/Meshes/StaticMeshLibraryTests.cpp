@@ -10,6 +10,8 @@
 #include "KestruneGame/ScriptMixinLibraries/GX_ActorScriptMixinLibrary.h"
 
 #include "CoreFramework/Meshes/MeshTestSupport.h"
+#include "Engine/Animation/SkeletalMesh.h"
+#include "Engine/Animation/SkeletalMeshComponent.h"
 #include "Core/Logging/LogCapture.h"
 #include "Engine/Collision/ShapeComponent.h"
 #include "Physics/Queries/CollisionProfile.h"
@@ -335,5 +337,44 @@ namespace
 		First->SetVisibility(false);
 		EXPECT_FALSE(UKestruneActorFunctionLibrary::GetVisibleBoundingBox(Actor).IsValid);
 		EXPECT_FALSE(UGX_ActorScriptMixinLibrary::GetVisibleBoundingBox(Actor).IsValid);
+	}
+
+	TEST(ActorLibrary, VisibleBoundingBoxCoversStaticAndSkeletalMeshesLeavingOutHiddenOnes)
+	{
+		ASSERT_TRUE(MeshTest::LoadProjectCollisionProfiles());
+		FTestWorld World;
+		AActor* Actor = World->SpawnActor<AActor>();
+		UStaticMeshComponent* Static = AddMeshComponent(Actor, MakeCubeMesh(World.Get()), FVector(0.0, 0.0, 0.0));
+		USkeletalMesh* Body = NewObject<USkeletalMesh>(World.Get());
+		Body->Bounds = FBox(FVector(-20.0, -20.0, 0.0), FVector(20.0, 20.0, 180.0));
+		USkeletalMeshComponent* Skeletal = NewObject<USkeletalMeshComponent>(Actor);
+		Skeletal->SetupAttachment(Static);
+		Skeletal->SetRelativeLocation(FVector(500.0, 0.0, 0.0));
+		Skeletal->RegisterComponent();
+		// Without a mesh asset the skeletal component does not count.
+		USkeletalMeshComponent* Bare = NewObject<USkeletalMeshComponent>(Actor);
+		Bare->SetupAttachment(Static);
+		Bare->SetRelativeLocation(FVector(-3000.0, 0.0, 0.0));
+		Bare->RegisterComponent();
+
+		for (auto* Function : {&UKestruneActorFunctionLibrary::GetVisibleBoundingBox, &UGX_ActorScriptMixinLibrary::GetVisibleBoundingBox})
+		{
+			EXPECT_TRUE(Function(Actor).Max.Equals(FVector(50.0, 50.0, 50.0), 1e-6)) << "no skeletal mesh asset yet";
+			Skeletal->SetSkeletalMesh(Body);
+			const FBox Both = Function(Actor);
+			ASSERT_TRUE(Both.IsValid);
+			EXPECT_TRUE(Both.Min.Equals(FVector(-50.0, -50.0, -50.0), 1e-6)) << *Both.Min.ToString();
+			EXPECT_TRUE(Both.Max.Equals(FVector(520.0, 50.0, 180.0), 1e-6)) << *Both.Max.ToString();
+
+			Static->SetVisibility(false);
+			const FBox SkeletalOnly = Function(Actor);
+			EXPECT_TRUE(SkeletalOnly.Min.Equals(FVector(480.0, -20.0, 0.0), 1e-6)) << "the hidden static mesh is left out";
+			EXPECT_TRUE(SkeletalOnly.Max.Equals(FVector(520.0, 20.0, 180.0), 1e-6));
+			Static->SetVisibility(true);
+			Skeletal->SetVisibility(false);
+			EXPECT_TRUE(Function(Actor).Max.Equals(FVector(50.0, 50.0, 50.0), 1e-6)) << "the hidden skeletal mesh is left out";
+			Skeletal->SetVisibility(true);
+			Skeletal->SetSkeletalMesh(nullptr);
+		}
 	}
 }
