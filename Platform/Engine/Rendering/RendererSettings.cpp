@@ -27,3 +27,8 @@ FString RHIVendorIdToString()
 	}
 	return VendorName.TrimStartAndEnd();
 }
+
+bool IsRayTracingEnabled()
+{
+	return CVarRayTracingEnable.GetValueOnAnyThread() != 0;
+}

@@ -7,7 +7,7 @@
 //
 // The renderer variables "r.Lumen.HardwareRayTracing" and "r.RayTracing.Enable" (int32, 1 by default)
 // are registered by this file's translation unit, which every user of RHIVendorIdToString links in.
-// Nothing reads them in a headless program; they exist so that settings code can set them.
+// Ray-traced features ask IsRayTracingEnabled, which reads "r.RayTracing.Enable".
 //
 // Thread-safe. Leaves out: adapter ids, feature levels, shader platforms and every other RHI query.
 #pragma once
@@ -23,3 +23,6 @@ namespace HeadlessRHI
 	inline constexpr const TCHAR* ConfigSection = TEXT("/Script/Engine.HeadlessRHI");
 	inline constexpr const TCHAR* VendorNameKey = TEXT("GPUVendorName");
 }
+
+// Whether ray tracing is on ("r.RayTracing.Enable" is not 0).
+bool IsRayTracingEnabled();
