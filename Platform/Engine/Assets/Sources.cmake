@@ -4,4 +4,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ContentLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StreamableManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AssetManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AssetRegistry.cpp
 )

@@ -204,7 +204,9 @@ void AActor::EndPlay(const EEndPlayReason::Type EndPlayReason)
 
 void AActor::TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction& ThisTickFunction)
 {
-	if (bActorHasBegunPlay && !bActorIsBeingDestroyed)
+	// Editor viewports tick the actors that ask for it without play having begun.
+	const bool bViewportTick = TickType == LEVELTICK_ViewportsOnly && ShouldTickIfViewportsOnly();
+	if ((bActorHasBegunPlay || bViewportTick) && !bActorIsBeingDestroyed)
 	{
 		Tick(DeltaTime);
 	}

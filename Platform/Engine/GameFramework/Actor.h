@@ -265,6 +265,9 @@ public:
 
 	bool ActorHasTag(FName Tag) const;
 
+	// In an editor world that has not begun play, a viewports-only tick (LEVELTICK_ViewportsOnly) ticks
+	// only the actors (and their components) that answer true.
+	virtual bool ShouldTickIfViewportsOnly() const { return false; }
 	void SetActorTickEnabled(bool bEnabled);
 	bool IsActorTickEnabled() const;
 	void SetActorTickInterval(float TickInterval);

@@ -323,8 +323,13 @@ void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
 
 	TickCollisionQueries(TimeSeconds);
 
-	// Actors only tick once play has begun.
+	// Actors only tick once play has begun; before that, an editor world's viewports tick the actors
+	// that ask for it.
 	const ELevelTick ActorTickType = bBegunPlay ? TickType : LEVELTICK_TimeOnly;
+	if (!bBegunPlay && TickType == LEVELTICK_ViewportsOnly && IsEditorWorld())
+	{
+		TickViewportsOnlyActors(DeltaSeconds);
+	}
 	TickTaskManager.StartFrame(TimeSeconds, DeltaSeconds, ActorTickType, NetMode == NM_DedicatedServer);
 	for (ETickingGroup Group : {TG_PrePhysics, TG_StartPhysics, TG_DuringPhysics, TG_EndPhysics, TG_PostPhysics})
 	{
@@ -366,4 +371,30 @@ ULevelStreaming* UWorld::FindStreamingLevel(FName PackageName) const
 		}
 	}
 	return nullptr;
+}
+
+void UWorld::TickViewportsOnlyActors(float DeltaSeconds)
+{
+	// Copy: a tick may spawn or destroy actors.
+	const TArray<AActor*> Snapshot = Actors;
+	for (AActor* Actor : Snapshot)
+	{
+		if (!IsValid(Actor) || Actor->IsActorBeingDestroyed() || !Actor->ShouldTickIfViewportsOnly())
+		{
+			continue;
+		}
+		if (Actor->PrimaryActorTick.bCanEverTick && Actor->PrimaryActorTick.IsTickFunctionEnabled())
+		{
+			Actor->TickActor(DeltaSeconds, LEVELTICK_ViewportsOnly, Actor->PrimaryActorTick);
+		}
+		const TArray<UActorComponent*> Components = Actor->GetComponents();
+		for (UActorComponent* Component : Components)
+		{
+			if (IsValid(Component) && Component->IsRegistered() && Component->PrimaryComponentTick.bCanEverTick &&
+				Component->PrimaryComponentTick.IsTickFunctionEnabled())
+			{
+				Component->TickComponent(DeltaSeconds, LEVELTICK_ViewportsOnly, &Component->PrimaryComponentTick);
+			}
+		}
+	}
 }

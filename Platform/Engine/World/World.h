@@ -277,6 +277,9 @@ public:
 	// The frame's views: every player controller's camera update, then the render-visibility stamp of
 	// the primitives that the local players' views see.
 	void UpdatePlayerViews(float DeltaSeconds);
+	// An editor world's viewports-only tick before play: the actors that ShouldTickIfViewportsOnly and
+	// whose tick is enabled, in spawn order, each followed by its ticking components.
+	void TickViewportsOnlyActors(float DeltaSeconds);
 	FConstPlayerControllerIterator GetPlayerControllerIterator() const
 	{
 		return FConstPlayerControllerIterator(PlayerControllerList);

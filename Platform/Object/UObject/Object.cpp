@@ -1,5 +1,8 @@
 #include "Object/UObject/Object.h"
 
+#include "Object/Reflection/PropertyEditing.h"
+#include "Object/UObject/Package.h"
+
 #include "Core/Logging/Log.h"
 #include "Core/Misc/AssertionMacros.h"
 #include "Object/UObject/Class.h"
@@ -876,4 +879,35 @@ UPackage* GetTransientPackage()
 		return Created;
 	}();
 	return Package;
+}
+
+void UObject::PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent)
+{
+	FCoreUObjectDelegates::OnObjectPropertyChanged.Broadcast(this, PropertyChangedEvent);
+}
+
+void UObject::PostEditChangeChainProperty(FPropertyChangedChainEvent& PropertyChangedEvent)
+{
+	PostEditChangeProperty(PropertyChangedEvent);
+}
+
+UPackage* UObject::GetPackage() const
+{
+	const UObject* Top = this;
+	while (Top->GetOuter())
+	{
+		Top = Top->GetOuter();
+	}
+	return Cast<UPackage>(const_cast<UObject*>(Top));
+}
+
+bool UObject::MarkPackageDirty() const
+{
+	UPackage* Package = GetPackage();
+	if (!Package)
+	{
+		return false;
+	}
+	Package->SetDirtyFlag(true);
+	return true;
 }

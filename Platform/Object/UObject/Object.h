@@ -30,7 +30,10 @@
 class UClass;
 class UWorld;
 class UObject;
+class UPackage;
 struct FLifetimeProperty;
+struct FPropertyChangedEvent;
+struct FPropertyChangedChainEvent;
 class FDataValidationContext;
 enum class EDataValidationResult : uint8;
 
@@ -144,6 +147,19 @@ public:
 	// Checks the object's data, adding what is wrong to Context (DataValidation.h). The content loader
 	// refuses an asset that answers Invalid. The default has nothing to check.
 	[[nodiscard]] virtual EDataValidationResult IsDataValid(FDataValidationContext& Context) const;
+	// Editing: a reflected property was changed by an editor or tool (Reflection/PropertyEditing.h sends
+	// the notices). UObject's PostEditChangeProperty broadcasts FCoreUObjectDelegates::
+	// OnObjectPropertyChanged; PostEditChangeChainProperty (a member inside struct members) calls
+	// PostEditChangeProperty with the same event. Overrides call Super.
+	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent);
+	virtual void PostEditChangeChainProperty(FPropertyChangedChainEvent& PropertyChangedEvent);
+	// Duplication (ObjectDuplication.h): on the source before it is copied, on the copy after.
+	virtual void PreDuplicate() {}
+	virtual void PostDuplicate(bool bDuplicateForPIE) {}
+	// The outermost package (null for an object outside any package).
+	[[nodiscard]] UPackage* GetPackage() const;
+	// Marks the object's package as having unsaved changes; false without a package.
+	bool MarkPackageDirty() const;
 	// First step of destruction, while every object being collected is still intact. Call Super.
 	virtual void BeginDestroy() {}
 	// Last step before the memory is freed. Call Super.

@@ -1,6 +1,7 @@
 // UPackage: the outermost object of an asset ("/Game/Folder/Name") or of transient objects
 // ("/Engine/Transient"). A package is made with CreatePackage and has no outer.
-// Leaves out: package files, dirty flags, loading and saving of packages as such.
+// A package remembers whether it has unsaved changes (its dirty flag, set by MarkPackageDirty).
+// Leaves out: package files, loading and saving of packages as such.
 #pragma once
 
 #include "Object/UObject/Object.h"
@@ -8,6 +9,13 @@
 class UPackage : public UObject
 {
 	KCLASS(UPackage, UObject, KCLASS_PACKAGE("CoreUObject"))
+
+public:
+	void SetDirtyFlag(bool bInIsDirty) { bDirty = bInIsDirty; }
+	[[nodiscard]] bool IsDirty() const { return bDirty; }
+
+private:
+	bool bDirty = false;
 };
 
 // The package of that long name ("/Game/Folder/Name"), made when it does not exist yet. Null (and an

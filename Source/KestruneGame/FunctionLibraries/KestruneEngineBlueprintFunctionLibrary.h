@@ -2,6 +2,7 @@
 // types of objects.
 #pragma once
 
+#include "Core/Misc/CoreGlobals.h"
 #include "Core/CoreTypes.h"
 #include "Core/String/String.h"
 #include "Engine/Assets/PrimaryAssetId.h"
@@ -36,8 +37,8 @@ public:
 	static FString ToString(EKestruneBuildConfiguration BuildConfiguration);
 	// True for test builds and anything above.
 	static bool IsShippingOrTest();
-	// This headless program is never the editor.
-	static bool IsRunningInEditor() { return false; }
+	// The platform's editor flag (GIsEditor): never set in the headless game.
+	static bool IsRunningInEditor() { return GIsEditor; }
 	// The compiler's date of this build ("Dec 27 2026").
 	static FString GetBuildDate();
 	// The build time, " - ", then the build date.

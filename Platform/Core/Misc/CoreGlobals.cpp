@@ -1,0 +1,3 @@
+#include "Core/Misc/CoreGlobals.h"
+
+bool GIsEditor = false;
