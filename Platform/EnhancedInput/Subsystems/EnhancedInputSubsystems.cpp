@@ -218,7 +218,7 @@ void UEnhancedInputLocalPlayerSubsystem::RebuildControlMappings()
 	}
 	// Highest priority first; equal priorities in the order they were added.
 	TArray<TPair<const UInputMappingContext*, int32>> Ordered = PlayerInput->AppliedInputContexts;
-	std::stable_sort(Ordered.begin(), Ordered.end(),
+	Ordered.StableSort(
 		[](const TPair<const UInputMappingContext*, int32>& A, const TPair<const UInputMappingContext*, int32>& B) { return A.Value > B.Value; });
 
 	TArray<FEnhancedActionKeyMapping> Mappings;
