@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the default build, then the thread-heavy
-# tests again under the thread sanitizer. Exits non-zero when a test fails or none ran.
+# Builds everything and runs every test: the default build; the thread-heavy tests again under the
+# thread sanitizer; then the whole suite under the address and undefined-behaviour sanitizers with leak
+# checking (it includes one pass of every fuzz target over its seed corpus), and a short bounded run of
+# every fuzz target side by side. Exits non-zero when a test fails, none ran, or a fuzz target finds
+# something. KESTRUNE_SKIP_TSAN=1 or KESTRUNE_SKIP_ASAN=1 leave a sanitizer run out;
+# KESTRUNE_FUZZ_SECONDS sets the bounded run's length (default 30 s per target).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./Tools/setup.sh
@@ -15,4 +19,12 @@ if [[ "${KESTRUNE_SKIP_TSAN:-0}" != "1" ]]; then
   cmake --build --preset tsan -j "$jobs"
   # The thread-heavy tests carry the label "threads".
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --preset tsan -j 4
+fi
+
+if [[ "${KESTRUNE_SKIP_ASAN:-0}" != "1" ]]; then
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan -j "$jobs"
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+    ctest --preset asan -j "$jobs"
+  ./Tools/fuzz.sh --no-build --seconds "${KESTRUNE_FUZZ_SECONDS:-30}" --out build/asan/fuzz-check
 fi

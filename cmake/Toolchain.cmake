@@ -15,9 +15,16 @@ if(KESTRUNE_MOLD)
 endif()
 
 set(KESTRUNE_SANITIZE "" CACHE STRING "Sanitizers: empty, address or thread")
+# The fuzz targets (Tests/Fuzz) need clang's libFuzzer; they are built with the address sanitizer,
+# whose build then also carries libFuzzer's coverage instrumentation.
+option(KESTRUNE_BUILD_FUZZERS "Build the libFuzzer targets (clang with the address sanitizer only)" ON)
 if(KESTRUNE_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  if(KESTRUNE_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    set(KESTRUNE_FUZZERS ON)
+  endif()
 elseif(KESTRUNE_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
