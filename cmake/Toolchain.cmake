@@ -14,6 +14,12 @@ if(KESTRUNE_MOLD)
   endif()
 endif()
 
+# clang 19 in C++20 mode reports libstdc++ 12's own use of the deprecated std::get_temporary_buffer
+# (inside std::stable_sort) at the caller, which -Werror turns into a failed sanitizer build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-Wno-deprecated-declarations)
+endif()
+
 set(KESTRUNE_SANITIZE "" CACHE STRING "Sanitizers: empty, address or thread")
 # The fuzz targets (Tests/Fuzz) need clang's libFuzzer; they are built with the address sanitizer,
 # whose build then also carries libFuzzer's coverage instrumentation.
