@@ -33,6 +33,7 @@ void AKestrunePerformanceDisplay::TickActor(float DeltaTime, ELevelTick TickType
 
 void AKestrunePerformanceDisplay::PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent)
 {
+	Super::PostEditChangeProperty(PropertyChangedEvent);
 	if (PropertyChangedEvent.GetPropertyName() == FName(TEXT("PerformanceTrackers")))
 	{
 		SetPerformanceMap();

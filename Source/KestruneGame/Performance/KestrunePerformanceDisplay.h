@@ -35,9 +35,9 @@ public:
 	void BeginPlay() override;
 	void TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction& ThisTickFunction) override;
 	// Also ticks in editor viewports without play while it prints anything.
-	bool ShouldTickIfViewportsOnly() const { return PrintOnScreen || PrintToLog; }
+	bool ShouldTickIfViewportsOnly() const override { return PrintOnScreen || PrintToLog; }
 	// Editing: a change of PerformanceTrackers applies its flags and refreshes it from the timer store.
-	void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent);
+	void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
 
 	float GetTimeSinceLastPrint() const { return TimeSinceLastPrint; }
 	// The flags of timers not started yet, applied once they are.
