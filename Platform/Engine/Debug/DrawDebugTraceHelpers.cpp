@@ -80,88 +80,69 @@ void DrawDebugSweptBox(const UWorld* World, const FVector& Start, const FVector&
 	}
 }
 
+namespace
+{
+	// The shared rule of the trace drawings: with a blocking hit, the sweep up to the hit's location in
+	// the trace colour, the rest in the hit colour and the impact point; else the whole sweep in the trace
+	// colour. DrawSweep(From, To, Color, bPersistent, LifeTime) draws one piece of the sweep.
+	template <typename FDrawSweep>
+	void DrawTraceSingle(const UWorld* World, const FVector& Start, const FVector& End, const FVector& HitEnd, EDrawDebugTrace::Type DrawDebugType,
+		bool bHit, const FHitResult& OutHit, const FLinearColor& TraceColor, const FLinearColor& TraceHitColor, float DrawTime,
+		FDrawSweep&& DrawSweep)
+	{
+		const FTraceStyle Style = StyleOf(DrawDebugType, DrawTime);
+		if (!Style.bDraw || World == nullptr)
+		{
+			return;
+		}
+		const FColor Trace = TraceColor.ToFColor(true);
+		if (IsBlocking(bHit, OutHit))
+		{
+			DrawSweep(Start, HitEnd, Trace, Style.bPersistent, Style.LifeTime);
+			DrawSweep(HitEnd, End, TraceHitColor.ToFColor(true), Style.bPersistent, Style.LifeTime);
+			DrawDebugPoint(World, OutHit.ImpactPoint, ImpactPointSize, Trace, Style.bPersistent, Style.LifeTime);
+		}
+		else
+		{
+			DrawSweep(Start, End, Trace, Style.bPersistent, Style.LifeTime);
+		}
+	}
+}
+
 void DrawDebugLineTraceSingle(const UWorld* World, const FVector& Start, const FVector& End, EDrawDebugTrace::Type DrawDebugType, bool bHit,
 	const FHitResult& OutHit, const FLinearColor& TraceColor, const FLinearColor& TraceHitColor, float DrawTime)
 {
-	const FTraceStyle Style = StyleOf(DrawDebugType, DrawTime);
-	if (!Style.bDraw || World == nullptr)
-	{
-		return;
-	}
-	const FColor Trace = TraceColor.ToFColor(true);
-	if (IsBlocking(bHit, OutHit))
-	{
-		DrawDebugLine(World, Start, OutHit.ImpactPoint, Trace, Style.bPersistent, Style.LifeTime);
-		DrawDebugLine(World, OutHit.ImpactPoint, End, TraceHitColor.ToFColor(true), Style.bPersistent, Style.LifeTime);
-		DrawDebugPoint(World, OutHit.ImpactPoint, ImpactPointSize, Trace, Style.bPersistent, Style.LifeTime);
-	}
-	else
-	{
-		DrawDebugLine(World, Start, End, Trace, Style.bPersistent, Style.LifeTime);
-	}
+	DrawTraceSingle(World, Start, End, OutHit.ImpactPoint, DrawDebugType, bHit, OutHit, TraceColor, TraceHitColor, DrawTime,
+		[World](const FVector& From, const FVector& To, const FColor& Color, bool bPersistent, float LifeTime) {
+			DrawDebugLine(World, From, To, Color, bPersistent, LifeTime);
+		});
 }
 
 void DrawDebugSphereTraceSingle(const UWorld* World, const FVector& Start, const FVector& End, float Radius, EDrawDebugTrace::Type DrawDebugType,
 	bool bHit, const FHitResult& OutHit, const FLinearColor& TraceColor, const FLinearColor& TraceHitColor, float DrawTime)
 {
-	const FTraceStyle Style = StyleOf(DrawDebugType, DrawTime);
-	if (!Style.bDraw || World == nullptr)
-	{
-		return;
-	}
-	const FColor Trace = TraceColor.ToFColor(true);
-	if (IsBlocking(bHit, OutHit))
-	{
-		DrawDebugSweptSphere(World, Start, OutHit.Location, Radius, Trace, Style.bPersistent, Style.LifeTime);
-		DrawDebugSweptSphere(World, OutHit.Location, End, Radius, TraceHitColor.ToFColor(true), Style.bPersistent, Style.LifeTime);
-		DrawDebugPoint(World, OutHit.ImpactPoint, ImpactPointSize, Trace, Style.bPersistent, Style.LifeTime);
-	}
-	else
-	{
-		DrawDebugSweptSphere(World, Start, End, Radius, Trace, Style.bPersistent, Style.LifeTime);
-	}
+	DrawTraceSingle(World, Start, End, OutHit.Location, DrawDebugType, bHit, OutHit, TraceColor, TraceHitColor, DrawTime,
+		[World, Radius](const FVector& From, const FVector& To, const FColor& Color, bool bPersistent, float LifeTime) {
+			DrawDebugSweptSphere(World, From, To, Radius, Color, bPersistent, LifeTime);
+		});
 }
 
 void DrawDebugCapsuleTraceSingle(const UWorld* World, const FVector& Start, const FVector& End, float Radius, float HalfHeight,
 	EDrawDebugTrace::Type DrawDebugType, bool bHit, const FHitResult& OutHit, const FLinearColor& TraceColor, const FLinearColor& TraceHitColor,
 	float DrawTime)
 {
-	const FTraceStyle Style = StyleOf(DrawDebugType, DrawTime);
-	if (!Style.bDraw || World == nullptr)
-	{
-		return;
-	}
-	const FColor Trace = TraceColor.ToFColor(true);
-	if (IsBlocking(bHit, OutHit))
-	{
-		DrawSweptCapsule(World, Start, OutHit.Location, HalfHeight, Radius, Trace, Style.bPersistent, Style.LifeTime);
-		DrawSweptCapsule(World, OutHit.Location, End, HalfHeight, Radius, TraceHitColor.ToFColor(true), Style.bPersistent, Style.LifeTime);
-		DrawDebugPoint(World, OutHit.ImpactPoint, ImpactPointSize, Trace, Style.bPersistent, Style.LifeTime);
-	}
-	else
-	{
-		DrawSweptCapsule(World, Start, End, HalfHeight, Radius, Trace, Style.bPersistent, Style.LifeTime);
-	}
+	DrawTraceSingle(World, Start, End, OutHit.Location, DrawDebugType, bHit, OutHit, TraceColor, TraceHitColor, DrawTime,
+		[World, Radius, HalfHeight](const FVector& From, const FVector& To, const FColor& Color, bool bPersistent, float LifeTime) {
+			DrawSweptCapsule(World, From, To, HalfHeight, Radius, Color, bPersistent, LifeTime);
+		});
 }
 
 void DrawDebugBoxTraceSingle(const UWorld* World, const FVector& Start, const FVector& End, const FVector& HalfSize, const FRotator& Orientation,
 	EDrawDebugTrace::Type DrawDebugType, bool bHit, const FHitResult& OutHit, const FLinearColor& TraceColor, const FLinearColor& TraceHitColor,
 	float DrawTime)
 {
-	const FTraceStyle Style = StyleOf(DrawDebugType, DrawTime);
-	if (!Style.bDraw || World == nullptr)
-	{
-		return;
-	}
-	const FColor Trace = TraceColor.ToFColor(true);
-	if (IsBlocking(bHit, OutHit))
-	{
-		DrawDebugSweptBox(World, Start, OutHit.Location, Orientation, HalfSize, Trace, Style.bPersistent, Style.LifeTime);
-		DrawDebugSweptBox(World, OutHit.Location, End, Orientation, HalfSize, TraceHitColor.ToFColor(true), Style.bPersistent, Style.LifeTime);
-		DrawDebugPoint(World, OutHit.ImpactPoint, ImpactPointSize, Trace, Style.bPersistent, Style.LifeTime);
-	}
-	else
-	{
-		DrawDebugSweptBox(World, Start, End, Orientation, HalfSize, Trace, Style.bPersistent, Style.LifeTime);
-	}
+	DrawTraceSingle(World, Start, End, OutHit.Location, DrawDebugType, bHit, OutHit, TraceColor, TraceHitColor, DrawTime,
+		[World, &Orientation, &HalfSize](const FVector& From, const FVector& To, const FColor& Color, bool bPersistent, float LifeTime) {
+			DrawDebugSweptBox(World, From, To, Orientation, HalfSize, Color, bPersistent, LifeTime);
+		});
 }
