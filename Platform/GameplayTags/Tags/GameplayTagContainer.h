@@ -136,6 +136,8 @@ struct FGameplayTagContainer
 
 private:
 	friend class UGameplayTagsManager;
+	// Keeps its explicit tags in add order and rebuilds the parents only when the container is read.
+	friend struct FGameplayTagCountContainer;
 
 	static FString ExportTextItem(const void* Value);
 	static bool ImportTextItem(const TCHAR*& Buffer, void* Value, FString* OutError);

@@ -1,6 +1,7 @@
 #include "GameplayTags/Tags/GameplayTagCountContainer.h"
 
 #include "Core/Math/MathUtility.h"
+#include "GameplayTags/Tags/GameplayTagsManager.h"
 
 bool FGameplayTagCountContainer::UpdateTagCount(const FGameplayTag& Tag, int32 CountDelta)
 {
@@ -20,45 +21,73 @@ bool FGameplayTagCountContainer::UpdateTagCount(const FGameplayTag& Tag, int32 C
 	bool bExplicitSetChanged = false;
 	if (OldExplicit == 0)
 	{
-		ExplicitTags.AddTag(Tag);
+		ExplicitTags.GameplayTags.Add(Tag);
+		bExplicitParentsStale = true;
 		bExplicitSetChanged = true;
 	}
 	else if (ExplicitCount == 0)
 	{
-		ExplicitTags.RemoveTag(Tag);
+		ExplicitTags.GameplayTags.RemoveSingle(Tag);
+		bExplicitParentsStale = true;
 		bExplicitSetChanged = true;
 	}
 
-	// The tag and each of its parents change count together; events go out once all are updated.
+	// The tag and each of its parents change count together; events go out once all are updated. The
+	// parents are walked up the registered tag tree (no container is built); a tag that is not
+	// registered counts for itself only.
 	struct FChange
 	{
 		FGameplayTag Tag;
 		int32 OldCount;
 		int32 NewCount;
 	};
-	TArray<FChange> Changes;
-	for (const FGameplayTag& Affected : Tag.GetGameplayTagParents())
-	{
+	constexpr int32 InlineChanges = 8;
+	FChange InlineBuffer[InlineChanges];
+	TArray<FChange> Overflow;
+	int32 NumChanges = 0;
+	auto Apply = [&](const FGameplayTag& Affected) {
 		int32& Count = GameplayTagCountMap.FindOrAdd(Affected);
-		const int32 OldCount = Count;
-		Count = FMath::Max(OldCount + AppliedDelta, 0);
-		Changes.Add(FChange{Affected, OldCount, Count});
-	}
-	for (const FChange& Change : Changes)
-	{
-		const bool bAddedOrRemoved = (Change.OldCount == 0) != (Change.NewCount == 0);
-		// Copies: a listener may register more events, which can move the map's storage.
-		if (const FDelegateInfo* Info = GameplayTagEventMap.Find(Change.Tag))
+		const FChange Change{Affected, Count, FMath::Max(Count + AppliedDelta, 0)};
+		Count = Change.NewCount;
+		if (NumChanges < InlineChanges)
 		{
-			const FOnGameplayEffectTagCountChanged OnNewOrRemove = Info->OnNewOrRemove;
-			const FOnGameplayEffectTagCountChanged OnAnyChange = Info->OnAnyChange;
-			if (bAddedOrRemoved)
-			{
-				OnNewOrRemove.Broadcast(Change.Tag, Change.NewCount);
-			}
-			OnAnyChange.Broadcast(Change.Tag, Change.NewCount);
+			InlineBuffer[NumChanges] = Change;
 		}
-		if (bAddedOrRemoved)
+		else
+		{
+			Overflow.Add(Change);
+		}
+		++NumChanges;
+	};
+	if (const TSharedPtr<FGameplayTagNode> Node = UGameplayTagsManager::Get().FindTagNode(Tag))
+	{
+		for (const FGameplayTagNode* Each = Node.Get(); Each; Each = Each->GetParentTagNode())
+		{
+			Apply(Each->GetCompleteTag());
+		}
+	}
+	else
+	{
+		Apply(Tag);
+	}
+	for (int32 Index = 0; Index < NumChanges; ++Index)
+	{
+		const FChange& Change = Index < InlineChanges ? InlineBuffer[Index] : Overflow[Index - InlineChanges];
+		const bool bAddedOrRemoved = (Change.OldCount == 0) != (Change.NewCount == 0);
+		// Copies: a listener may register or remove events, which can move or change the map's storage.
+		if (const FDelegateInfo* Info = GameplayTagEventMap.IsEmpty() ? nullptr : GameplayTagEventMap.Find(Change.Tag))
+		{
+			const bool bNotifyNewOrRemove = bAddedOrRemoved && Info->OnNewOrRemove.IsBound();
+			const bool bNotifyAnyChange = Info->OnAnyChange.IsBound();
+			if (bNotifyNewOrRemove || bNotifyAnyChange)
+			{
+				const FOnGameplayEffectTagCountChanged OnNewOrRemove = bNotifyNewOrRemove ? Info->OnNewOrRemove : FOnGameplayEffectTagCountChanged();
+				const FOnGameplayEffectTagCountChanged OnAnyChange = bNotifyAnyChange ? Info->OnAnyChange : FOnGameplayEffectTagCountChanged();
+				OnNewOrRemove.Broadcast(Change.Tag, Change.NewCount);
+				OnAnyChange.Broadcast(Change.Tag, Change.NewCount);
+			}
+		}
+		if (bAddedOrRemoved && OnAnyTagChangeDelegate.IsBound())
 		{
 			const FOnGameplayEffectTagCountChanged OnAny = OnAnyTagChangeDelegate;
 			OnAny.Broadcast(Change.Tag, Change.NewCount);
@@ -78,6 +107,16 @@ void FGameplayTagCountContainer::UpdateTagCount(const FGameplayTagContainer& Con
 bool FGameplayTagCountContainer::SetTagCount(const FGameplayTag& Tag, int32 NewCount)
 {
 	return UpdateTagCount(Tag, FMath::Max(NewCount, 0) - GetExplicitTagCount(Tag));
+}
+
+const FGameplayTagContainer& FGameplayTagCountContainer::GetExplicitGameplayTags() const
+{
+	if (bExplicitParentsStale)
+	{
+		ExplicitTags.FillParentTags();
+		bExplicitParentsStale = false;
+	}
+	return ExplicitTags;
 }
 
 int32 FGameplayTagCountContainer::GetTagCount(const FGameplayTag& Tag) const
@@ -125,6 +164,7 @@ void FGameplayTagCountContainer::Reset(bool bResetCallbacks)
 	GameplayTagCountMap.Reset();
 	ExplicitTagCountMap.Reset();
 	ExplicitTags.Reset();
+	bExplicitParentsStale = false;
 	if (bResetCallbacks)
 	{
 		GameplayTagEventMap.Reset();

@@ -35,7 +35,8 @@ struct FGameplayTagCountContainer
 	[[nodiscard]] bool HasMatchingGameplayTag(const FGameplayTag& Tag) const { return GetTagCount(Tag) > 0; }
 	[[nodiscard]] bool HasAllMatchingGameplayTags(const FGameplayTagContainer& Tags) const;
 	[[nodiscard]] bool HasAnyMatchingGameplayTags(const FGameplayTagContainer& Tags) const;
-	[[nodiscard]] const FGameplayTagContainer& GetExplicitGameplayTags() const { return ExplicitTags; }
+	// The tags with an explicit count, in the order they came.
+	[[nodiscard]] const FGameplayTagContainer& GetExplicitGameplayTags() const;
 
 	FOnGameplayEffectTagCountChanged& RegisterGameplayTagEvent(const FGameplayTag& Tag,
 		EGameplayTagEventType EventType = EGameplayTagEventType::NewOrRemoved);
@@ -55,6 +56,8 @@ private:
 	TMap<FGameplayTag, FDelegateInfo> GameplayTagEventMap;
 	TMap<FGameplayTag, int32> GameplayTagCountMap;
 	TMap<FGameplayTag, int32> ExplicitTagCountMap;
-	FGameplayTagContainer ExplicitTags;
+	// Its explicit list is kept up to date; its parents are rebuilt when it is next read.
+	mutable FGameplayTagContainer ExplicitTags;
+	mutable bool bExplicitParentsStale = false;
 	FOnGameplayEffectTagCountChanged OnAnyTagChangeDelegate;
 };
