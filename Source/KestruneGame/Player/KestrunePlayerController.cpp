@@ -18,11 +18,13 @@
 #include "KestruneGame/UI/Dialogue/GX_PlayerDialogueComponent.h"
 #include "Net/RemoteCall.h"
 #include "Online/CommonGame/GameUIManagerSubsystem.h"
+#include "ZAVorovazov/GX_LocationGenSource.h"
 #include "ZAZoraDoru/Components/GX_PlayerSaveComponent.h"
 #include "ZAZoraDoru/Save/GX_SaveLoadObject.h"
 #include "ZAZoraDoru/Save/GX_SaveSubsystem.h"
 
 KCLASS_DEFINE(AKestrunePlayerController, KCLASS_CONFIG(Game),
+	KPROPERTY(LocationGenSource, CPF_Edit | CPF_EditConst | CPF_BlueprintVisible | CPF_BlueprintReadOnly),
 	KPROPERTY(DialogueComponent, CPF_Net | CPF_BlueprintVisible | CPF_BlueprintReadOnly))
 
 KNET_RPC(AKestrunePlayerController, ClientGenericPlayerInitialization, Client, Reliable, (), ())
@@ -33,6 +35,7 @@ AKestrunePlayerController::AKestrunePlayerController()
 	bAlwaysRelevant = true;
 	bCanPossessWithoutAuthority = true;
 	CheatClass = UKestruneCheatManager::StaticClass();
+	LocationGenSource = CreateDefaultSubobject<UGX_LocationGenSource>(FName(TEXT("LocationGenSourceComponent")));
 	DialogueComponent = CreateDefaultSubobject<UGX_PlayerDialogueComponent>(FName(TEXT("DialogueComponent")));
 }
 

@@ -13,6 +13,7 @@
 #include "Object/UObject/WeakObjectPtr.h"
 #include "Online/CommonGame/CommonPlayerController.h"
 
+class UGX_LocationGenSource;
 class UGX_PlayerDialogueComponent;
 
 class AKestrunePlayerController : public ACommonPlayerController
@@ -43,6 +44,8 @@ public:
 	void ToggleShowMouseCursor(bool bNewShow);
 
 	UGX_PlayerDialogueComponent* GetDialogueComponent() const { return DialogueComponent; }
+	// The player's source of location generation (the world generates around its pawn).
+	UGX_LocationGenSource* GetLocationGenSource() const { return LocationGenSource; }
 
 	// The cheat manager is forced for this machine's own players only; remote players get cheats
 	// when the game mode allows them.
@@ -63,6 +66,7 @@ protected:
 	// Runs the developer settings' cheats of the possession phase; only while playing in the editor.
 	void RunPossessionCheats();
 
+	UGX_LocationGenSource* LocationGenSource = nullptr;
 	UGX_PlayerDialogueComponent* DialogueComponent = nullptr;
 
 private:

@@ -8,6 +8,7 @@
 #include "Core/Console/ConsoleManager.h"
 #include "Engine/Components/SceneComponent.h"
 #include "Engine/GameFramework/CameraActor.h"
+#include "Engine/GameFramework/Character.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerStart.h"
 #include "Engine/GameFramework/SpectatorPawn.h"
@@ -21,6 +22,7 @@
 #include "KestruneGame/UI/Dialogue/GX_PlayerDialogueComponent.h"
 #include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "Online/CommonGame/PrimaryGameLayout.h"
+#include "ZAVorovazov/GX_LocationGenSource.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,42 @@ TEST(KestrunePlayerController, ItsDialogueComponentFollowsThePossessedPawnAndRep
 	ASSERT_NE(Copy->GetDialogueComponent(), nullptr);
 	EXPECT_EQ(Copy->GetDialogueComponent()->GetOuter(), Copy) << "the copy's own default subobject, not a second component";
 	EXPECT_EQ(Copy->GetDialogueComponent()->GetOwningController(), Copy);
+}
+
+TEST(KestrunePlayerController, ItsLocationGenSourceStandsWhereItsPawnStands)
+{
+	FTestWorld World;
+	AKestrunePlayerController* Controller = World->SpawnActor<AKestrunePlayerController>();
+	ASSERT_NE(Controller, nullptr);
+	UGX_LocationGenSource* Source = Controller->GetLocationGenSource();
+	ASSERT_NE(Source, nullptr);
+	EXPECT_EQ(Source->GetFName(), FName(TEXT("LocationGenSourceComponent")));
+	EXPECT_EQ(Source->GetOwner(), Controller);
+
+	FVector Location;
+	EXPECT_FALSE(Source->GetSourceLocation(Location)) << "no pawn, no place to generate around";
+	ACharacter* Pawn = World->SpawnActor<ACharacter>();
+	Pawn->SetActorLocation(FVector(120.0, -40.0, 300.0));
+	Controller->Possess(Pawn);
+	ASSERT_TRUE(Source->GetSourceLocation(Location));
+	EXPECT_EQ(Location, FVector(120.0, -40.0, 300.0));
+
+	// A world lists the sources of its playing actors while they are active.
+	AActor* Beacon = World->SpawnActor<AActor>();
+	USceneComponent* BeaconRoot = NewObject<USceneComponent>(Beacon);
+	Beacon->SetRootComponent(BeaconRoot);
+	BeaconRoot->RegisterComponent();
+	Beacon->SetActorLocation(FVector(5.0, 6.0, 7.0));
+	UGX_LocationGenSource* BeaconSource = NewObject<UGX_LocationGenSource>(Beacon);
+	BeaconSource->RegisterComponent();
+	ASSERT_TRUE(BeaconSource->GetSourceLocation(Location));
+	EXPECT_EQ(Location, FVector(5.0, 6.0, 7.0));
+	EXPECT_EQ(UGX_LocationGenSource::GetActiveSources(World), TArray<UGX_LocationGenSource*>({Source, BeaconSource}));
+	BeaconSource->Deactivate();
+	EXPECT_EQ(UGX_LocationGenSource::GetActiveSources(World), TArray<UGX_LocationGenSource*>({Source}));
+	Controller->Destroy();
+	EXPECT_TRUE(UGX_LocationGenSource::GetActiveSources(World).IsEmpty());
+	EXPECT_TRUE(UGX_LocationGenSource::GetActiveSources(nullptr).IsEmpty());
 }
 
 TEST(KestrunePlayerController, PostInputProcessingFeedsTheCachedAbilitySystemUnlessInputIsBlocked)

@@ -1,12 +1,16 @@
 // The world grid controller's scheduling: partitions around registered characters, the priority
 // queue, the analysis slots, the world grid task queue, resets, and the runtime performance flags.
 #include "Core/HAL/PlatformProcess.h"
+#include "Engine/Collision/ShapeComponent.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/GameFramework/Character.h"
 #include "Engine/World/World.h"
+#include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
 #include "KestruneGame/AISystem/NavigationSystem/SkarnNavigationDebug.h"
+#include "KestruneGame/Character/CharacterPrimaryDataAsset.h"
+#include "KestruneGame/Character/GX_CharacterBase.h"
 #include "Navigation/Machinery/NavMachineryTestTypes.h"
 #include "TestSupport/TestWorld.h"
 
@@ -294,4 +298,56 @@ TEST_F(WorldGridControllerTest, RuntimePerformanceFlags)
 	EXPECT_FALSE(Controller->HasPerformanceTimer(Fresh));
 	Controller->SetRuntimePerformance(Fresh, false);
 	EXPECT_TRUE(Controller->HasPerformanceTimer(Fresh)) << "setting a flag adds the name";
+}
+
+TEST_F(WorldGridControllerTest, NewPartitionsAreNamedAfterTheKindRegisteredLast)
+{
+	Gates.bAnalysisOpen = false;
+	MakeController(FIntVector(0, 0, 0));
+	const FGameplayTag GnomeTag = UGameplayTagsManager::Get().AddNativeGameplayTag(FName(TEXT("Character.Gnome.Vezav")));
+	const FGameplayTag MooseTag = UGameplayTagsManager::Get().AddNativeGameplayTag(FName(TEXT("Character.Animal.Moose")));
+	auto SpawnKind = [this](const FGameplayTag& Tag, const FVector& FeetLocation)
+	{
+		AGX_CharacterBase* Character = World->SpawnActor<AGX_CharacterBase>();
+		Character->GetCharacterMovement()->SetComponentTickEnabled(false);
+		Character->SetActorLocation(FeetLocation + FVector(0.0, 0.0, double(Character->GetCapsuleComponent()->GetScaledCapsuleHalfHeight())));
+		if (Tag.IsValid())
+		{
+			UCharacterPrimaryDataAsset* Data = NewObject<UCharacterPrimaryDataAsset>();
+			Data->CharacterTag = Tag;
+			Character->CharacterDataAsset = Data;
+		}
+		return Character;
+	};
+	auto NameOf = [this](const FKestruneTile& GridTile)
+	{
+		const UKestruneNavGrid* Grid = Controller->GetOrCreateNavGridByTile(GridTile, 4);
+		return Grid ? Grid->GetNavNameForCharacter() : FString(TEXT("<no partition>"));
+	};
+
+	EXPECT_EQ(NameOf(FKestruneTile(9, 9, 9)), FString()) << "no character registered";
+
+	AGX_CharacterBase* Moose = SpawnKind(MooseTag, FVector(150.0, 150.0, 100.0));
+	AGX_CharacterBase* Gnome = SpawnKind(GnomeTag, FVector(950.0, 150.0, 100.0));
+	Controller->RegisterCharacter(Moose);
+	Controller->RegisterCharacter(Gnome);
+	EXPECT_EQ(NameOf(FKestruneTile(10, 9, 9)), FString(TEXT("Character.Gnome.Vezav")));
+	// The tick creates the characters' own partitions under the same rule.
+	Controller->Tick(0.f);
+	ASSERT_NE(Controller->FindNavGrid(FKestruneTile(0, 0, 0)), nullptr);
+	EXPECT_EQ(Controller->FindNavGrid(FKestruneTile(0, 0, 0))->GetNavNameForCharacter(), FString(TEXT("Character.Gnome.Vezav")));
+
+	Controller->UnregisterCharacter(Gnome);
+	EXPECT_EQ(NameOf(FKestruneTile(11, 9, 9)), FString(TEXT("Character.Animal.Moose")));
+	// An existing partition keeps its name.
+	EXPECT_EQ(NameOf(FKestruneTile(10, 9, 9)), FString(TEXT("Character.Gnome.Vezav")));
+
+	// A character without a kind registered last gives no name, not the other kinds'.
+	ACharacter* Plain = SpawnCharacterAt(World, FVector(-950.0, 150.0, 100.0));
+	AGX_CharacterBase* Untagged = SpawnKind(FGameplayTag(), FVector(-1950.0, 150.0, 100.0));
+	Controller->RegisterCharacter(Plain);
+	EXPECT_EQ(NameOf(FKestruneTile(12, 9, 9)), FString());
+	Controller->UnregisterCharacter(Plain);
+	Controller->RegisterCharacter(Untagged);
+	EXPECT_EQ(NameOf(FKestruneTile(13, 9, 9)), FString());
 }

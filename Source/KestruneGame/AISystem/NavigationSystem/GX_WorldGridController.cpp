@@ -11,6 +11,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
 #include "KestruneGame/AISystem/NavigationSystem/Subsystems/KestruneSkarnNavigationSubsystem.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
+#include "KestruneGame/Character/GX_CharacterFunctionLibrary.h"
 
 #include <algorithm>
 
@@ -212,8 +213,22 @@ UKestruneNavGrid* UGX_WorldGridController::CreateGridPartition(const FVector& Lo
 	const FVector Center = GetGridTileCenter(GridTile);
 	const FIntVector Origin(int32(float(Center.X)), int32(float(Center.Y)), int32(float(Center.Z)));
 
-	// The character tag names the partition once characters carry one; actors have none.
-	const FString NavName;
+	// A new partition is named after the kind of character registered last; a character without a
+	// tag (or none registered) leaves the name empty.
+	FString NavName;
+	if (RegisteredCharacters.Num() > 0)
+	{
+		const ACharacter* LastCharacter = nullptr;
+		for (const auto& Pair : RegisteredCharacters)
+		{
+			LastCharacter = Pair.Key;
+		}
+		const FGameplayTag CharacterTag = UGX_CharacterFunctionLibrary::GetCharacterTag(LastCharacter);
+		if (CharacterTag.IsValid())
+		{
+			NavName = CharacterTag.ToString();
+		}
+	}
 
 	UKestruneNavGrid* Grid = NewObject<UKestruneNavGrid>(this);
 	if (Grid == nullptr)
