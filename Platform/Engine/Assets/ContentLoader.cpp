@@ -142,6 +142,35 @@ namespace
 		const FString& GetCycle() const { return GetLoadsInProgress().Last().Cycle; }
 	};
 
+	struct FRegisteredReader
+	{
+		const UClass* Class = nullptr;
+		ContentLoader::FAssetReader Reader = nullptr;
+	};
+
+	TArray<FRegisteredReader>& GetReaders()
+	{
+		static TArray<FRegisteredReader> Readers;
+		return Readers;
+	}
+
+	// The reader of the nearest registered class of Class, else the all-or-nothing property read. Under the
+	// load mutex.
+	bool ReadAsset(const nlohmann::json& Json, UObject* Asset, FString* OutError)
+	{
+		for (const UClass* Class = Asset->GetClass(); Class; Class = Class->GetSuperClass())
+		{
+			for (const FRegisteredReader& Entry : GetReaders())
+			{
+				if (Entry.Class == Class)
+				{
+					return Entry.Reader(Json, Asset, OutError);
+				}
+			}
+		}
+		return FPropertyJson::JsonToObject(Json, Asset, OutError);
+	}
+
 	FString JoinErrors(const FDataValidationContext& Context)
 	{
 		FString Joined;
@@ -306,7 +335,7 @@ UObject* StaticLoadObject(UClass* Class, UObject* Outer, const FString& ObjectPa
 				UPackage* ScratchPackage = CreatePackage(FString::Printf(TEXT("/Temp/ContentLoader/Check%d"), ScratchCount++));
 				UObject* Scratch = ScratchPackage ? NewObject<UObject>(ScratchPackage, AssetClass, FName(*Path.ObjectName)) : nullptr;
 				FString ReadError;
-				bool bValid = Scratch && FPropertyJson::JsonToObject(Json, Scratch, &ReadError);
+				bool bValid = Scratch && ReadAsset(Json, Scratch, &ReadError);
 				if (bValid && !InProgress.GetCycle().IsEmpty())
 				{
 					ReadError = FString::Printf(TEXT("its references lead back to it: %s"), *InProgress.GetCycle());
@@ -351,7 +380,7 @@ UObject* StaticLoadObject(UClass* Class, UObject* Outer, const FString& ObjectPa
 				return nullptr;
 			}
 			FString ReadError;
-			if (!FPropertyJson::JsonToObject(Json, Asset, &ReadError))
+			if (!ReadAsset(Json, Asset, &ReadError))
 			{
 				// Not reached after the check above; kept so that a failure can never pass silently.
 				Error = FString::Printf(TEXT("'%s': %s"), *Path.ObjectPath, *ReadError);
@@ -391,4 +420,60 @@ void ContentLoader::InstallLoaderHooks()
 		// Only native classes exist: content cannot define classes.
 		return FindClass(Path.ToString());
 	});
+}
+
+void ContentLoader::RegisterAssetReader(const UClass* Class, FAssetReader Reader)
+{
+	std::lock_guard Lock(GetLoadMutex());
+	for (FRegisteredReader& Entry : GetReaders())
+	{
+		if (Entry.Class == Class)
+		{
+			Entry.Reader = Reader;
+			return;
+		}
+	}
+	GetReaders().Add(FRegisteredReader{Class, Reader});
+}
+
+bool ContentLoader::SaveAsset(const UObject* Asset, const FString& ObjectPath, FString* OutError)
+{
+	if (!Asset)
+	{
+		return Fail(OutError, TEXT("no asset to save"));
+	}
+	FContentPath Path;
+	FString Error;
+	if (!ResolveObjectPath(ObjectPath, Path, &Error))
+	{
+		return Fail(OutError, Error);
+	}
+	nlohmann::json Document = FPropertyJson::ObjectToJson(Asset);
+	if (!Document.is_object())
+	{
+		return Fail(OutError, FString::Printf(TEXT("'%s': the asset does not write as a JSON object"), *Path.ObjectPath));
+	}
+	// The "$" keys of the file it replaces that are not the asset's own (its bundle lists) stay.
+	FString OldText;
+	nlohmann::json OldDocument;
+	if (FPaths::FileExists(Path.FilePath) && FFileHelper::LoadFileToString(OldText, *Path.FilePath)
+		&& FPropertyJson::ParseJson(OldText, OldDocument) && OldDocument.is_object())
+	{
+		for (auto It = OldDocument.begin(); It != OldDocument.end(); ++It)
+		{
+			if (!It.key().empty() && It.key()[0] == '$' && It.key() != "$Class")
+			{
+				Document[It.key()] = It.value();
+			}
+		}
+	}
+	Document["$Class"] = std::string(*Asset->GetClass()->GetPathName());
+	// Invalid UTF-8 in a text is replaced rather than thrown over.
+	const std::string Text = Document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+	if (!FFileHelper::SaveStringToFile(FString(Text), *Path.FilePath))
+	{
+		return Fail(OutError, FString::Printf(TEXT("'%s': %s could not be written"), *Path.ObjectPath, *Path.FilePath));
+	}
+	UE_LOG(LogAssets, Verbose, TEXT("Saved %s to %s."), *Path.ObjectPath, *Path.FilePath);
+	return true;
 }

@@ -18,10 +18,16 @@
 //
 // Loaded assets stay in memory (rooted) for the rest of the run and are found again by path.
 // Thread-safe (loads are serialised).
+//
+// A class may register its own reader (RegisterAssetReader) for assets that keep the fields they can read
+// instead of refusing the whole file; it is used for the class and its subclasses. SaveAsset writes an
+// asset back in the form loading reads, atomically.
 #pragma once
 
 #include "Core/CoreTypes.h"
 #include "Core/String/String.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 class UClass;
 class UObject;
@@ -46,6 +52,18 @@ namespace ContentLoader
 	// Installs the soft object and soft class loader hooks (soft pointers' LoadSynchronous reaches
 	// this loader; "/Script/..." class paths resolve to registered native classes). Idempotent.
 	void InstallLoaderHooks();
+
+	// Reads an asset's document (without its "$" keys) into a new object of the asset's class. False with
+	// OutError filled refuses the file.
+	using FAssetReader = bool (*)(const nlohmann::json& Json, UObject* Asset, FString* OutError);
+	// Assets of Class and its subclasses are read with Reader (the nearest registered class wins). Game
+	// start-up, before assets load.
+	void RegisterAssetReader(const UClass* Class, FAssetReader Reader);
+
+	// Writes Asset to the file of ObjectPath (validated as for loading) atomically: "$Class" and its
+	// reflected properties, keeping the other "$" keys (bundles) of the file it replaces. False with
+	// OutError filled (and the file untouched) when the path is refused or the file cannot be written.
+	bool SaveAsset(const UObject* Asset, const FString& ObjectPath, FString* OutError = nullptr);
 }
 
 // The asset at ObjectPath, loaded on first use. Null (logged, and in OutError) when the path is

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 
 class UTestItemAsset : public UPrimaryDataAsset
@@ -41,6 +43,20 @@ class UTestOtherAsset : public UPrimaryDataAsset
 	KCLASS(UTestOtherAsset, UPrimaryDataAsset)
 };
 
+// Read by a reader of its own, registered for its base class.
+class UTestLenientAsset : public UPrimaryDataAsset
+{
+	KCLASS(UTestLenientAsset, UPrimaryDataAsset, KPROPERTY(Count))
+
+public:
+	int32 Count = 0;
+};
+
+class UTestLenientChildAsset : public UTestLenientAsset
+{
+	KCLASS(UTestLenientChildAsset, UTestLenientAsset)
+};
+
 namespace
 {
 	const char* const ItemJson =
@@ -54,6 +70,8 @@ namespace
 		{
 			UTestItemAsset::StaticClass();
 			UTestOtherAsset::StaticClass();
+			UTestLenientAsset::StaticClass();
+			UTestLenientChildAsset::StaticClass();
 		}
 
 		EngineTest::FTempProject Project;
@@ -239,5 +257,73 @@ namespace
 		EXPECT_TRUE(Error.Contains(TEXT("Negative.json is not valid: Damage -4 is negative in Asset: "))) << *Error;
 		EXPECT_TRUE(Capture.Contains(TEXT("Damage -4 is negative")));
 		EXPECT_EQ(StaticFindObject(nullptr, nullptr, TEXT("/Game/Checked/Negative.Negative")), nullptr);
+	}
+}
+
+namespace
+{
+	// Takes Count when it is a number and ignores everything else; refuses a document with "Refuse".
+	bool ReadLeniently(const nlohmann::json& Json, UObject* Asset, FString* OutError)
+	{
+		if (Json.contains("Refuse"))
+		{
+			*OutError = TEXT("refused by its reader");
+			return false;
+		}
+		if (Json.contains("Count") && Json["Count"].is_number_integer())
+		{
+			static_cast<UTestLenientAsset*>(Asset)->Count = Json["Count"].get<int32>();
+		}
+		return true;
+	}
+
+	TEST_F(ContentLoaderTest, ARegisteredReaderReadsItsClassAndSubclasses)
+	{
+		ContentLoader::RegisterAssetReader(UTestLenientAsset::StaticClass(), &ReadLeniently);
+		Project.Write("Content/Lenient/LenientChild.json",
+			R"({"$Class": "/Script/KestruneGame.TestLenientChildAsset", "Count": 4, "Other": "not a field"})");
+		Project.Write("Content/Lenient/LenientBadType.json", R"({"$Class": "/Script/KestruneGame.TestLenientAsset", "Count": "four"})");
+		Project.Write("Content/Lenient/LenientRefused.json", R"({"$Class": "/Script/KestruneGame.TestLenientAsset", "Refuse": 1})");
+
+		FString Error;
+		const UTestLenientAsset* Child = LoadObject<UTestLenientAsset>(nullptr, TEXT("/Game/Lenient/LenientChild"), &Error);
+		ASSERT_NE(Child, nullptr) << *Error;
+		EXPECT_EQ(Child->Count, 4);
+		const UTestLenientAsset* BadType = LoadObject<UTestLenientAsset>(nullptr, TEXT("/Game/Lenient/LenientBadType"), &Error);
+		ASSERT_NE(BadType, nullptr) << "the reader, not the all-or-nothing read, decides: " << *Error;
+		EXPECT_EQ(BadType->Count, 0);
+		EXPECT_EQ(LoadObject<UTestLenientAsset>(nullptr, TEXT("/Game/Lenient/LenientRefused"), &Error), nullptr);
+		EXPECT_TRUE(Error.Contains(TEXT("refused by its reader"))) << *Error;
+		// Other classes keep the all-or-nothing read.
+		Project.Write("Content/Lenient/StrictItem.json", R"({"$Class": "/Script/KestruneGame.TestItemAsset", "Damage": "lots"})");
+		EXPECT_EQ(LoadObject<UTestItemAsset>(nullptr, TEXT("/Game/Lenient/StrictItem"), &Error), nullptr);
+	}
+
+	TEST_F(ContentLoaderTest, SavedAssetsReadBackAndKeepTheirBundleLists)
+	{
+		Project.Write("Content/Saved/SavedSword.json",
+			R"({"$Class": "/Script/KestruneGame.TestItemAsset", "$Bundles": {"UI": ["/Game/Icons/Sword"]}, "Damage": 3})");
+		FString Error;
+		UTestItemAsset* Asset = LoadObject<UTestItemAsset>(nullptr, TEXT("/Game/Saved/SavedSword"), &Error);
+		ASSERT_NE(Asset, nullptr) << *Error;
+		Asset->Damage = 40;
+		Asset->Tags.Add(FName(TEXT("Edited")));
+		ASSERT_TRUE(ContentLoader::SaveAsset(Asset, Asset->GetPathName(), &Error)) << *Error;
+
+		const std::string Text = Project.Read("Content/Saved/SavedSword.json");
+		const nlohmann::json Saved = nlohmann::json::parse(Text);
+		EXPECT_EQ(Saved["$Class"], "/Script/KestruneGame.TestItemAsset");
+		EXPECT_EQ(Saved["$Bundles"]["UI"][0], "/Game/Icons/Sword");
+		EXPECT_EQ(Saved["Damage"], 40);
+
+		// The file loads as a new asset with the edited values.
+		Project.Write("Content/Saved/SavedSwordCopy.json", Text);
+		const UTestItemAsset* Copy = LoadObject<UTestItemAsset>(nullptr, TEXT("/Game/Saved/SavedSwordCopy"), &Error);
+		ASSERT_NE(Copy, nullptr) << *Error;
+		EXPECT_EQ(Copy->Damage, 40);
+		ASSERT_EQ(Copy->Tags.Num(), 1);
+
+		EXPECT_FALSE(ContentLoader::SaveAsset(Asset, TEXT("/Game/../Escape"), &Error));
+		EXPECT_FALSE(ContentLoader::SaveAsset(nullptr, TEXT("/Game/Saved/Nothing"), &Error));
 	}
 }

@@ -1,2 +1,3 @@
 list(APPEND KESTRUNE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/NavGenerationDataTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/NavGenerationDataTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavDebugDataTest.cpp)

@@ -1,6 +1,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneNavigationDataTypes.h"
 
 #include "KestruneGame/AISystem/NavigationSystem/Data/KestruneNavigationDeveloperSettings.h"
+#include "KestruneGame/AISystem/NavigationSystem/Data/NavDebugData.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationDataAsset.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationDataTraceProfiles.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnTrace.h"
@@ -42,11 +43,16 @@ namespace KestruneNavigationDataTypes
 		FTraceProfileDebugData::StaticStruct();
 		FNavCostConfig::StaticStruct();
 		FNavDebugData_Values::StaticStruct();
+		FNavDebugDataSimple_Values::StaticStruct();
+		FNavDebugData_TileData::StaticStruct();
 		FNavGenerationData::StaticStruct();
 
 		UTileFunctionLibrary::StaticClass();
 		UNavGenerationDataTraceProfiles::StaticClass();
 		UNavGenerationDataAsset::StaticClass();
 		UKestruneNavigationDeveloperSettings::StaticClass();
+		UNavDebugData::StaticClass();
+		// Debug data assets keep what they can read of a file.
+		UNavDebugData::RegisterAssetReader();
 	}
 }
