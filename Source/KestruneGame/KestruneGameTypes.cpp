@@ -60,6 +60,7 @@
 #include "KestruneGame/FunctionLibraries/GX_FoliageStaticMeshActorSettings.h"
 #include "KestruneGame/FunctionLibraries/GX_StaticMeshActorSettings.h"
 #include "KestruneGame/FunctionLibraries/KestruneTagAssetUserData.h"
+#include "ZIDereVidad/ZIDereVidadTypes.h"
 
 namespace KestruneGameTypes
 {
@@ -107,6 +108,9 @@ namespace KestruneGameTypes
 		RegisterAIModuleClasses();
 		RegisterStateTreeClasses();
 		UGX_NavigationFunctionLibrary::StaticClass();
+
+		// The grid query that characters, foliage and placed meshes are filed in.
+		ZIDereVidad::RegisterTypes();
 
 		// Shared developer settings.
 		UKestruneTags::StaticClass();
