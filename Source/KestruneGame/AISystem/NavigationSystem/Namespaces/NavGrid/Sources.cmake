@@ -3,5 +3,8 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SkarnNavGridCosts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugWorld.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugDraw.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugAirViews.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugOctreeViews.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugConnectionViews.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SkarnTrace.cpp)
 list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SkarnNavGridWalkability.cpp)
