@@ -9,6 +9,7 @@
 #include "Engine/AI/BehaviorTree/BehaviorTreeComponent.h"
 #include "Engine/AI/BehaviorTree/BlackboardComponent.h"
 #include "Engine/AI/BrainComponent.h"
+#include "Engine/Debug/VisualLogger.h"
 #include "Engine/GameFramework/AIController.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "GameplayTasks/GameplayTasksComponent.h"
@@ -364,4 +365,53 @@ TEST_F(BehaviorTreeTest, TreeWithABlackboardGetsItFromRunBehaviorTree)
 	Bare->SetBrainComponent(BareBrain);
 	EXPECT_FALSE(BareBrain->StartTree(*Tree));
 	EXPECT_TRUE(Capture.Contains(TEXT("needs the blackboard")));
+}
+
+TEST_F(BehaviorTreeTest, TheRunIsInTheVisualLogOfTheController)
+{
+	UBehaviorTree* Tree = NewTree();
+	UBTComposite_Sequence* Root = Tree->CreateRoot<UBTComposite_Sequence>();
+	AddTask(Root, "a", 1)->NodeName = TEXT("First");
+	AddTask(Root, "b", 1);
+	ASSERT_TRUE(Tree->InitializeTree());
+	UBehaviorTree* Refused = NewTree();
+	Refused->CreateRoot<UBTComposite_Sequence>();
+
+	// Nothing is kept while the visual logger does not record.
+	FVisualLogger::Get().Clear();
+	ASSERT_TRUE(Controller->RunBehaviorTree(Tree));
+	TreeOf(Controller)->StopTree(EBTStopMode::Forced);
+	EXPECT_TRUE(FVisualLogger::Get().GetEntries().IsEmpty());
+
+	FVisualLogger::Get().SetIsRecording(true);
+	ASSERT_TRUE(Controller->RunBehaviorTree(Tree));
+	UBehaviorTreeComponent* Brain = TreeOf(Controller);
+	// a ends on the first tick, b on the second; the third starts over with a.
+	World.Tick(3);
+	Brain->StopTree(EBTStopMode::Forced);
+	{
+		FScopedLogCapture Capture(false);
+		EXPECT_FALSE(Brain->StartTree(*Refused));
+	}
+	const TArray<FVisualLogEntry> Entries = FVisualLogger::Get().GetEntriesFor(Controller, FName(TEXT("LogBehaviorTree")));
+	FVisualLogger::Get().SetIsRecording(false);
+	FVisualLogger::Get().Clear();
+
+	const FString Path = Tree->GetPathName();
+	const std::vector<std::string> Expected = {
+		"Started " + std::string(*Path) + " (looped).",
+		std::string(*Path) + " finished a run: Succeeded.",
+		"Aborting First (forced stop).",
+		"Stopped " + std::string(*Path) + ".",
+		std::string(*Refused->GetPathName()) + " was refused at load (not initialised); nothing runs.",
+	};
+	std::vector<std::string> Texts;
+	for (const FVisualLogEntry& Entry : Entries)
+	{
+		Texts.push_back(std::string(*Entry.Text));
+	}
+	EXPECT_EQ(Texts, Expected);
+	ASSERT_EQ(Entries.Num(), 5);
+	EXPECT_EQ(Entries[0].Verbosity, ELogVerbosity::Log);
+	EXPECT_EQ(Entries[4].Verbosity, ELogVerbosity::Error);
 }

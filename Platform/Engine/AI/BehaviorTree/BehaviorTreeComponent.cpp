@@ -4,6 +4,7 @@
 #include "Engine/AI/BehaviorTree/BTTaskNode.h"
 #include "Engine/AI/BehaviorTree/BehaviorTree.h"
 #include "Engine/AI/BehaviorTree/BlackboardComponent.h"
+#include "Engine/Debug/VisualLogger.h"
 #include "Engine/GameFramework/Actor.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@ bool UBehaviorTreeComponent::StartTree(UBehaviorTree& Asset, EBTExecutionMode::T
 	{
 		UE_LOG(LogBehaviorTree, Error, TEXT("StartTree: %s was refused at load (%s); nothing runs."), *Asset.GetPathName(),
 			Asset.GetLoadError().IsEmpty() ? TEXT("not initialised") : *Asset.GetLoadError());
+		UE_VLOG(GetOwner(), LogBehaviorTree, Error, TEXT("%s was refused at load (%s); nothing runs."), *Asset.GetPathName(),
+			Asset.GetLoadError().IsEmpty() ? TEXT("not initialised") : *Asset.GetLoadError());
 		return false;
 	}
 	UBlackboardData* BlackboardAsset = Asset.GetBlackboardAsset();
@@ -22,6 +25,8 @@ bool UBehaviorTreeComponent::StartTree(UBehaviorTree& Asset, EBTExecutionMode::T
 	{
 		UE_LOG(LogBehaviorTree, Error, TEXT("StartTree: %s needs the blackboard %s, which %s does not have; nothing runs."), *Asset.GetPathName(),
 			*BlackboardAsset->GetPathName(), GetOwner() ? *GetOwner()->GetName() : TEXT("its AI"));
+		UE_VLOG(GetOwner(), LogBehaviorTree, Error, TEXT("%s needs the blackboard %s, which is not there; nothing runs."), *Asset.GetPathName(),
+			*BlackboardAsset->GetPathName());
 		return false;
 	}
 	if (bIsRunning)
@@ -53,6 +58,8 @@ bool UBehaviorTreeComponent::StartTree(UBehaviorTree& Asset, EBTExecutionMode::T
 	bFlowUpdatePending = false;
 	PendingAction = EPendingAction::None;
 	UE_LOG(LogBehaviorTree, Verbose, TEXT("%s: started %s (%s)"), GetOwner() ? *GetOwner()->GetName() : TEXT("?"), *Asset.GetPathName(),
+		ExecuteMode == EBTExecutionMode::Looped ? TEXT("looped") : TEXT("single run"));
+	UE_VLOG(GetOwner(), LogBehaviorTree, Log, TEXT("Started %s (%s)."), *Asset.GetPathName(),
 		ExecuteMode == EBTExecutionMode::Looped ? TEXT("looped") : TEXT("single run"));
 	RunFromRoot();
 	return true;
@@ -285,6 +292,8 @@ bool UBehaviorTreeComponent::AbortActiveTask(EBTStopMode::Type StopMode)
 	{
 		ActiveTaskStatus = EBTTaskStatus::Aborting;
 		const UBTTaskNode* Task = ActiveTask;
+		UE_VLOG(GetOwner(), LogBehaviorTree, Log, TEXT("Aborting %s (%s stop)."), *Task->GetNodeName(),
+			StopMode == EBTStopMode::Safe ? TEXT("safe") : TEXT("forced"));
 		const EBTNodeResult::Type Result = const_cast<UBTTaskNode*>(Task)->AbortTask(*this, GetNodeMemory(Task));
 		if (ActiveTask != Task)
 		{
@@ -343,6 +352,7 @@ void UBehaviorTreeComponent::OnRunFinished(EBTNodeResult::Type Result)
 	++FinishedRuns;
 	UE_LOG(LogBehaviorTree, Verbose, TEXT("%s: %s finished a run: %s"), GetOwner() ? *GetOwner()->GetName() : TEXT("?"),
 		TreeAsset ? *TreeAsset->GetPathName() : TEXT("?"), *LexToString(Result));
+	UE_VLOG(GetOwner(), LogBehaviorTree, Log, TEXT("%s finished a run: %s."), TreeAsset ? *TreeAsset->GetPathName() : TEXT("?"), *LexToString(Result));
 	if (ExecutionMode == EBTExecutionMode::Looped)
 	{
 		bRestartPending = true;
@@ -355,6 +365,7 @@ void UBehaviorTreeComponent::OnRunFinished(EBTNodeResult::Type Result)
 
 void UBehaviorTreeComponent::CompleteStop()
 {
+	UE_VLOG(GetOwner(), LogBehaviorTree, Log, TEXT("Stopped %s."), TreeAsset ? *TreeAsset->GetPathName() : TEXT("?"));
 	if (TreeAsset && InstanceMemory)
 	{
 		for (const UBTNode* Node : TreeAsset->GetNodes())

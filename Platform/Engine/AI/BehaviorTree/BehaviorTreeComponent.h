@@ -7,7 +7,8 @@
 // StopTree aborts the active task: safely (a latent abort is waited for, and the tree stops when the
 // task calls FinishLatentAbort) or forced (at once); then CleanupMemory of every node. RestartTree
 // aborts the same way and starts from the root. Starting a tree while another is stopping waits for
-// the stop. A refused tree is logged and not started.
+// the stop. A refused tree is logged and not started. Starts, finished runs, aborts, stops and
+// refusals also go to the visual log of the owner (LogBehaviorTree) while it records.
 // Leaves out: decorators, services, subtrees, parallel tasks and the debugger's execution history.
 // Game thread only.
 #pragma once
