@@ -3,7 +3,9 @@
 //  - behaviour trees: 1000 AI controllers, each running a looped sequence of three latent tasks that
 //    finish after 2, 3 and 4 ticks, ticked through their tree components; the reference is a state
 //    machine per controller that calls the same task nodes (ExecuteTask, TickTask) on the same kind
-//    of node memory;
+//    of node memory, in the same order: the next task executes on the tick its predecessor ends,
+//    and after the third the run starts over on the next tick, as a looped tree does (both sides
+//    count 0.3 executions per agent and tick);
 //  - state trees: 1000 instances of a three-state tree (A -> B -> C -> A on completion) whose tasks
 //    finish after 2, 3 and 4 ticks, each ticked through an execution context made for the tick with
 //    its context data (as UStateTreeComponent does); the reference is a switch per instance that does
@@ -76,7 +78,8 @@ namespace
 		UBehaviorTree* Tree = nullptr;
 		TArray<UBenchLatentTask*> Tasks;
 		TArray<UBehaviorTreeComponent*> Brains;
-		// The reference: per controller the running step and the three tasks' memory.
+		// The reference: per controller the running step (RestartStep between runs) and the three tasks' memory.
+		static constexpr int32 RestartStep = 3;
 		struct FMachine
 		{
 			int32 Step = 0;
@@ -128,12 +131,22 @@ namespace
 		{
 			for (FMachine& Machine : Machines)
 			{
+				if (Machine.Step == RestartStep)
+				{
+					// The run ended on the last tick: a looped tree starts over on the next one.
+					Machine.Step = 0;
+					Tasks[0]->ExecuteTask(*IdleComponent, reinterpret_cast<uint8*>(&Machine.Memory[0]));
+					continue;
+				}
 				uint8* Memory = reinterpret_cast<uint8*>(&Machine.Memory[Machine.Step]);
 				Tasks[Machine.Step]->TickTask(*IdleComponent, Memory, DeltaTime);
 				if (Machine.Memory[Machine.Step].bDone)
 				{
-					Machine.Step = (Machine.Step + 1) % 3;
-					Tasks[Machine.Step]->ExecuteTask(*IdleComponent, reinterpret_cast<uint8*>(&Machine.Memory[Machine.Step]));
+					// The sequence goes on to the next task at once; after the last one the run has ended.
+					if (++Machine.Step < RestartStep)
+					{
+						Tasks[Machine.Step]->ExecuteTask(*IdleComponent, reinterpret_cast<uint8*>(&Machine.Memory[Machine.Step]));
+					}
 				}
 			}
 		}

@@ -1,11 +1,14 @@
 #include "StateTree/StateTree.h"
 
+#include "Core/Math/MathUtility.h"
 #include "Object/Reflection/CoreStructs.h"
 #include "Object/Reflection/Property.h"
 #include "Object/Reflection/PropertyText.h"
 #include "Object/UObject/Package.h"
 #include "StateTree/StateTreeMemory.h"
 #include "StateTree/StateTreeSchema.h"
+
+#include <algorithm>
 
 using namespace StateTreeCompiled;
 
@@ -261,8 +264,50 @@ bool UStateTree::Link()
 			return Fail(FString::Printf(TEXT("task '%s' could not link its external data"), *Task.Name.ToString()));
 		}
 	}
+	BuildRuntimeLayout();
 	bReadyToRun = true;
 	return true;
+}
+
+void UStateTree::BuildRuntimeLayout()
+{
+	for (int32 Index = 0; Index < int32(CompiledStates.size()); ++Index)
+	{
+		FState& State = CompiledStates[Index];
+		State.EntryPath.Reset();
+		for (int32 Walk = Index; Walk != INDEX_NONE; Walk = CompiledStates[Walk].Parent)
+		{
+			State.EntryPath.Add(Walk);
+		}
+		std::reverse(State.EntryPath.begin(), State.EntryPath.end());
+		for (int32 Walk = Index; !CompiledStates[Walk].Children.IsEmpty();)
+		{
+			Walk = CompiledStates[Walk].Children[0];
+			State.EntryPath.Add(Walk);
+		}
+		State.TickTasks.Reset();
+		for (const int32 TaskIndex : State.Tasks)
+		{
+			if (CompiledTasks[TaskIndex].bShouldCallTick)
+			{
+				State.TickTasks.Add(TaskIndex);
+			}
+		}
+	}
+	int32 Offset = 0;
+	InstanceMemoryAlignment = 16;
+	for (FTask& Task : CompiledTasks)
+	{
+		if (Task.Node && Task.InstanceType)
+		{
+			const int32 Alignment = FMath::Max(Task.InstanceType->GetOps().Alignment, 1);
+			InstanceMemoryAlignment = FMath::Max(InstanceMemoryAlignment, Alignment);
+			Offset = (Offset + Alignment - 1) / Alignment * Alignment;
+			Task.InstanceOffset = Offset;
+			Offset += Task.InstanceType->GetStructureSize();
+		}
+	}
+	InstanceMemorySize = Offset;
 }
 
 bool UStateTree::LinkTask(const FStateTreeTaskDesc& Desc, int32 StateIndex, FTask& OutTask)

@@ -101,6 +101,8 @@ namespace StateTreeCompiled
 		UClass* ScriptClass = nullptr;
 		UStateTreeTaskBlueprintBase* ScriptTemplate = nullptr;
 		TArray<FBinding> Bindings;
+		// Where its instance data lies in an instance's block of native instance data.
+		int32 InstanceOffset = 0;
 		bool bShouldCallTick = true;
 		bool bCopyOnTick = true;
 		bool bCopyOnExit = true;
@@ -117,6 +119,11 @@ namespace StateTreeCompiled
 		int32 Parent = INDEX_NONE;
 		TArray<int32> Children;
 		TArray<int32> Tasks;
+		// Its tasks that are ticked, in order.
+		TArray<int32> TickTasks;
+		// The active states once this one is entered: from the root down to it, then first children
+		// down to a leaf.
+		TArray<int32> EntryPath;
 		TArray<FTransition> Transitions;
 	};
 }
@@ -146,6 +153,9 @@ public:
 	[[nodiscard]] const std::vector<StateTreeCompiled::FState>& GetCompiledStates() const { return CompiledStates; }
 	[[nodiscard]] const std::vector<StateTreeCompiled::FTask>& GetCompiledTasks() const { return CompiledTasks; }
 	[[nodiscard]] int32 FindStateIndex(FName StateName) const;
+	// Size of the block that holds the instance data of every native task of one instance.
+	[[nodiscard]] int32 GetInstanceMemorySize() const { return InstanceMemorySize; }
+	[[nodiscard]] int32 GetInstanceMemoryAlignment() const { return InstanceMemoryAlignment; }
 
 	// Used by FStateTreeLinker.
 	int32 AddExternalData(const UStruct* Struct, EStateTreeExternalDataRequirement Requirement);
@@ -155,11 +165,15 @@ private:
 	bool LinkTask(const FStateTreeTaskDesc& Desc, int32 StateIndex, StateTreeCompiled::FTask& OutTask);
 	bool LinkBinding(const StateTreeCompiled::FTask& Task, FName TargetName, const FString& SourcePath, StateTreeCompiled::FBinding& OutBinding);
 	bool IsTaskAbove(int32 SourceTask, int32 TargetState, int32 TargetTaskIndex) const;
+	// Entry paths, tick lists and the instance-data layout, once the tree is linked.
+	void BuildRuntimeLayout();
 
 	FStateTreeParameters DefaultParameters;
 	TArray<FStateTreeExternalDataDesc> ExternalDataDescs;
 	std::vector<StateTreeCompiled::FState> CompiledStates;
 	std::vector<StateTreeCompiled::FTask> CompiledTasks;
+	int32 InstanceMemorySize = 0;
+	int32 InstanceMemoryAlignment = 16;
 	bool bReadyToRun = false;
 	FString LoadError;
 };

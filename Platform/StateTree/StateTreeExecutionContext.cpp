@@ -34,11 +34,6 @@ namespace
 	}
 }
 
-void* FStateTreeInstanceData::FTaskInstance::GetContainer() const
-{
-	return Object ? static_cast<void*>(Object) : static_cast<void*>(Memory.get());
-}
-
 FStateTreeInstanceData::~FStateTreeInstanceData()
 {
 	Reset();
@@ -52,9 +47,15 @@ void FStateTreeInstanceData::Reset()
 		{
 			Task.Object->MarkAsGarbage();
 		}
+		else if (Task.Struct)
+		{
+			Task.Struct->DestroyStruct(Task.Container);
+		}
 	}
 	Tasks.clear();
+	TaskMemory.reset();
 	ActiveStates.Reset();
+	TickEntries.clear();
 	Tree = nullptr;
 	RunStatus = EStateTreeRunStatus::Unset;
 	PendingCompletion = EStateTreeRunStatus::Running;
@@ -85,22 +86,31 @@ void* FStateTreeInstanceData::GetTaskInstanceMemory(FName TaskName) const
 	{
 		if (Compiled[Index].Name == TaskName)
 		{
-			return Tasks[Index].GetContainer();
+			return Tasks[Index].Container;
 		}
 	}
 	return nullptr;
 }
 
 FStateTreeExecutionContext::FStateTreeExecutionContext(UObject& InOwner, const UStateTree& InStateTree, FStateTreeInstanceData& InInstanceData)
-	: Owner(&InOwner), StateTree(&InStateTree), InstanceData(InInstanceData)
+	: Owner(&InOwner), StateTree(&InStateTree), InstanceData(InInstanceData), ContextViews(reinterpret_cast<FStateTreeDataView*>(InlineViewStorage))
 {
+	static_assert(std::is_trivially_destructible_v<FStateTreeDataView>);
 	if (const UStateTreeSchema* Schema = StateTree->GetSchema())
 	{
-		NumContextViews = Schema->GetContextDataDescs().Num();
+		ContextDescs = &Schema->GetContextDataDescs();
+		NumContextViews = ContextDescs->Num();
 		if (NumContextViews > InlineContextViews)
 		{
 			HeapContextViews.SetNum(NumContextViews);
 			ContextViews = HeapContextViews.GetData();
+		}
+		else
+		{
+			for (int32 Index = 0; Index < NumContextViews; ++Index)
+			{
+				new (&ContextViews[Index]) FStateTreeDataView();
+			}
 		}
 	}
 	if (!StateTree->GetExternalDataDescs().IsEmpty())
@@ -121,16 +131,14 @@ UWorld* FStateTreeExecutionContext::GetWorld() const
 
 bool FStateTreeExecutionContext::SetContextDataByName(FName Name, FStateTreeDataView View)
 {
-	const UStateTreeSchema* Schema = StateTree->GetSchema();
-	const TArray<FStateTreeExternalDataDesc>* Descs = Schema ? &Schema->GetContextDataDescs() : nullptr;
-	for (int32 Index = 0; Descs && Index < Descs->Num(); ++Index)
+	for (int32 Index = 0; Index < NumContextViews; ++Index)
 	{
-		const FStateTreeExternalDataDesc& Desc = (*Descs)[Index];
+		const FStateTreeExternalDataDesc& Desc = (*ContextDescs)[Index];
 		if (Desc.Name != Name)
 		{
 			continue;
 		}
-		if (View.IsValid() && (View.Struct == nullptr || !View.Struct->IsChildOf(Desc.Struct)))
+		if (View.IsValid() && (View.Struct == nullptr || (View.Struct != Desc.Struct && !View.Struct->IsChildOf(Desc.Struct))))
 		{
 			UE_LOG(LogStateTree, Error, TEXT("SetContextDataByName: '%s' of %s needs a %s, got a %s"), *Name.ToString(), *StateTree->GetPathName(),
 				*Desc.Struct->GetName(), View.Struct ? *View.Struct->GetName() : TEXT("value of no type"));
@@ -145,16 +153,11 @@ bool FStateTreeExecutionContext::SetContextDataByName(FName Name, FStateTreeData
 
 FStateTreeDataView FStateTreeExecutionContext::GetContextDataByName(FName Name) const
 {
-	const UStateTreeSchema* Schema = StateTree->GetSchema();
-	if (Schema)
+	for (int32 Index = 0; Index < NumContextViews; ++Index)
 	{
-		const TArray<FStateTreeExternalDataDesc>& Descs = Schema->GetContextDataDescs();
-		for (int32 Index = 0; Index < Descs.Num() && Index < NumContextViews; ++Index)
+		if ((*ContextDescs)[Index].Name == Name)
 		{
-			if (Descs[Index].Name == Name)
-			{
-				return ContextViews[Index];
-			}
+			return ContextViews[Index];
 		}
 	}
 	return FStateTreeDataView();
@@ -162,15 +165,13 @@ FStateTreeDataView FStateTreeExecutionContext::GetContextDataByName(FName Name) 
 
 bool FStateTreeExecutionContext::AreContextDataViewsValid() const
 {
-	const UStateTreeSchema* Schema = StateTree->GetSchema();
-	if (Schema == nullptr)
+	if (ContextDescs == nullptr)
 	{
 		return false;
 	}
-	const TArray<FStateTreeExternalDataDesc>& Descs = Schema->GetContextDataDescs();
-	for (int32 Index = 0; Index < Descs.Num(); ++Index)
+	for (int32 Index = 0; Index < NumContextViews; ++Index)
 	{
-		if (Descs[Index].IsRequired() && !ContextViews[Index].IsValid())
+		if ((*ContextDescs)[Index].IsRequired() && !ContextViews[Index].IsValid())
 		{
 			return false;
 		}
@@ -273,21 +274,29 @@ EStateTreeRunStatus FStateTreeExecutionContext::Start(const FStateTreeParameters
 	InstanceData.RandomSeed = RandomSeed == -1 ? FMath::Rand() : RandomSeed;
 	const std::vector<FTask>& Tasks = StateTree->GetCompiledTasks();
 	InstanceData.Tasks.resize(Tasks.size());
+	if (StateTree->GetInstanceMemorySize() > 0)
+	{
+		const std::align_val_t Alignment{size_t(StateTree->GetInstanceMemoryAlignment())};
+		InstanceData.TaskMemory = std::unique_ptr<uint8, StateTreeMemory::FAlignedDelete>(
+			static_cast<uint8*>(::operator new(size_t(StateTree->GetInstanceMemorySize()), Alignment)), StateTreeMemory::FAlignedDelete{Alignment});
+	}
 	for (size_t Index = 0; Index < Tasks.size(); ++Index)
 	{
+		FStateTreeInstanceData::FTaskInstance& Instance = InstanceData.Tasks[Index];
 		if (Tasks[Index].ScriptClass)
 		{
-			InstanceData.Tasks[Index].Object = NewObject<UStateTreeTaskBlueprintBase>(Owner, Tasks[Index].ScriptClass);
+			Instance.Object = NewObject<UStateTreeTaskBlueprintBase>(Owner, Tasks[Index].ScriptClass);
+			Instance.Container = Instance.Object;
 		}
 		else if (Tasks[Index].InstanceType)
 		{
-			InstanceData.Tasks[Index].Memory = StateTreeMemory::MakeStruct(Tasks[Index].InstanceType);
+			Instance.Container = InstanceData.TaskMemory.get() + Tasks[Index].InstanceOffset;
+			Tasks[Index].InstanceType->InitializeStruct(Instance.Container);
+			Instance.Struct = Tasks[Index].InstanceType;
 		}
 	}
 	InstanceData.RunStatus = EStateTreeRunStatus::Running;
-	TArray<int32> Path;
-	SelectLeafPath(0, Path);
-	EnterStates(Path, 0, EStateTreeRunStatus::Running);
+	EnterStates(StateTree->GetCompiledStates()[0].EntryPath, 0, EStateTreeRunStatus::Running);
 	return InstanceData.RunStatus;
 }
 
@@ -336,26 +345,10 @@ EStateTreeRunStatus FStateTreeExecutionContext::Stop(EStateTreeRunStatus Complet
 	return InstanceData.RunStatus;
 }
 
-void FStateTreeExecutionContext::SelectLeafPath(int32 State, TArray<int32>& OutPath) const
-{
-	const std::vector<FState>& States = StateTree->GetCompiledStates();
-	OutPath.Reset();
-	for (int32 Walk = State; Walk != INDEX_NONE; Walk = States[Walk].Parent)
-	{
-		OutPath.Add(Walk);
-	}
-	std::reverse(OutPath.begin(), OutPath.end());
-	for (int32 Walk = State; !States[Walk].Children.IsEmpty();)
-	{
-		Walk = States[Walk].Children[0];
-		OutPath.Add(Walk);
-	}
-}
-
 void FStateTreeExecutionContext::CopyBindings(int32 TaskIndex)
 {
 	const FTask& Task = StateTree->GetCompiledTasks()[TaskIndex];
-	void* Container = InstanceData.Tasks[TaskIndex].GetContainer();
+	void* Container = InstanceData.Tasks[TaskIndex].Container;
 	if (Container == nullptr)
 	{
 		return;
@@ -405,7 +398,7 @@ void FStateTreeExecutionContext::CopyBindings(int32 TaskIndex)
 		}
 		case EBindingSource::Task:
 		{
-			const void* SourceContainer = InstanceData.Tasks[Binding.SourceIndex].GetContainer();
+			const void* SourceContainer = InstanceData.Tasks[Binding.SourceIndex].Container;
 			if (SourceContainer)
 			{
 				Target.CopyValue(TargetValue, Binding.SourceProperty->ContainerPtrToValuePtr(SourceContainer));
@@ -421,6 +414,21 @@ void FStateTreeExecutionContext::EnterStates(const TArray<int32>& NewPath, int32
 	const std::vector<FState>& States = StateTree->GetCompiledStates();
 	const std::vector<FTask>& Tasks = StateTree->GetCompiledTasks();
 	InstanceData.ActiveStates = NewPath;
+	std::vector<FStateTreeInstanceData::FTickEntry>& TickEntries = InstanceData.TickEntries;
+	while (!TickEntries.empty() && TickEntries.back().Depth >= FirstToEnter)
+	{
+		TickEntries.pop_back();
+	}
+	for (int32 Depth = FirstToEnter; Depth < NewPath.Num(); ++Depth)
+	{
+		for (const int32 TaskIndex : States[NewPath[Depth]].TickTasks)
+		{
+			const FTask& Task = Tasks[TaskIndex];
+			const FStateTreeInstanceData::FTaskInstance& Instance = InstanceData.Tasks[TaskIndex];
+			TickEntries.push_back(FStateTreeInstanceData::FTickEntry{Task.Node.get(), Instance.Object, Instance.Container, TaskIndex,
+				NewPath[Depth], Depth, Task.bCopyOnTick && !Task.Bindings.IsEmpty()});
+		}
+	}
 	for (int32 Depth = FirstToEnter; Depth < NewPath.Num(); ++Depth)
 	{
 		const FState& State = States[NewPath[Depth]];
@@ -434,12 +442,15 @@ void FStateTreeExecutionContext::EnterStates(const TArray<int32>& NewPath, int32
 			{
 				CopyScriptProperties(Task.ScriptClass, Instance.Object, Task.ScriptTemplate);
 			}
-			else if (Instance.Memory)
+			else if (Instance.Struct)
 			{
-				Task.InstanceType->CopyScriptStruct(Instance.Memory.get(), Task.InstanceTemplate.get());
+				Instance.Struct->CopyScriptStruct(Instance.Container, Task.InstanceTemplate.get());
 			}
-			CopyBindings(TaskIndex);
-			CurrentInstanceMemory = Instance.GetContainer();
+			if (!Task.Bindings.IsEmpty())
+			{
+				CopyBindings(TaskIndex);
+			}
+			CurrentInstanceMemory = Instance.Container;
 			const EStateTreeRunStatus Result =
 				Task.Node ? Task.Node->EnterState(*this, Transition) : Instance.Object->EnterState(*this, Transition);
 			CurrentInstanceMemory = nullptr;
@@ -465,11 +476,11 @@ void FStateTreeExecutionContext::ExitStates(int32 KeepCount, EStateTreeRunStatus
 			const int32 TaskIndex = State.Tasks[Local];
 			const FTask& Task = Tasks[TaskIndex];
 			FStateTreeInstanceData::FTaskInstance& Instance = InstanceData.Tasks[TaskIndex];
-			if (Task.bCopyOnExit)
+			if (Task.bCopyOnExit && !Task.Bindings.IsEmpty())
 			{
 				CopyBindings(TaskIndex);
 			}
-			CurrentInstanceMemory = Instance.GetContainer();
+			CurrentInstanceMemory = Instance.Container;
 			if (Task.Node)
 			{
 				Task.Node->ExitState(*this, Transition);
@@ -482,31 +493,33 @@ void FStateTreeExecutionContext::ExitStates(int32 KeepCount, EStateTreeRunStatus
 		}
 	}
 	InstanceData.ActiveStates.SetNum(FMath::Min(KeepCount, InstanceData.ActiveStates.Num()));
+	std::vector<FStateTreeInstanceData::FTickEntry>& TickEntries = InstanceData.TickEntries;
+	while (!TickEntries.empty() && TickEntries.back().Depth >= KeepCount)
+	{
+		TickEntries.pop_back();
+	}
 }
 
 EStateTreeRunStatus FStateTreeExecutionContext::TickTasks(float DeltaTime, int32& OutCompletedState)
 {
-	const std::vector<FState>& States = StateTree->GetCompiledStates();
-	const std::vector<FTask>& Tasks = StateTree->GetCompiledTasks();
 	EStateTreeRunStatus Completion = EStateTreeRunStatus::Running;
 	OutCompletedState = INDEX_NONE;
-	for (const int32 StateIndex : InstanceData.ActiveStates)
+	// Entries are grouped by state, root first; a state's result combines its tasks'.
+	const std::vector<FStateTreeInstanceData::FTickEntry>& Entries = InstanceData.TickEntries;
+	size_t Index = 0;
+	while (Index < Entries.size())
 	{
+		const int32 StateIndex = Entries[Index].State;
 		EStateTreeRunStatus StateResult = EStateTreeRunStatus::Running;
-		for (const int32 TaskIndex : States[StateIndex].Tasks)
+		for (; Index < Entries.size() && Entries[Index].State == StateIndex; ++Index)
 		{
-			const FTask& Task = Tasks[TaskIndex];
-			if (!Task.bShouldCallTick)
+			const FStateTreeInstanceData::FTickEntry Entry = Entries[Index];
+			if (Entry.bCopyBindings)
 			{
-				continue;
+				CopyBindings(Entry.TaskIndex);
 			}
-			if (Task.bCopyOnTick && !Task.Bindings.IsEmpty())
-			{
-				CopyBindings(TaskIndex);
-			}
-			FStateTreeInstanceData::FTaskInstance& Instance = InstanceData.Tasks[TaskIndex];
-			CurrentInstanceMemory = Instance.GetContainer();
-			const EStateTreeRunStatus Result = Task.Node ? Task.Node->Tick(*this, DeltaTime) : Instance.Object->Tick(*this, DeltaTime);
+			CurrentInstanceMemory = Entry.Container;
+			const EStateTreeRunStatus Result = Entry.Node ? Entry.Node->Tick(*this, DeltaTime) : Entry.Object->Tick(*this, DeltaTime);
 			StateResult = Combine(StateResult, Result);
 		}
 		CurrentInstanceMemory = nullptr;
@@ -542,9 +555,7 @@ void FStateTreeExecutionContext::HandleCompletion(EStateTreeRunStatus Completion
 				InstanceData.RunStatus = End;
 				return;
 			}
-			// Reused between transitions: state changes happen every few ticks.
-			TArray<int32>& NewPath = InstanceData.ScratchPath;
-			SelectLeafPath(Transition.TargetState, NewPath);
+			const TArray<int32>& NewPath = States[Transition.TargetState].EntryPath;
 			int32 Common = 0;
 			const TArray<int32>& Active = InstanceData.ActiveStates;
 			while (Common < Active.Num() && Common < NewPath.Num() && Active[Common] == NewPath[Common] && NewPath[Common] != Transition.TargetState)

@@ -21,6 +21,7 @@
 #include "StateTree/StateTreeTypes.h"
 
 #include <memory>
+#include <new>
 #include <vector>
 
 class FStateTreeExecutionContext;
@@ -33,6 +34,16 @@ struct FStateTreeTaskBase;
 // (Context, tree, descriptions, out views) -> false when the data could not be gathered.
 DECLARE_DELEGATE_RetVal_FourParams(bool, FOnCollectStateTreeExternalData, const FStateTreeExecutionContext&, const UStateTree*,
 	const TArray<FStateTreeExternalDataDesc>&, TArray<FStateTreeDataView>&);
+
+namespace StateTreeMemory
+{
+	// Frees memory taken with an alignment.
+	struct FAlignedDelete
+	{
+		std::align_val_t Alignment{16};
+		void operator()(uint8* Memory) const { ::operator delete(Memory, Alignment); }
+	};
+}
 
 class FStateTreeInstanceData
 {
@@ -57,21 +68,37 @@ private:
 	friend class FStateTreeExecutionContext;
 	struct FTaskInstance
 	{
-		std::shared_ptr<uint8> Memory;
+		// The instance data: in TaskMemory for a native task, the object for a script task.
+		void* Container = nullptr;
 		UStateTreeTaskBlueprintBase* Object = nullptr;
-		void* GetContainer() const;
+		// The type of a native task's instance data (destroyed with it).
+		const UScriptStruct* Struct = nullptr;
 	};
-
+	// What a tick reads, first.
 	const UStateTree* Tree = nullptr;
 	EStateTreeRunStatus RunStatus = EStateTreeRunStatus::Unset;
-	TArray<int32> ActiveStates;
-	TArray<int32> ScratchPath;
-	std::vector<FTaskInstance> Tasks;
-	FStateTreeParameters Parameters;
-	int32 RandomSeed = 0;
 	// A completion reported by EnterState, handled at the next tick: status and state.
 	EStateTreeRunStatus PendingCompletion = EStateTreeRunStatus::Running;
 	int32 PendingState = INDEX_NONE;
+	TArray<int32> ActiveStates;
+	// The tasks a tick calls, in order: those of the active states that ask for ticks (kept as the
+	// active states change, so a tick walks one short list).
+	struct FTickEntry
+	{
+		const FStateTreeTaskBase* Node = nullptr;
+		UStateTreeTaskBlueprintBase* Object = nullptr;
+		void* Container = nullptr;
+		int32 TaskIndex = INDEX_NONE;
+		int32 State = INDEX_NONE;
+		int32 Depth = 0;
+		bool bCopyBindings = false;
+	};
+	std::vector<FTickEntry> TickEntries;
+	std::vector<FTaskInstance> Tasks;
+	// The instance data of every native task, in one block laid out by the tree.
+	std::unique_ptr<uint8, StateTreeMemory::FAlignedDelete> TaskMemory;
+	FStateTreeParameters Parameters;
+	int32 RandomSeed = 0;
 };
 
 class FStateTreeExecutionContext
@@ -121,7 +148,6 @@ public:
 
 private:
 	bool CheckRunnable(const TCHAR* Caller);
-	void SelectLeafPath(int32 State, TArray<int32>& OutPath) const;
 	void EnterStates(const TArray<int32>& NewPath, int32 FirstToEnter, EStateTreeRunStatus PreviousStatus);
 	void ExitStates(int32 KeepCount, EStateTreeRunStatus Status);
 	void CopyBindings(int32 TaskIndex);
@@ -131,12 +157,15 @@ private:
 	UObject* Owner;
 	const UStateTree* StateTree;
 	FStateTreeInstanceData& InstanceData;
-	// Context data views: a context is made for every tick, so schemas of a few items need no heap.
+	// The schema's context data items, and their views: a context is made for every tick, so schemas
+	// of a few items need no heap (and only the views in use are cleared).
+	const TArray<FStateTreeExternalDataDesc>* ContextDescs = nullptr;
 	static constexpr int32 InlineContextViews = 8;
-	FStateTreeDataView InlineViews[InlineContextViews];
-	TArray<FStateTreeDataView> HeapContextViews;
-	FStateTreeDataView* ContextViews = InlineViews;
 	int32 NumContextViews = 0;
+	FStateTreeDataView* ContextViews;
+	TArray<FStateTreeDataView> HeapContextViews;
+	// Raw storage: only the views in use are made (clearing the whole array costs more than a tick).
+	alignas(FStateTreeDataView) unsigned char InlineViewStorage[InlineContextViews * sizeof(FStateTreeDataView)];
 	TArray<FStateTreeDataView> ExternalViews;
 	FOnCollectStateTreeExternalData CollectExternalData;
 	void* CurrentInstanceMemory = nullptr;
