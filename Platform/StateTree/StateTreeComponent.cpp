@@ -137,8 +137,14 @@ bool UStateTreeComponent::SetContextRequirements(FStateTreeExecutionContext& Con
 	{
 		return false;
 	}
-	Context.SetCollectExternalDataCallback(
-		FOnCollectStateTreeExternalData::CreateUObject(this, &UStateTreeComponent::CollectExternalData));
+	if (!Context.GetStateTree()->GetExternalDataDescs().IsEmpty())
+	{
+		if (!CollectExternalDataDelegate.IsBound())
+		{
+			CollectExternalDataDelegate = FOnCollectStateTreeExternalData::CreateUObject(this, &UStateTreeComponent::CollectExternalData);
+		}
+		Context.SetCollectExternalDataCallback(CollectExternalDataDelegate);
+	}
 	const UStateTreeComponentSchema* Schema = Cast<UStateTreeComponentSchema>(Context.GetStateTree()->GetSchema());
 	if (Schema == nullptr)
 	{

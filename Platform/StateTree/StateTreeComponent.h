@@ -63,4 +63,9 @@ protected:
 	FStateTreeReference StateTreeRef;
 	FStateTreeInstanceData InstanceData;
 	bool bIsRunning = false;
+
+private:
+	// Bound once and handed to each context of a tree that has external data (binding it anew every
+	// tick would allocate every tick).
+	FOnCollectStateTreeExternalData CollectExternalDataDelegate;
 };

@@ -119,35 +119,22 @@ FStateTreeExecutionContext::FStateTreeExecutionContext(UObject& InOwner, const U
 	}
 }
 
-bool FStateTreeExecutionContext::IsValid() const
-{
-	return StateTree->IsReadyToRun();
-}
-
 UWorld* FStateTreeExecutionContext::GetWorld() const
 {
 	return Owner ? Owner->GetWorld() : nullptr;
 }
 
-bool FStateTreeExecutionContext::SetContextDataByName(FName Name, FStateTreeDataView View)
+bool FStateTreeExecutionContext::RefuseContextData(FName Name, const FStateTreeDataView& View, const FStateTreeExternalDataDesc* Desc) const
 {
-	for (int32 Index = 0; Index < NumContextViews; ++Index)
+	if (Desc)
 	{
-		const FStateTreeExternalDataDesc& Desc = (*ContextDescs)[Index];
-		if (Desc.Name != Name)
-		{
-			continue;
-		}
-		if (View.IsValid() && (View.Struct == nullptr || (View.Struct != Desc.Struct && !View.Struct->IsChildOf(Desc.Struct))))
-		{
-			UE_LOG(LogStateTree, Error, TEXT("SetContextDataByName: '%s' of %s needs a %s, got a %s"), *Name.ToString(), *StateTree->GetPathName(),
-				*Desc.Struct->GetName(), View.Struct ? *View.Struct->GetName() : TEXT("value of no type"));
-			return false;
-		}
-		ContextViews[Index] = View;
-		return true;
+		UE_LOG(LogStateTree, Error, TEXT("SetContextDataByName: '%s' of %s needs a %s, got a %s"), *Name.ToString(), *StateTree->GetPathName(),
+			*Desc->Struct->GetName(), View.Struct ? *View.Struct->GetName() : TEXT("value of no type"));
 	}
-	UE_LOG(LogStateTree, Error, TEXT("SetContextDataByName: the schema of %s has no context data '%s'"), *StateTree->GetPathName(), *Name.ToString());
+	else
+	{
+		UE_LOG(LogStateTree, Error, TEXT("SetContextDataByName: the schema of %s has no context data '%s'"), *StateTree->GetPathName(), *Name.ToString());
+	}
 	return false;
 }
 
@@ -163,28 +150,8 @@ FStateTreeDataView FStateTreeExecutionContext::GetContextDataByName(FName Name) 
 	return FStateTreeDataView();
 }
 
-bool FStateTreeExecutionContext::AreContextDataViewsValid() const
+bool FStateTreeExecutionContext::CollectAndValidateExternalDataSlow()
 {
-	if (ContextDescs == nullptr)
-	{
-		return false;
-	}
-	for (int32 Index = 0; Index < NumContextViews; ++Index)
-	{
-		if ((*ContextDescs)[Index].IsRequired() && !ContextViews[Index].IsValid())
-		{
-			return false;
-		}
-	}
-	return true;
-}
-
-bool FStateTreeExecutionContext::CollectAndValidateExternalData()
-{
-	if (ExternalViews.IsEmpty())
-	{
-		return true;
-	}
 	if (CollectExternalData.IsBound() && !CollectExternalData.Execute(*this, StateTree, StateTree->GetExternalDataDescs(), ExternalViews))
 	{
 		return false;
@@ -220,25 +187,23 @@ FStateTreeDataView FStateTreeExecutionContext::GetExternalDataView(const FStateT
 	return ExternalViews.IsValidIndex(Handle.DataIndex) ? ExternalViews[Handle.DataIndex] : FStateTreeDataView();
 }
 
-bool FStateTreeExecutionContext::CheckRunnable(const TCHAR* Caller)
+bool FStateTreeExecutionContext::ReportNotRunnable(const TCHAR* Caller) const
 {
+	// In the order CheckRunnable tests (the external data was gathered already).
 	if (!IsValid())
 	{
 		UE_LOG(LogStateTree, Error, TEXT("%s: %s was refused at load (%s); nothing runs."), Caller, *StateTree->GetPathName(),
 			StateTree->GetLoadError().IsEmpty() ? TEXT("not linked") : *StateTree->GetLoadError());
-		return false;
 	}
-	if (!AreContextDataViewsValid())
+	else if (!AreContextDataViewsValid())
 	{
 		UE_LOG(LogStateTree, Error, TEXT("%s: %s is missing required context data."), Caller, *StateTree->GetPathName());
-		return false;
 	}
-	if (!CollectAndValidateExternalData())
+	else
 	{
 		UE_LOG(LogStateTree, Error, TEXT("%s: %s is missing required external data."), Caller, *StateTree->GetPathName());
-		return false;
 	}
-	return true;
+	return false;
 }
 
 EStateTreeRunStatus FStateTreeExecutionContext::Start(const FStateTreeParameters* InitialParameters, int32 RandomSeed)
@@ -413,7 +378,12 @@ void FStateTreeExecutionContext::EnterStates(const TArray<int32>& NewPath, int32
 {
 	const std::vector<FState>& States = StateTree->GetCompiledStates();
 	const std::vector<FTask>& Tasks = StateTree->GetCompiledTasks();
-	InstanceData.ActiveStates = NewPath;
+	// The states kept are the first FirstToEnter of NewPath already.
+	InstanceData.ActiveStates.SetNum(FirstToEnter);
+	for (int32 Depth = FirstToEnter; Depth < NewPath.Num(); ++Depth)
+	{
+		InstanceData.ActiveStates.Add(NewPath[Depth]);
+	}
 	std::vector<FStateTreeInstanceData::FTickEntry>& TickEntries = InstanceData.TickEntries;
 	while (!TickEntries.empty() && TickEntries.back().Depth >= FirstToEnter)
 	{
@@ -504,16 +474,19 @@ EStateTreeRunStatus FStateTreeExecutionContext::TickTasks(float DeltaTime, int32
 {
 	EStateTreeRunStatus Completion = EStateTreeRunStatus::Running;
 	OutCompletedState = INDEX_NONE;
-	// Entries are grouped by state, root first; a state's result combines its tasks'.
+	// Entries are grouped by state, root first; a state's result combines its tasks'. A task that
+	// changes the active states from its Tick (by stopping the tree) ends the walk.
 	const std::vector<FStateTreeInstanceData::FTickEntry>& Entries = InstanceData.TickEntries;
+	const size_t Count = Entries.size();
+	const FStateTreeInstanceData::FTickEntry* const Data = Entries.data();
 	size_t Index = 0;
-	while (Index < Entries.size())
+	while (Index < Count)
 	{
-		const int32 StateIndex = Entries[Index].State;
+		const int32 StateIndex = Data[Index].State;
 		EStateTreeRunStatus StateResult = EStateTreeRunStatus::Running;
-		for (; Index < Entries.size() && Entries[Index].State == StateIndex; ++Index)
+		for (; Index < Count && Data[Index].State == StateIndex; ++Index)
 		{
-			const FStateTreeInstanceData::FTickEntry Entry = Entries[Index];
+			const FStateTreeInstanceData::FTickEntry& Entry = Data[Index];
 			if (Entry.bCopyBindings)
 			{
 				CopyBindings(Entry.TaskIndex);
@@ -521,6 +494,12 @@ EStateTreeRunStatus FStateTreeExecutionContext::TickTasks(float DeltaTime, int32
 			CurrentInstanceMemory = Entry.Container;
 			const EStateTreeRunStatus Result = Entry.Node ? Entry.Node->Tick(*this, DeltaTime) : Entry.Object->Tick(*this, DeltaTime);
 			StateResult = Combine(StateResult, Result);
+			if (Entries.size() != Count || Entries.data() != Data)
+			{
+				// Nothing is left to complete: the change has been made.
+				CurrentInstanceMemory = nullptr;
+				return EStateTreeRunStatus::Running;
+			}
 		}
 		CurrentInstanceMemory = nullptr;
 		if (StateResult != EStateTreeRunStatus::Running)

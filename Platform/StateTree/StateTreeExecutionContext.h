@@ -18,6 +18,7 @@
 
 #include "Core/Containers/Array.h"
 #include "Core/Delegates/Delegate.h"
+#include "StateTree/StateTree.h"
 #include "StateTree/StateTreeTypes.h"
 
 #include <memory>
@@ -108,19 +109,49 @@ public:
 	FStateTreeExecutionContext(const FStateTreeExecutionContext&) = delete;
 	FStateTreeExecutionContext& operator=(const FStateTreeExecutionContext&) = delete;
 
-	[[nodiscard]] bool IsValid() const;
+	[[nodiscard]] bool IsValid() const { return StateTree->IsReadyToRun(); }
 	[[nodiscard]] UObject* GetOwner() const { return Owner; }
 	[[nodiscard]] UWorld* GetWorld() const;
 	[[nodiscard]] const UStateTree* GetStateTree() const { return StateTree; }
 	[[nodiscard]] FStateTreeInstanceData& GetInstanceData() const { return InstanceData; }
 
 	// False (logged) when the schema has no item of that name or the view's type does not fit it.
-	bool SetContextDataByName(FName Name, FStateTreeDataView View);
+	bool SetContextDataByName(FName Name, FStateTreeDataView View)
+	{
+		for (int32 Index = 0; Index < NumContextViews; ++Index)
+		{
+			const FStateTreeExternalDataDesc& Desc = (*ContextDescs)[Index];
+			if (Desc.Name == Name)
+			{
+				if (View.IsValid() && (View.Struct == nullptr || (View.Struct != Desc.Struct && !View.Struct->IsChildOf(Desc.Struct))))
+				{
+					return RefuseContextData(Name, View, &Desc);
+				}
+				ContextViews[Index] = View;
+				return true;
+			}
+		}
+		return RefuseContextData(Name, View, nullptr);
+	}
 	[[nodiscard]] FStateTreeDataView GetContextDataByName(FName Name) const;
-	[[nodiscard]] bool AreContextDataViewsValid() const;
+	[[nodiscard]] bool AreContextDataViewsValid() const
+	{
+		if (ContextDescs == nullptr)
+		{
+			return false;
+		}
+		for (int32 Index = 0; Index < NumContextViews; ++Index)
+		{
+			if ((*ContextDescs)[Index].IsRequired() && !ContextViews[Index].IsValid())
+			{
+				return false;
+			}
+		}
+		return true;
+	}
 	void SetCollectExternalDataCallback(FOnCollectStateTreeExternalData Callback) { CollectExternalData = std::move(Callback); }
 	// Gathers the external data through the callback; true when every required view is valid.
-	bool CollectAndValidateExternalData();
+	bool CollectAndValidateExternalData() { return ExternalViews.IsEmpty() || CollectAndValidateExternalDataSlow(); }
 	[[nodiscard]] bool AreExternalDataViewsValid() const;
 	// Context and external data together (gathers the external data).
 	bool AreAllDataViewsValid();
@@ -147,11 +178,18 @@ public:
 	[[nodiscard]] FStateTreeDataView GetExternalDataView(const FStateTreeExternalDataHandle& Handle) const;
 
 private:
-	bool CheckRunnable(const TCHAR* Caller);
+	[[nodiscard]] bool RefuseContextData(FName Name, const FStateTreeDataView& View, const FStateTreeExternalDataDesc* Desc) const;
+	bool CollectAndValidateExternalDataSlow();
+	// Whether the tree can run with the data given (logged as from Caller when not).
+	bool CheckRunnable(const TCHAR* Caller)
+	{
+		return (IsValid() && AreContextDataViewsValid() && CollectAndValidateExternalData()) || ReportNotRunnable(Caller);
+	}
+	bool ReportNotRunnable(const TCHAR* Caller) const;
 	void EnterStates(const TArray<int32>& NewPath, int32 FirstToEnter, EStateTreeRunStatus PreviousStatus);
 	void ExitStates(int32 KeepCount, EStateTreeRunStatus Status);
 	void CopyBindings(int32 TaskIndex);
-	EStateTreeRunStatus TickTasks(float DeltaTime, int32& OutCompletedState);
+	FORCEINLINE EStateTreeRunStatus TickTasks(float DeltaTime, int32& OutCompletedState);
 	void HandleCompletion(EStateTreeRunStatus Completion, int32 CompletedState);
 
 	UObject* Owner;
