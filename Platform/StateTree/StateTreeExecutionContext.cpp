@@ -99,6 +99,7 @@ FStateTreeExecutionContext::FStateTreeExecutionContext(UObject& InOwner, const U
 	if (const UStateTreeSchema* Schema = StateTree->GetSchema())
 	{
 		ContextDescs = &Schema->GetContextDataDescs();
+		ContextDescData = ContextDescs->GetData();
 		NumContextViews = ContextDescs->Num();
 		if (NumContextViews > InlineContextViews)
 		{
@@ -142,7 +143,7 @@ FStateTreeDataView FStateTreeExecutionContext::GetContextDataByName(FName Name) 
 {
 	for (int32 Index = 0; Index < NumContextViews; ++Index)
 	{
-		if ((*ContextDescs)[Index].Name == Name)
+		if (ContextDescData[Index].Name == Name)
 		{
 			return ContextViews[Index];
 		}
@@ -376,37 +377,44 @@ void FStateTreeExecutionContext::CopyBindings(int32 TaskIndex)
 
 void FStateTreeExecutionContext::EnterStates(const TArray<int32>& NewPath, int32 FirstToEnter, EStateTreeRunStatus PreviousStatus)
 {
-	const std::vector<FState>& States = StateTree->GetCompiledStates();
-	const std::vector<FTask>& Tasks = StateTree->GetCompiledTasks();
+	// Raw access on these paths: they run on every state change.
+	const FState* const States = StateTree->GetCompiledStates().data();
+	const FTask* const Tasks = StateTree->GetCompiledTasks().data();
+	FStateTreeInstanceData::FTaskInstance* const Instances = InstanceData.Tasks.data();
+	const int32* const Path = NewPath.GetData();
+	const int32 PathNum = NewPath.Num();
 	// The states kept are the first FirstToEnter of NewPath already.
-	InstanceData.ActiveStates.SetNum(FirstToEnter);
-	for (int32 Depth = FirstToEnter; Depth < NewPath.Num(); ++Depth)
-	{
-		InstanceData.ActiveStates.Add(NewPath[Depth]);
-	}
+	TArray<int32>& Active = InstanceData.ActiveStates;
+	Active.SetNum(FirstToEnter);
 	std::vector<FStateTreeInstanceData::FTickEntry>& TickEntries = InstanceData.TickEntries;
 	while (!TickEntries.empty() && TickEntries.back().Depth >= FirstToEnter)
 	{
 		TickEntries.pop_back();
 	}
-	for (int32 Depth = FirstToEnter; Depth < NewPath.Num(); ++Depth)
+	for (int32 Depth = FirstToEnter; Depth < PathNum; ++Depth)
 	{
-		for (const int32 TaskIndex : States[NewPath[Depth]].TickTasks)
+		Active.Add(Path[Depth]);
+		const TArray<int32>& TickTaskList = States[Path[Depth]].TickTasks;
+		for (int32 Local = 0; Local < TickTaskList.Num(); ++Local)
 		{
+			const int32 TaskIndex = TickTaskList.GetData()[Local];
 			const FTask& Task = Tasks[TaskIndex];
-			const FStateTreeInstanceData::FTaskInstance& Instance = InstanceData.Tasks[TaskIndex];
+			const FStateTreeInstanceData::FTaskInstance& Instance = Instances[TaskIndex];
 			TickEntries.push_back(FStateTreeInstanceData::FTickEntry{Task.Node.get(), Instance.Object, Instance.Container, TaskIndex,
-				NewPath[Depth], Depth, Task.bCopyOnTick && !Task.Bindings.IsEmpty()});
+				Path[Depth], Depth, Task.bCopyOnTick && !Task.Bindings.IsEmpty()});
 		}
 	}
-	for (int32 Depth = FirstToEnter; Depth < NewPath.Num(); ++Depth)
+	for (int32 Depth = FirstToEnter; Depth < PathNum; ++Depth)
 	{
-		const FState& State = States[NewPath[Depth]];
+		const FState& State = States[Path[Depth]];
 		const FStateTreeTransitionResult Transition{State.Name, PreviousStatus};
-		for (const int32 TaskIndex : State.Tasks)
+		const int32* const StateTasks = State.Tasks.GetData();
+		const int32 NumStateTasks = State.Tasks.Num();
+		for (int32 Local = 0; Local < NumStateTasks; ++Local)
 		{
+			const int32 TaskIndex = StateTasks[Local];
 			const FTask& Task = Tasks[TaskIndex];
-			FStateTreeInstanceData::FTaskInstance& Instance = InstanceData.Tasks[TaskIndex];
+			FStateTreeInstanceData::FTaskInstance& Instance = Instances[TaskIndex];
 			// Fresh instance data on every entry.
 			if (Instance.Object)
 			{
@@ -427,7 +435,7 @@ void FStateTreeExecutionContext::EnterStates(const TArray<int32>& NewPath, int32
 			if (IsCompletion(Result) && InstanceData.PendingCompletion == EStateTreeRunStatus::Running)
 			{
 				InstanceData.PendingCompletion = Result;
-				InstanceData.PendingState = NewPath[Depth];
+				InstanceData.PendingState = Path[Depth];
 			}
 		}
 	}
@@ -435,17 +443,19 @@ void FStateTreeExecutionContext::EnterStates(const TArray<int32>& NewPath, int32
 
 void FStateTreeExecutionContext::ExitStates(int32 KeepCount, EStateTreeRunStatus Status)
 {
-	const std::vector<FState>& States = StateTree->GetCompiledStates();
-	const std::vector<FTask>& Tasks = StateTree->GetCompiledTasks();
+	const FState* const States = StateTree->GetCompiledStates().data();
+	const FTask* const Tasks = StateTree->GetCompiledTasks().data();
+	FStateTreeInstanceData::FTaskInstance* const Instances = InstanceData.Tasks.data();
 	for (int32 Depth = InstanceData.ActiveStates.Num() - 1; Depth >= KeepCount; --Depth)
 	{
-		const FState& State = States[InstanceData.ActiveStates[Depth]];
+		const FState& State = States[InstanceData.ActiveStates.GetData()[Depth]];
 		const FStateTreeTransitionResult Transition{State.Name, Status};
+		const int32* const StateTasks = State.Tasks.GetData();
 		for (int32 Local = State.Tasks.Num() - 1; Local >= 0; --Local)
 		{
-			const int32 TaskIndex = State.Tasks[Local];
+			const int32 TaskIndex = StateTasks[Local];
 			const FTask& Task = Tasks[TaskIndex];
-			FStateTreeInstanceData::FTaskInstance& Instance = InstanceData.Tasks[TaskIndex];
+			FStateTreeInstanceData::FTaskInstance& Instance = Instances[TaskIndex];
 			if (Task.bCopyOnExit && !Task.Bindings.IsEmpty())
 			{
 				CopyBindings(TaskIndex);
@@ -462,7 +472,10 @@ void FStateTreeExecutionContext::ExitStates(int32 KeepCount, EStateTreeRunStatus
 			CurrentInstanceMemory = nullptr;
 		}
 	}
-	InstanceData.ActiveStates.SetNum(FMath::Min(KeepCount, InstanceData.ActiveStates.Num()));
+	if (KeepCount < InstanceData.ActiveStates.Num())
+	{
+		InstanceData.ActiveStates.SetNum(KeepCount);
+	}
 	std::vector<FStateTreeInstanceData::FTickEntry>& TickEntries = InstanceData.TickEntries;
 	while (!TickEntries.empty() && TickEntries.back().Depth >= KeepCount)
 	{
@@ -535,9 +548,11 @@ void FStateTreeExecutionContext::HandleCompletion(EStateTreeRunStatus Completion
 				return;
 			}
 			const TArray<int32>& NewPath = States[Transition.TargetState].EntryPath;
+			const int32* const Active = InstanceData.ActiveStates.GetData();
+			const int32* const Path = NewPath.GetData();
+			const int32 Shared = FMath::Min(InstanceData.ActiveStates.Num(), NewPath.Num());
 			int32 Common = 0;
-			const TArray<int32>& Active = InstanceData.ActiveStates;
-			while (Common < Active.Num() && Common < NewPath.Num() && Active[Common] == NewPath[Common] && NewPath[Common] != Transition.TargetState)
+			while (Common < Shared && Active[Common] == Path[Common] && Path[Common] != Transition.TargetState)
 			{
 				++Common;
 			}

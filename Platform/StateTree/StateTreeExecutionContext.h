@@ -120,7 +120,7 @@ public:
 	{
 		for (int32 Index = 0; Index < NumContextViews; ++Index)
 		{
-			const FStateTreeExternalDataDesc& Desc = (*ContextDescs)[Index];
+			const FStateTreeExternalDataDesc& Desc = ContextDescData[Index];
 			if (Desc.Name == Name)
 			{
 				if (View.IsValid() && (View.Struct == nullptr || (View.Struct != Desc.Struct && !View.Struct->IsChildOf(Desc.Struct))))
@@ -142,7 +142,7 @@ public:
 		}
 		for (int32 Index = 0; Index < NumContextViews; ++Index)
 		{
-			if ((*ContextDescs)[Index].IsRequired() && !ContextViews[Index].IsValid())
+			if (ContextDescData[Index].IsRequired() && !ContextViews[Index].IsValid())
 			{
 				return false;
 			}
@@ -198,6 +198,7 @@ private:
 	// The schema's context data items, and their views: a context is made for every tick, so schemas
 	// of a few items need no heap (and only the views in use are cleared).
 	const TArray<FStateTreeExternalDataDesc>* ContextDescs = nullptr;
+	const FStateTreeExternalDataDesc* ContextDescData = nullptr;
 	static constexpr int32 InlineContextViews = 8;
 	int32 NumContextViews = 0;
 	FStateTreeDataView* ContextViews;

@@ -429,8 +429,9 @@ void UBehaviorTreeComponent::TickComponent(float DeltaTime, ELevelTick TickType,
 		// Messages wait while the logic is paused.
 		return;
 	}
-	if (GetNumPendingMessages() > 0)
+	if (bMessagesPending)
 	{
+		bMessagesPending = false;
 		ProcessPendingMessages();
 	}
 	if (bRestartPending)
@@ -448,6 +449,12 @@ void UBehaviorTreeComponent::TickComponent(float DeltaTime, ELevelTick TickType,
 		bFlowUpdatePending = false;
 		ContinueFrom(FlowComposite, FlowResult);
 	}
+}
+
+void UBehaviorTreeComponent::HandleMessage(const FAIMessage& Message)
+{
+	Super::HandleMessage(Message);
+	bMessagesPending = true;
 }
 
 void UBehaviorTreeComponent::EndPlay(const EEndPlayReason::Type EndPlayReason)

@@ -69,6 +69,8 @@ public:
 
 	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
 	void EndPlay(const EEndPlayReason::Type EndPlayReason) override;
+	// Queues the message and notes it, so a tick without messages need not look at the queue.
+	void HandleMessage(const FAIMessage& Message) override;
 
 protected:
 	void OnMessage(const FAIMessage& Message) override;
@@ -118,6 +120,7 @@ private:
 	bool bIsPaused = false;
 	bool bRestartPending = false;
 	bool bFlowUpdatePending = false;
+	bool bMessagesPending = false;
 	// Small trees keep their node memory here, beside the fields above; larger ones on the heap.
 	static constexpr int32 InlineMemorySize = 96;
 	alignas(16) uint8 InlineMemory[InlineMemorySize] = {};
