@@ -2,7 +2,9 @@
 // in the first, analysed with its debug record and linked as the game does it. Each view's drawing is read
 // back in the export format that the browser viewer loads, and the count of every kind of primitive there
 // must be what the analysis holds, counted here on its own terms; every primitive carries the shared draw
-// duration and is not persistent.
+// duration and is not persistent. A second scene, a floor with a climbable wall beside a floor cut off by
+// a gap, checks the climbing connections and the island colours the same way; a third draws the flow field
+// while the linking runs.
 #include "Core/Containers/Set.h"
 #include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskData.h"
 #include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskWorker.h"
@@ -12,6 +14,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugOctreeViews.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugWorld.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
 #include "Navigation/Debug/NavDebugViewTestSupport.h"
 #include "Navigation/Linking/LinkingTestSupport.h"
 
@@ -85,7 +88,7 @@ namespace
 		return Counts;
 	}
 
-	TEST(NavDebugViewsOnTheStepScene, EveryViewExportsWhatTheAnalysisHolds)
+	TEST(NavDebugViewScenes, OnTheStepSceneEveryViewExportsWhatTheAnalysisHolds)
 	{
 		FLinkingScene Scene;
 		Scene.Scene()
@@ -267,7 +270,7 @@ namespace
 {
 	// The world grid tasks write the flow-field records of linked parts while the game thread draws them:
 	// the view copies each record under the part's lock (a plain read would race with the writer).
-	TEST(NavDebugViewsOnTheStepScene, TheFlowFieldViewDrawsWhileTheLinkingWritesTheRecords)
+	TEST(NavDebugViewScenes, TheFlowFieldViewDrawsWhileTheLinkingWritesTheRecords)
 	{
 		const FVector East(2000.0, 400.0, 400.0);
 		FLinkingScene Scene;
@@ -298,5 +301,78 @@ namespace
 			Worker->NotifyMerge();
 		}
 		EXPECT_GT(Drawn, 0);
+	}
+}
+
+namespace
+{
+	// A floor with a climbable wall, and a second floor cut off from it by a gap of two tiles: the climbing
+	// call draws the climbable connections and the ground call the walkable ones, each only its own, and every
+	// tile is boxed in its island's colour, stored or seeded.
+	TEST(NavDebugViewScenes, ClimbingConnectionsAndACutOffIsland)
+	{
+		FLinkingScene Scene;
+		Scene.Scene()
+			.Floor(FVector(100.0, 400.0, FloorZ), FVector2D(250.0, 560.0))
+			.Floor(FVector(700.0, 400.0, FloorZ), FVector2D(150.0, 560.0))
+			.ClimbableWall(FVector(150.0, 410.0, FloorZ), 300.0, 300.0, 20.0);
+		ASSERT_TRUE(Scene.Generate({West}));
+		const UKestruneNavGrid* Grid = Scene.Partition(West);
+		ASSERT_NE(Grid, nullptr);
+		const TSharedPtr<UKestruneNavGrid::FPathTileMap> PathTiles = Grid->GetPathTiles().Pin();
+		ASSERT_TRUE(PathTiles.IsValid());
+		const int32 TileSize = Grid->GetNavGenerationData().TileSize;
+
+		size_t Climbable = 0, Walkable = 0;
+		TMap<int32, int32> TilesPerIsland;
+		for (const auto& Pair : *PathTiles)
+		{
+			++TilesPerIsland.FindOrAdd(Pair.Value.IslandId);
+			for (const auto& Entry : Pair.Value.Connections)
+			{
+				for (const FKestrunePathConnection& Connection : Entry.Value)
+				{
+					Climbable += Connection.PathConnection == EPathConnectionType::Climbable ? 1 : 0;
+					Walkable += Connection.PathConnection == EPathConnectionType::Walkable ? 1 : 0;
+				}
+			}
+		}
+		ASSERT_GT(Climbable, 0u);
+		ASSERT_GE(TilesPerIsland.Num(), 2) << "the cut-off floor is an island of its own";
+
+		FDebugDrawRecorder& Recorder = Scene.World()->GetDebugDrawRecorder();
+		NavGridDebug::DrawDuration = Duration;
+		const FNavDebugDataSimple_Values On = Shown(FColor::Green, 1.f, 1.f);
+		Recorder.Clear();
+		NavGridDebug::ShowTileConnections(*PathTiles, On, Hidden(), 50.f, EPathConnectionType::Climbable);
+		EXPECT_EQ(ExportedCounts(Recorder, "climbing"), (FKindCounts{{"arrows", Climbable}}));
+		Recorder.Clear();
+		NavGridDebug::ShowTileConnections(*PathTiles, On, Hidden(), 50.f, EPathConnectionType::Walkable);
+		EXPECT_EQ(ExportedCounts(Recorder, "ground"), (FKindCounts{{"arrows", Walkable}}));
+
+		// The first island in the map has a stored colour; the others their seeded ones.
+		TArray<int32> Islands;
+		TilesPerIsland.GenerateKeyArray(Islands);
+		const TMap<int32, FColor> Stored{{Islands[0], FColor::Blue}};
+		FNavDebugData_TileData Tiles;
+		Tiles.ShowTiles = true;
+		Recorder.Clear();
+		NavGridDebug::ShowFloodFill(*PathTiles, Stored, Tiles, TileSize);
+		EXPECT_EQ(ExportedCounts(Recorder, "islands"), (FKindCounts{{"boxes", size_t(PathTiles->Num())}}));
+		TMap<int32, int32> BoxesPerIsland;
+		for (const FDebugDrawEntry& Box : Recorder.GetEntries())
+		{
+			const FKestrunePathTileData* Tile = PathTiles->Find(UTileFunctionLibrary::GetTileByWorld(Box.Start, TileSize));
+			ASSERT_NE(Tile, nullptr);
+			const FColor Expected = Tile->IslandId == Islands[0] ? FColor::Blue : FColor::MakeRandomSeededColor(Tile->IslandId);
+			EXPECT_EQ(Box.Color, Expected) << "island " << Tile->IslandId;
+			++BoxesPerIsland.FindOrAdd(Tile->IslandId);
+		}
+		EXPECT_EQ(BoxesPerIsland.Num(), TilesPerIsland.Num());
+		for (const auto& Pair : TilesPerIsland)
+		{
+			EXPECT_EQ(BoxesPerIsland.FindRef(Pair.Key), Pair.Value) << "island " << Pair.Key;
+		}
+		NavGridDebug::DrawDuration = 0.f;
 	}
 }
