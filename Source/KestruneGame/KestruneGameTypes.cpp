@@ -51,6 +51,27 @@
 #include "KestruneGame/Character/CharacterPrimaryDataAsset.h"
 #include "KestruneGame/Character/GX_CharacterActorComponentInterface.h"
 #include "KestruneGame/Character/GX_CharacterBase.h"
+#include "DEZaror/Voxel/GX_VoxelCollisionListener.h"
+#include "DOZiridori/Dialogue/GX_DialogueParticipantInterface.h"
+#include "Engine/AI/Navigation/NavigationInvokerComponent.h"
+#include "GameplayTags/Tags/GameplayTagAssetInterface.h"
+#include "KestruneGame/AbilitySystem/KestruneAbilitySet.h"
+#include "KestruneGame/Character/AbilitySystemComponentDataAsset.h"
+#include "KestruneGame/Character/BehaviourComponentDataAsset.h"
+#include "KestruneGame/Character/GX_AIMovementTracer.h"
+#include "KestruneGame/Character/GX_BaseCharacterMovementComponent.h"
+#include "KestruneGame/Character/GX_CharacterActorComponent.h"
+#include "KestruneGame/Character/GX_CharacterDeveloperSettings.h"
+#include "KestruneGame/Character/GX_CharacterFunctionLibrary.h"
+#include "KestruneGame/Character/GX_CharacterSubsystem.h"
+#include "KestruneGame/Character/GX_VezavGnomeCharacterMovementComponent.h"
+#include "KestruneGame/Character/KestrunePawn.h"
+#include "KestruneGame/Character/KestruneSpectatorPawn.h"
+#include "KestruneGame/Components/KestruneSignificanceComponent.h"
+#include "KestruneGame/Data/Loot/GX_LootTablePrimaryDataAsset.h"
+#include "KestruneGame/Game/Weapon/KestruneAttackReceiverComponent.h"
+#include "Voxel/World/VoxelCharacter.h"
+#include "Voxel/World/VoxelCollisionInvokerComponent.h"
 #include "KestruneGame/Player/Components/KestrunePlayerControllerActorComponent.h"
 #include "KestruneGame/Player/Components/KestrunePlayerJoinFlowComponent.h"
 #include "KestruneGame/UI/HUD/KestruneHUD.h"
@@ -78,6 +99,8 @@ namespace KestruneGameTypes
 		FGameplayTags_CombatStatus::StaticStruct();
 		FGameplayTags_Attack::StaticStruct();
 		FGameplayTags_GridQuery::StaticStruct();
+		FRegisteredCharacters::StaticStruct();
+		FKestruneAbilitySet_GameplayAbility::StaticStruct();
 
 		// Debug page protocol and performance timers.
 		UKestruneDebugMenu::StaticClass();
@@ -131,9 +154,31 @@ namespace KestruneGameTypes
 
 		// Characters, the HUD, the player components and the input component the game's pawns get.
 		UGX_CharacterActorComponentInterface::StaticClass();
+		UGameplayTagAssetInterface::StaticClass();
+		UGX_DialogueParticipantInterface::StaticClass();
+		AVoxelCharacter::StaticClass();
+		UVoxelCollisionInvokerComponent::StaticClass();
+		UGX_VoxelCollisionListener::StaticClass();
+		UNavigationInvokerComponent::StaticClass();
+		UKestruneSignificanceComponent::StaticClass();
 		AGX_CharacterBase::StaticClass();
+		UGX_CharacterActorComponent::StaticClass();
+		UGX_BaseCharacterMovementComponent::StaticClass();
+		UGX_VezavGnomeCharacterMovementComponent::StaticClass();
 		UCharacterPrimaryDataAsset::StaticClass();
 		UCharacterComponentDataAsset::StaticClass();
+		UAbilitySystemComponentDataAsset::StaticClass();
+		UBehaviourComponentDataAsset::StaticClass();
+		UGX_CharacterSubsystem::StaticClass();
+		UGX_CharacterDeveloperSettings::StaticClass();
+		UGX_CharacterFunctionLibrary::StaticClass();
+		AKestrunePawn::StaticClass();
+		AKestruneSpectatorPawn::StaticClass();
+		UGX_AIMovementTracer::StaticClass();
+		UKestruneAttackReceiverComponent::StaticClass();
+		UKestruneAbilitySet::StaticClass();
+		UGX_ItemListPopulator::StaticClass();
+		UGX_LootTablePrimaryDataAsset::StaticClass();
 		AKestruneHUD::StaticClass();
 		UGX_UIVisibilityComponent::StaticClass();
 		UKestrunePlayerControllerActorComponent::StaticClass();

@@ -381,6 +381,22 @@ void UPrimitiveComponent::SetCollisionTraceFlag(ECollisionTraceFlag NewFlag)
 	}
 }
 
+void UPrimitiveComponent::IgnoreActorWhenMoving(AActor* Actor, bool bShouldIgnore)
+{
+	if (!Actor)
+	{
+		return;
+	}
+	if (bShouldIgnore)
+	{
+		MoveIgnoreActors.AddUnique(Actor);
+	}
+	else
+	{
+		MoveIgnoreActors.Remove(Actor);
+	}
+}
+
 void UPrimitiveComponent::InitSweepCollisionParams(FCollisionQueryParams& OutParams, FCollisionResponseParams& OutResponseParam) const
 {
 	OutResponseParam.CollisionResponse = BodyInstance.GetResponseToChannels();

@@ -86,6 +86,13 @@ public:
 	/** Actors and components that sweeps of this component skip. */
 	TArray<AActor*> MoveIgnoreActors;
 	TArray<UPrimitiveComponent*> MoveIgnoreComponents;
+	/** Adds the actor to MoveIgnoreActors once (true) or removes every occurrence (false); null is ignored. */
+	void IgnoreActorWhenMoving(AActor* Actor, bool bShouldIgnore);
+
+	/** Whether the component may take part in navigation generation. Kept as data: the navigation
+	 *  stand-in does not read it yet. */
+	void SetCanEverAffectNavigation(bool bRelevant) { bCanEverAffectNavigation = bRelevant; }
+	bool CanEverAffectNavigation() const { return bCanEverAffectNavigation; }
 
 	/**
 	 * The body instance for a bone, welded flag and instance index. Components without instances have one
@@ -212,6 +219,7 @@ protected:
 	bool bGenerateOverlapEvents = true;
 	bool bVisible = true;
 	float LastRenderTime = -1000.f;
+	bool bCanEverAffectNavigation = true;
 	float LastRenderTimeOnScreen = -1000.f;
 	FCustomPrimitiveData CustomPrimitiveData;
 	FCustomPrimitiveData CustomPrimitiveDataInternal;

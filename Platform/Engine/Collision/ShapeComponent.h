@@ -12,6 +12,10 @@ class UShapeComponent : public UPrimitiveComponent
 
 public:
 	UShapeComponent();
+
+	/** Whether navigation exports the shape as a dynamic obstacle instead of geometry. Kept as data: the
+	 *  navigation stand-in does not read it yet. */
+	bool bDynamicObstacle = false;
 };
 
 class UBoxComponent : public UShapeComponent

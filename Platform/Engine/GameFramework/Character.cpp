@@ -31,7 +31,7 @@ void ACharacter::StopJumping()
 	bPressedJump = false;
 }
 
-bool ACharacter::CanJump() const
+bool ACharacter::CanJumpInternal() const
 {
 	return CharacterMovement && CharacterMovement->IsMovingOnGround();
 }

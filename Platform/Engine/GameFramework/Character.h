@@ -38,7 +38,16 @@ public:
 
 	virtual void Jump();
 	virtual void StopJumping();
-	virtual bool CanJump() const;
+	// Whether a jump may start now: CanJumpInternal.
+	bool CanJump() const { return CanJumpInternal(); }
+	// The jump-is-allowed test: the character is on the ground.
+	virtual bool CanJumpInternal() const;
+	// After the movement component started a jump.
+	virtual void OnJumped() {}
+	// Crouching (the movement component that crouches calls them): the capsule's half height was lowered
+	// (raised) by HalfHeightAdjust, ScaledHalfHeightAdjust with the component scale.
+	virtual void OnStartCrouch(float HalfHeightAdjust, float ScaledHalfHeightAdjust) {}
+	virtual void OnEndCrouch(float HalfHeightAdjust, float ScaledHalfHeightAdjust) {}
 	virtual void LaunchCharacter(FVector LaunchVelocity, bool bXYOverride, bool bZOverride);
 	virtual void Landed(const FHitResult& Hit);
 	virtual void OnMovementModeChanged(EMovementMode PrevMovementMode, uint8 PreviousCustomMode);

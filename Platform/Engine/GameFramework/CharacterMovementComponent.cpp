@@ -359,8 +359,12 @@ void UCharacterMovementComponent::PerformMovement(float DeltaTime)
 	ACharacter* Character = GetCharacterOwner();
 	if (Character && Character->bPressedJump && Character->CanJump())
 	{
-		DoJump();
+		const bool bJumped = DoJump();
 		Character->bPressedJump = false;
+		if (bJumped)
+		{
+			Character->OnJumped();
+		}
 	}
 	if (bHasPendingLaunch)
 	{

@@ -13,6 +13,7 @@
 ASpectatorPawn::ASpectatorPawn()
 {
 	bReplicates = false;
+	GetCollisionComponent()->SetCollisionProfileName(FName(TEXT("Spectator")), false);
 }
 
 AHUD::AHUD()

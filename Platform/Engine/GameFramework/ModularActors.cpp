@@ -98,6 +98,8 @@ void AModularPlayerState::CopyProperties(APlayerState* PlayerState)
 #include "Engine/GameFramework/PlayerStart.h"
 #include "Engine/GameFramework/SpectatorPawn.h"
 #include "Engine/GameFramework/WorldSettings.h"
+#include "Engine/GameFramework/DefaultPawn.h"
+#include "Engine/GameFramework/FloatingPawnMovement.h"
 
 void RegisterGameFrameworkClasses()
 {
@@ -119,6 +121,8 @@ void RegisterGameFrameworkClasses()
 		AModularPawn::StaticClass();
 		ACharacter::StaticClass();
 		AModularCharacter::StaticClass();
+		ADefaultPawn::StaticClass();
+		UFloatingPawnMovement::StaticClass();
 		ASpectatorPawn::StaticClass();
 		AHUD::StaticClass();
 		APlayerCameraManager::StaticClass();

@@ -1,5 +1,6 @@
 #include "Engine/GameFramework/Pawn.h"
 
+#include "Engine/Collision/PrimitiveComponent.h"
 #include "Engine/Components/InputComponent.h"
 #include "Engine/GameFramework/CharacterMovementComponent.h"
 #include "Engine/GameFramework/Controller.h"
@@ -73,10 +74,15 @@ void APawn::HandleReplicatedController(AController* const& OldController)
 		Controller->OnPossessedPawnChanged.Broadcast(ControllersOldPawn, this);
 	}
 	OnRep_Controller();
+	if (Previous != Controller)
+	{
+		NotifyControllerChanged();
+	}
 }
 
 void APawn::PossessedBy(AController* NewController)
 {
+	AController* const OldController = Controller;
 	SetOwner(NewController);
 	Controller = NewController;
 	if (Controller && Controller->GetPlayerState())
@@ -91,6 +97,10 @@ void APawn::PossessedBy(AController* NewController)
 			SetRemoteRoleForBackwardsCompat(ROLE_AutonomousProxy);
 		}
 	}
+	if (OldController != Controller)
+	{
+		NotifyControllerChanged();
+	}
 }
 
 void APawn::UnPossessed()
@@ -100,6 +110,7 @@ void APawn::UnPossessed()
 		PlayerState->SetPawnPrivate(nullptr);
 	}
 	APlayerState* const OldPlayerState = PlayerState;
+	AController* const OldController = Controller;
 	PlayerState = nullptr;
 	SetOwner(nullptr);
 	Controller = nullptr;
@@ -110,6 +121,32 @@ void APawn::UnPossessed()
 		SetRemoteRoleForBackwardsCompat(ROLE_SimulatedProxy);
 	}
 	ConsumeMovementInputVector();
+	if (OldController)
+	{
+		NotifyControllerChanged();
+	}
+}
+
+void APawn::MoveIgnoreActorAdd(AActor* ActorToIgnore)
+{
+	if (UPrimitiveComponent* Root = Cast<UPrimitiveComponent>(GetRootComponent()))
+	{
+		Root->IgnoreActorWhenMoving(ActorToIgnore, true);
+	}
+}
+
+void APawn::MoveIgnoreActorRemove(AActor* ActorToIgnore)
+{
+	if (UPrimitiveComponent* Root = Cast<UPrimitiveComponent>(GetRootComponent()))
+	{
+		Root->IgnoreActorWhenMoving(ActorToIgnore, false);
+	}
+}
+
+TArray<AActor*> APawn::GetMoveIgnoreActors() const
+{
+	const UPrimitiveComponent* Root = Cast<UPrimitiveComponent>(GetRootComponent());
+	return Root ? Root->MoveIgnoreActors : TArray<AActor*>();
 }
 
 void APawn::SpawnDefaultController()

@@ -57,6 +57,9 @@ public:
 	// Possession hooks (the controller calls them).
 	virtual void PossessedBy(AController* NewController);
 	virtual void UnPossessed();
+	// The pawn's controller changed: after possession and unpossession on the server, and on clients
+	// when a different controller arrives by replication.
+	virtual void NotifyControllerChanged() {}
 	virtual void Restart() {}
 	// On the owning client of a player-controlled pawn after a (re)start: Restart, then, for a local
 	// player controller, the camera follows when it manages it automatically and the pawn gets its
@@ -95,6 +98,13 @@ public:
 	FVector ConsumeMovementInputVector();
 	virtual UPawnMovementComponent* GetMovementComponent() const;
 	virtual FVector GetVelocity() const;
+
+	// The move-ignore list of the pawn: actors that sweeps of its root primitive skip
+	// (UPrimitiveComponent::MoveIgnoreActors). Nothing happens without a primitive root.
+	void MoveIgnoreActorAdd(AActor* ActorToIgnore);
+	void MoveIgnoreActorRemove(AActor* ActorToIgnore);
+	// The root primitive's move-ignore actors (empty without a primitive root).
+	TArray<AActor*> GetMoveIgnoreActors() const;
 
 	// Engine: the pawn's controller pointer without possession (replication on clients).
 	void SetController(AController* InController) { Controller = InController; }

@@ -8,6 +8,7 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PlayerState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Pawn.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Character.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DefaultPawn.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CharacterMovementComponent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameFrameworkActors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CheatManager.cpp

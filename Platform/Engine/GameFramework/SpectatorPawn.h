@@ -1,29 +1,13 @@
-// ASpectatorPawn: the pawn of a player who watches (no gravity). Its root is a small collision sphere
-// of the "Spectator" profile, so that it can be placed and moved like any pawn.
+// ASpectatorPawn: the pawn of a player who watches: a default pawn that flies without gravity, whose
+// collision sphere has the "Spectator" profile. Not replicated: each machine makes its own.
 #pragma once
 
-#include "Engine/Collision/ShapeComponent.h"
-#include "Engine/GameFramework/Pawn.h"
+#include "Engine/GameFramework/DefaultPawn.h"
 
-class ASpectatorPawn : public APawn
+class ASpectatorPawn : public ADefaultPawn
 {
-	KCLASS(ASpectatorPawn, APawn)
+	KCLASS(ASpectatorPawn, ADefaultPawn)
 
 public:
 	ASpectatorPawn();
-
-	USphereComponent* GetCollisionComponent() const { return CollisionComponent; }
-
-private:
-	USphereComponent* MakeCollisionComponent()
-	{
-		USphereComponent* Sphere = CreateDefaultSubobject<USphereComponent>(FName(TEXT("CollisionComponent")));
-		Sphere->SetSphereRadius(35.f, false);
-		Sphere->SetCollisionProfileName(FName(TEXT("Spectator")), false);
-		SetRootComponent(Sphere);
-		return Sphere;
-	}
-
-	// Made while the pawn is constructed, before the constructor's body.
-	USphereComponent* CollisionComponent = MakeCollisionComponent();
 };

@@ -1,5 +1,7 @@
 #include "Voxel/World/VoxelWorld.h"
 
+#include "Voxel/World/VoxelCollisionInvokerComponent.h"
+
 #include "Core/Async/Async.h"
 #include "Core/Async/ThreadPool.h"
 #include "Core/HAL/PlatformMisc.h"
@@ -360,4 +362,16 @@ void AVoxelWorld::RemoveChunkCollision()
 		}
 	}
 	ChunkComponents.Reset();
+}
+
+bool AVoxelWorld::IsCollisionWantedAt(const FVector& Location) const
+{
+	for (const UVoxelCollisionInvokerComponent* Invoker : UVoxelCollisionInvokerComponent::GetInvokers(GetWorld()))
+	{
+		if (Invoker->IsLocationInRange(Location))
+		{
+			return true;
+		}
+	}
+	return false;
 }

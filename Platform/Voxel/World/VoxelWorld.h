@@ -103,6 +103,10 @@ public:
 	// for blocky meshing. Unset when the column has no surface inside the region.
 	TOptional<double> GetSurfaceHeight(double X, double Y) const;
 
+	// Whether a collision invoker of this world (UVoxelCollisionInvokerComponent) wants terrain collision
+	// at Location: it lies within the radius of at least one registered invoker.
+	bool IsCollisionWantedAt(const FVector& Location) const;
+
 	void BeginPlay() override;
 	void EndPlay(const EEndPlayReason::Type EndPlayReason) override;
 

@@ -1,6 +1,6 @@
 // UGX_Dialogue: a dialogue asset of the dialogue plugin. Only the asset type exists here: what the
 // game refers to (trigger payloads, quest bundles) names a dialogue by it.
-// Leaves out: dialogue instances, the dialogue subsystem and the participant interface.
+// Leaves out: the dialogue subsystem (the participant interface is GX_DialogueParticipantInterface.h).
 #pragma once
 
 #include "Engine/Assets/DataAsset.h"

@@ -1,6 +1,11 @@
 #include "KestruneGame/AbilitySystem/KestruneAbilitySystemComponent.h"
 
+#include "Engine/GameFramework/Actor.h"
+#include "KestruneGame/AbilitySystem/KestruneAbilitySet.h"
 #include "KestruneGame/AbilitySystem/KestruneGameplayAbility.h"
+#include "KestruneGame/Character/AbilitySystemComponentDataAsset.h"
+#include "KestruneGame/Character/CharacterPrimaryDataAsset.h"
+#include "KestruneGame/Character/GX_CharacterBase.h"
 #include "KestruneGame/GameplayTags/KestruneNativeGameplayTags.h"
 
 namespace
@@ -112,4 +117,64 @@ void UKestruneAbilitySystemComponent::ClearAbilityInput()
 	InputPressedSpecHandles.Reset();
 	InputReleasedSpecHandles.Reset();
 	InputHeldSpecHandles.Reset();
+}
+
+bool UKestruneAbilitySystemComponent::CacheAbilitySystemComponentDataAsset()
+{
+	if (AbilitySystemComponentDataAsset)
+	{
+		return true;
+	}
+	const AGX_CharacterBase* Character = Cast<AGX_CharacterBase>(GetOwner());
+	const UCharacterPrimaryDataAsset* CharacterData = IsValid(Character) && !Character->IsActorBeingDestroyed() ? Character->GetCharacterDataAsset() : nullptr;
+	if (!IsValid(CharacterData))
+	{
+		AbilitySystemComponentDataAsset = nullptr;
+		return false;
+	}
+	UCharacterComponentDataAsset* Found = CharacterData->GetDataAssetForComponent(UAbilitySystemComponentDataAsset::StaticClass());
+	AbilitySystemComponentDataAsset = Found && Found->GetClass() == UAbilitySystemComponentDataAsset::StaticClass()
+		? static_cast<UAbilitySystemComponentDataAsset*>(Found)
+		: nullptr;
+	return AbilitySystemComponentDataAsset != nullptr;
+}
+
+bool UKestruneAbilitySystemComponent::TryGrantDefaultAbilities()
+{
+	const AActor* Owner = GetOwner();
+	if (bHasGrantedDefaultAbilities || !Owner || !Owner->HasAuthority() || !CacheAbilitySystemComponentDataAsset())
+	{
+		return false;
+	}
+	for (const UKestruneAbilitySet* AbilitySet : AbilitySystemComponentDataAsset->AbilitySets)
+	{
+		if (!Owner->HasAuthority())
+		{
+			break;
+		}
+		if (IsValid(AbilitySet))
+		{
+			AbilitySet->GrantGameplayAbilities(this);
+		}
+	}
+	bHasGrantedDefaultAbilities = true;
+	return true;
+}
+
+void UKestruneAbilitySystemComponent::ReactivateOnSpawnAbilities()
+{
+	// Copy the handles: an activation may grant or remove abilities.
+	TArray<FGameplayAbilitySpecHandle> Handles;
+	for (const FGameplayAbilitySpec& Spec : ActivatableAbilities)
+	{
+		const UKestruneGameplayAbility* Ability = Cast<UKestruneGameplayAbility>(Spec.GetPrimaryInstance());
+		if (IsValid(Ability) && Ability->GetActivationPolicy() == EKestruneAbilityActivationPolicy::OnSpawn)
+		{
+			Handles.Add(Spec.Handle);
+		}
+	}
+	for (int32 Index = Handles.Num() - 1; Index >= 0; --Index)
+	{
+		TryActivateAbility(Handles[Index]);
+	}
 }

@@ -12,6 +12,8 @@
 #include "Core/Containers/Array.h"
 #include "GameplayAbilities/AbilitySystemComponent.h"
 
+class UAbilitySystemComponentDataAsset;
+
 class UKestruneAbilitySystemComponent : public UAbilitySystemComponent
 {
 	KCLASS(UKestruneAbilitySystemComponent, UAbilitySystemComponent)
@@ -31,7 +33,22 @@ public:
 	const TArray<FGameplayAbilitySpecHandle>& GetInputReleasedSpecHandles() const { return InputReleasedSpecHandles; }
 	const TArray<FGameplayAbilitySpecHandle>& GetInputHeldSpecHandles() const { return InputHeldSpecHandles; }
 
+	// Once and on the authority only: grants every ability set of the owner character's ability-system
+	// data asset. True only when it granted now (false when it had granted before, away from the
+	// authority, or without a data asset).
+	bool TryGrantDefaultAbilities();
+	// Tries to activate every granted ability whose activation policy is OnSpawn (last granted first).
+	void ReactivateOnSpawnAbilities();
+	bool HasGrantedDefaultAbilities() const { return bHasGrantedDefaultAbilities; }
+	UAbilitySystemComponentDataAsset* GetAbilitySystemComponentDataAsset() const { return AbilitySystemComponentDataAsset; }
+
 protected:
+	// Finds the owner character's UAbilitySystemComponentDataAsset once; whether it is known now.
+	bool CacheAbilitySystemComponentDataAsset();
+
+	UAbilitySystemComponentDataAsset* AbilitySystemComponentDataAsset = nullptr;
+	bool bHasGrantedDefaultAbilities = false;
+
 	TArray<FGameplayAbilitySpecHandle> InputPressedSpecHandles;
 	TArray<FGameplayAbilitySpecHandle> InputReleasedSpecHandles;
 	TArray<FGameplayAbilitySpecHandle> InputHeldSpecHandles;

@@ -1,6 +1,6 @@
-// UKestruneGameplayAbility: the game's ability base. Its activation policy says how player input
-// starts it: once per press, or for as long as the input is held (ended when the input is released,
-// started again while it stays held).
+// UKestruneGameplayAbility: the game's ability base. Its activation policy says how it starts: once per
+// press of its input, for as long as the input is held (ended when the input is released, started again
+// while it stays held), or by itself when its character spawns.
 // Game thread only.
 #pragma once
 
@@ -10,8 +10,10 @@ enum class EKestruneAbilityActivationPolicy : uint8
 {
 	OnInputTriggered,
 	WhileInputActive,
+	OnSpawn,
 };
-KENUM(EKestruneAbilityActivationPolicy, EKestruneAbilityActivationPolicy::OnInputTriggered, EKestruneAbilityActivationPolicy::WhileInputActive)
+KENUM(EKestruneAbilityActivationPolicy, EKestruneAbilityActivationPolicy::OnInputTriggered, EKestruneAbilityActivationPolicy::WhileInputActive,
+	EKestruneAbilityActivationPolicy::OnSpawn)
 
 class UKestruneGameplayAbility : public UGameplayAbility
 {

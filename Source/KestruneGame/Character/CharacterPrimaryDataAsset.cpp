@@ -1,6 +1,14 @@
 #include "KestruneGame/Character/CharacterPrimaryDataAsset.h"
 
+#include "Core/String/Text.h"
+#include "Engine/GameFramework/Character.h"
 #include "KestruneGame/Character/CharacterComponentDataAsset.h"
+#include "KestruneGame/Data/Loot/GX_LootTablePrimaryDataAsset.h"
+#include "KestruneGame/Inventory/GX_InventoryComponent.h"
+#include "Object/UObject/DataValidation.h"
+
+KCLASS_DEFINE(UCharacterPrimaryDataAsset, KPROPERTY(Character, CPF_Edit | CPF_BlueprintVisible),
+	KPROPERTY(CharacterTag, CPF_Edit | CPF_BlueprintVisible), KPROPERTY(StartEquipment, CPF_Edit))
 
 UCharacterPrimaryDataAsset::UCharacterPrimaryDataAsset()
 {
@@ -24,4 +32,43 @@ UCharacterComponentDataAsset* UCharacterPrimaryDataAsset::GetDataAssetForCompone
 		}
 	}
 	return nullptr;
+}
+
+void UCharacterPrimaryDataAsset::GiveStartEquipmentToInventories(const TArray<UGX_InventoryComponent*>& Inventories) const
+{
+	if (IsValid(StartEquipment))
+	{
+		StartEquipment->GiveTableToInventories(Inventories);
+	}
+}
+
+EDataValidationResult UCharacterPrimaryDataAsset::IsDataValid(FDataValidationContext& Context) const
+{
+	const FString Name = GetName();
+	TArray<UCharacterComponentDataAsset*> ComponentDataAssets;
+	GetComponentDataAssets(ComponentDataAssets);
+	for (const UCharacterComponentDataAsset* DataAsset : ComponentDataAssets)
+	{
+		if (!IsValid(DataAsset))
+		{
+			Context.AddError(FText::FromString(TEXT("There are invalid Component Data Assets in ") + Name));
+			return EDataValidationResult::Invalid;
+		}
+	}
+	if (GetTagIndents() != 2)
+	{
+		Context.AddWarning(FText::FromString(TEXT("TagIndents are not 2, which should be the criteria for characters! ") + Name));
+	}
+	EDataValidationResult Result = EDataValidationResult::Valid;
+	if (Character.IsNull())
+	{
+		Context.AddError(FText::FromString(TEXT("Character blueprint is nullptr, that's illegal! ") + Name));
+		Result = EDataValidationResult::Invalid;
+	}
+	if (!CharacterTag.IsValid())
+	{
+		Context.AddError(FText::FromString(TEXT("CharacterTag is not set, that's illegal! ") + Name));
+		Result = EDataValidationResult::Invalid;
+	}
+	return Result == EDataValidationResult::Invalid ? Result : Super::IsDataValid(Context);
 }

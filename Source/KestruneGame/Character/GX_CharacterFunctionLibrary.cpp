@@ -2,29 +2,48 @@
 
 #include "Engine/Collision/ShapeComponent.h"
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/Character.h"
 #include "Engine/GameFramework/Pawn.h"
+#include "Engine/GameFramework/PlayerController.h"
 #include "KestruneGame/Character/CharacterComponentDataAsset.h"
 #include "KestruneGame/Character/CharacterPrimaryDataAsset.h"
 #include "KestruneGame/Character/GX_CharacterBase.h"
 
-FTransform UGX_CharacterFunctionLibrary::GetFeetTransform(const AActor* Actor)
+FTransform UGX_CharacterFunctionLibrary::GetFeetTransform(const AActor* InActor)
 {
-	if (!IsValid(Actor))
+	const ACharacter* Character = Cast<ACharacter>(InActor);
+	if (!IsValid(Character) || Character->IsActorBeingDestroyed())
 	{
 		return FTransform::Identity;
 	}
-	FTransform Feet = Actor->GetActorTransform();
-	if (const UCapsuleComponent* Capsule = Actor->FindComponentByClass<UCapsuleComponent>(); IsValid(Capsule))
+	const USceneComponent* Root = Character->GetRootComponent();
+	FTransform Feet = Root ? Root->GetComponentTransform() : FTransform::Identity;
+	if (const UCapsuleComponent* Capsule = Character->GetCapsuleComponent(); IsValid(Capsule))
 	{
-		Feet.SetTranslation(Capsule->GetComponentLocation() - FVector(0.0, 0.0, Capsule->GetScaledCapsuleHalfHeight()));
+		Feet.SetTranslation(Feet.GetTranslation() - FVector(0.0, 0.0, double(Capsule->GetUnscaledCapsuleHalfHeight())));
 	}
 	return Feet;
 }
 
-bool UGX_CharacterFunctionLibrary::IsLocallyControlled(const AActor* Actor)
+bool UGX_CharacterFunctionLibrary::IsDead(const AActor* InActor)
 {
-	const APawn* Pawn = Cast<APawn>(Actor);
-	return IsValid(Pawn) && Pawn->IsLocallyControlled();
+	const AGX_CharacterBase* Character = Cast<AGX_CharacterBase>(InActor);
+	return IsValid(Character) && Character->GetIsDead();
+}
+
+bool UGX_CharacterFunctionLibrary::IsLocallyControlled(const AActor* InActor)
+{
+	const APawn* Pawn = Cast<APawn>(InActor);
+	if (!IsValid(Pawn) || Pawn->IsActorBeingDestroyed())
+	{
+		return false;
+	}
+	if (!Pawn->HasAuthority())
+	{
+		return Pawn->IsLocallyControlled();
+	}
+	const APlayerController* Controller = Cast<APlayerController>(Pawn->GetController());
+	return IsValid(Controller) && Controller->GetLocalPlayer() != nullptr;
 }
 
 UCharacterPrimaryDataAsset* UGX_CharacterFunctionLibrary::GetCharacterDataAsset(const AActor* InActor)

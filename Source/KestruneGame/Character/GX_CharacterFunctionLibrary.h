@@ -1,4 +1,4 @@
-// UGX_CharacterFunctionLibrary: character helpers that other systems call: feet transform, local
+// UGX_CharacterFunctionLibrary: character helpers that other systems call: feet transform, dead, local
 // control, and the character base's data asset, tag and component data assets. Every function answers
 // the neutral value (identity, false, null, the empty tag) for a null or invalid actor and for an actor
 // that is not of the class it needs.
@@ -18,11 +18,16 @@ class UGX_CharacterFunctionLibrary : public UBlueprintFunctionLibrary
 	KCLASS(UGX_CharacterFunctionLibrary, UBlueprintFunctionLibrary)
 
 public:
-	// The actor's transform moved down to the bottom of its capsule (unchanged without a capsule); the
-	// identity transform for a null or invalid actor.
-	static FTransform GetFeetTransform(const AActor* Actor);
-	// True when the actor is a valid pawn that is controlled locally; false for null.
-	static bool IsLocallyControlled(const AActor* Actor);
+	// Will cast to a character and return the capsules bottom transform: the root's world transform with
+	// its location lowered by the capsule's unscaled half height (rotation and scale kept); the identity
+	// transform for anything but a valid character.
+	static FTransform GetFeetTransform(const AActor* InActor);
+	// Will Cast to a character and return GetIsDead(): false for anything but a character base.
+	static bool IsDead(const AActor* InActor);
+	// Will cast to a pawn and check if its locally controlled. With authority: true when the pawn's
+	// controller is a player controller of a local player (any of them; AI controllers and the remote
+	// players of a server are not). Without authority: the pawn's own test.
+	static bool IsLocallyControlled(const AActor* InActor);
 	// The data asset of a valid character base; null for anything else or an asset being destroyed.
 	static UCharacterPrimaryDataAsset* GetCharacterDataAsset(const AActor* InActor);
 	// The character tag of a character base's valid data asset; the empty tag otherwise (nothing logged).
