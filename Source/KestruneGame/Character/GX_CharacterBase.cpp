@@ -15,12 +15,14 @@
 #include "KestruneGame/Character/GX_CharacterSubsystem.h"
 #include "KestruneGame/Components/KestruneSignificanceComponent.h"
 #include "KestruneGame/Core/GX_ActorComponent.h"
+#include "KestruneGame/Development/KestruneTags.h"
 #include "KestruneGame/Inventory/GX_InventoryComponent.h"
 #include "KestruneGame/System/KestruneLogChannels.h"
 #include "Net/RemoteCall.h"
 #include "Net/UnrealNetwork.h"
 #include "Object/UObject/DataValidation.h"
 #include "Voxel/World/VoxelCollisionInvokerComponent.h"
+#include "ZIDereVidad/GX_GridInstanceComponent.h"
 
 KCLASS_DEFINE(AGX_CharacterBase,
 	KCLASS_CONFIG(Game),
@@ -28,6 +30,7 @@ KCLASS_DEFINE(AGX_CharacterBase,
 	KPROPERTY(CollisionListener, CPF_BlueprintVisible | CPF_BlueprintReadOnly),
 	KPROPERTY(VoxelLandscapeCollisionInvoker, CPF_BlueprintVisible | CPF_BlueprintReadOnly),
 	KPROPERTY(AbilitySystemComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly),
+	KPROPERTY(GridInstanceComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly),
 	KPROPERTY(CharacterDataAsset, CPF_Edit | CPF_DisableEditOnInstance),
 	KPROPERTY(CharacterHeadOffset, CPF_Edit | CPF_DisableEditOnInstance | CPF_BlueprintVisible),
 	KPROPERTY(Mass, CPF_Edit | CPF_DisableEditOnInstance | CPF_BlueprintVisible),
@@ -49,6 +52,11 @@ AGX_CharacterBase::AGX_CharacterBase()
 
 	CollisionListener = CreateDefaultSubobject<UGX_VoxelCollisionListener>(FName(TEXT("VoxelCollisionListener")));
 	SignificanceComponent = CreateDefaultSubobject<UKestruneSignificanceComponent>(FName(TEXT("SignificanceComponent")));
+
+	GridInstanceComponent = CreateDefaultSubobject<UGX_GridInstanceComponent>(FName(TEXT("GridQueryManager")));
+	GridInstanceComponent->GridTag = UKestruneTags::GetRef().TagGridQuery.GridQuery_Pawn;
+	GridInstanceComponent->bRegisterOwnerAtBeginPlay = true;
+	GridInstanceComponent->bFollowOwnerMovement = true;
 }
 
 FGameplayTag AGX_CharacterBase::GetCharacterTag() const

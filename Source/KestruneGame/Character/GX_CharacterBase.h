@@ -5,7 +5,8 @@
 // dialogue hooks.
 //
 // Default subobjects, in order: "AbilitySystemComponent" (replicated), "VoxelInvokerComponent" (attached
-// to the root), "VoxelCollisionListener", "SignificanceComponent".
+// to the root), "VoxelCollisionListener", "SignificanceComponent", "GridQueryManager" (files the
+// character in the grid query under GridQuery_Pawn and follows it as it moves).
 //
 // Hook order, for each component in the character's component order:
 //   PreInitializeComponents:  CacheReferences, PreInitialize; then the engine's pre-initialisation.
@@ -38,6 +39,7 @@ class APawn;
 class APlayerState;
 class UCharacterPrimaryDataAsset;
 class UGX_InventoryComponent;
+class UGX_GridInstanceComponent;
 class UGX_VoxelCollisionListener;
 class UInputComponent;
 class UKestruneAbilitySystemComponent;
@@ -77,6 +79,7 @@ public:
 	UGX_VoxelCollisionListener* CollisionListener = nullptr;
 	UVoxelCollisionInvokerComponent* VoxelLandscapeCollisionInvoker = nullptr;
 	UKestruneAbilitySystemComponent* AbilitySystemComponent = nullptr;
+	UGX_GridInstanceComponent* GridInstanceComponent = nullptr;
 
 	// The kind's settings; set on the class defaults. Required (see IsDataValid).
 	UCharacterPrimaryDataAsset* CharacterDataAsset = nullptr;

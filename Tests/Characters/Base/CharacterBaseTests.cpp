@@ -71,7 +71,7 @@ TEST(GX_CharacterBase, HasItsDefaultSubobjectsInOrderUnderTheirNames)
 	}
 	// After the engine character's capsule and movement, in the base's order.
 	const std::vector<std::string> Expected = {"CollisionCylinder", "CharMoveComp", "AbilitySystemComponent", "VoxelInvokerComponent",
-		"VoxelCollisionListener", "SignificanceComponent"};
+		"VoxelCollisionListener", "SignificanceComponent", "GridQueryManager"};
 	ASSERT_GE(Names.size(), Expected.size());
 	EXPECT_EQ(std::vector<std::string>(Names.begin(), Names.begin() + Expected.size()), Expected);
 

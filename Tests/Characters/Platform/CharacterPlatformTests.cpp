@@ -19,6 +19,7 @@
 #include "TestSupport/TestWorld.h"
 #include "Voxel/World/VoxelCollisionInvokerComponent.h"
 #include "Voxel/World/VoxelWorld.h"
+#include "ZAVorovazov/GX_LocationGenSource.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,11 @@ TEST(AKestruneSpectatorPawn, IsASpectatorThatOwnsItsClassTags)
 	AKestruneSpectatorPawn* Spectator = World->SpawnActor<AKestruneSpectatorPawn>();
 	ASSERT_NE(Spectator, nullptr);
 	EXPECT_NE(Cast<UFloatingPawnMovement>(Spectator->GetMovementComponent()), nullptr);
+	ASSERT_NE(Spectator->LocationGenSource, nullptr);
+	EXPECT_EQ(Spectator->LocationGenSource->GetFName(), FName(TEXT("LocationGenSource")));
+	FVector Source;
+	ASSERT_TRUE(Spectator->LocationGenSource->GetSourceLocation(Source));
+	EXPECT_TRUE(Source.Equals(Spectator->GetActorLocation()));
 	ASpectatorPawn* Plain = World->SpawnActor<ASpectatorPawn>();
 	ASSERT_NE(Plain, nullptr);
 	EXPECT_EQ(Plain->GetCollisionComponent()->GetCollisionProfileName(), FName(TEXT("Spectator")));

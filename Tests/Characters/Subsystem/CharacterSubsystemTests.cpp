@@ -9,11 +9,16 @@
 #include "Engine/GameFramework/AIController.h"
 #include "Engine/GameFramework/LocalPlayer.h"
 #include "Engine/GameFramework/PlayerController.h"
+#include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/KestruneNavigationDeveloperSettings.h"
 #include "KestruneGame/Character/GX_CharacterFunctionLibrary.h"
 #include "KestruneGame/Character/GX_CharacterSubsystem.h"
+#include "KestruneGame/Development/KestruneTags.h"
 #include "TestSupport/TestWorld.h"
 #include "Voxel/World/VoxelCollisionInvokerComponent.h"
+#include "ZIDereVidad/GX_GridInstanceComponent.h"
+#include "ZIDereVidad/GX_GridQueryFunctionLibrary.h"
+#include "ZIDereVidad/GX_GridQuerySubsystem.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +188,39 @@ TEST(GX_CharacterFunctionLibrary, EveryLocalPlayersPawnIsLocallyControlledOnALis
 
 	FirstPlayer->MarkAsGarbage();
 	SecondPlayer->MarkAsGarbage();
+}
+
+TEST(GX_CharacterBase, IsFiledInTheGridQueryAsAPawnAndFollowedThere)
+{
+	const FGameplayTag PawnTag = UGameplayTagsManager::Get().AddNativeGameplayTag(FName(TEXT("GridQuery.Pawn")));
+	UKestruneTags* Tags = GetMutableDefault<UKestruneTags>();
+	const FGameplayTag Previous = Tags->TagGridQuery.GridQuery_Pawn;
+	Tags->TagGridQuery.GridQuery_Pawn = PawnTag;
+	{
+		FTestWorld World;
+		AGX_CharacterBase* Character = World->SpawnActor<AGX_CharacterBase>(nullptr, FVector(1000.0, 0.0, 0.0), FRotator(0.0, 0.0, 0.0));
+		ASSERT_NE(Character, nullptr);
+		ASSERT_NE(Character->GridInstanceComponent, nullptr);
+		EXPECT_EQ(Character->GridInstanceComponent->GetFName(), FName(TEXT("GridQueryManager")));
+		EXPECT_EQ(Character->GridInstanceComponent->GridTag, PawnTag);
+		EXPECT_TRUE(Character->GridInstanceComponent->bRegisterOwnerAtBeginPlay);
+		EXPECT_TRUE(Character->GridInstanceComponent->bFollowOwnerMovement);
+
+		UGX_GridQuerySubsystem* Grid = UGX_GridQuerySubsystem::Get(World.Get());
+		ASSERT_NE(Grid, nullptr);
+		FGameplayTagContainer Pawns;
+		Pawns.AddTag(PawnTag);
+		const TArray<FGX_GridQueryItem> Near = Grid->QuerySphere(FVector(1000.0, 0.0, 0.0), 200.0, Pawns);
+		EXPECT_EQ(UGX_GridQueryFunctionLibrary::ConvertToActorArray(World.Get(), Near), (TArray<AActor*>{Character}));
+
+		// It moves: the grid follows.
+		Character->SetActorLocation(FVector(-3000.0, 0.0, 0.0));
+		World.Tick();
+		EXPECT_TRUE(Grid->QuerySphere(FVector(1000.0, 0.0, 0.0), 200.0, Pawns).IsEmpty());
+		EXPECT_EQ(UGX_GridQueryFunctionLibrary::ConvertToActorArray(World.Get(), Grid->QuerySphere(FVector(-3000.0, 0.0, 0.0), 200.0, Pawns)),
+			(TArray<AActor*>{Character}));
+		Character->Destroy();
+		EXPECT_TRUE(Grid->QuerySphere(FVector(-3000.0, 0.0, 0.0), 200.0, Pawns).IsEmpty());
+	}
+	Tags->TagGridQuery.GridQuery_Pawn = Previous;
 }
