@@ -3,4 +3,6 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugAirViewsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugOctreeViewsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugConnectionViewsTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugViewsSceneTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugViewsSceneTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecordedViewsTestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugPassViewsTest.cpp)

@@ -1,0 +1,79 @@
+#include "Navigation/Debug/RecordedViewsTestSupport.h"
+
+#include "Engine/World/World.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneNavigationDataTypes.h"
+
+#include <nlohmann/json.hpp>
+
+FKestruneTileData MakeRecord(std::initializer_list<FRecordedPoint> Points)
+{
+	FKestruneTileData Record;
+	for (const FRecordedPoint& Point : Points)
+	{
+		Record.AddTraceResult(Point.From, Point.From, Point.From, Point.Impact, Point.Normal, Point.Type, Point.Surface, Point.TracedFrom,
+			Point.Complexity);
+	}
+	return Record;
+}
+
+void FRecordedViewsTest::SetUp()
+{
+	KestruneNavigationDataTypes::RegisterTypes();
+	World = std::make_unique<FTestWorld>();
+	NavGridDebug::DebugWorld = World->Get();
+	NavGridDebug::DrawDuration = 0.5f;
+	Recorder().Clear();
+}
+
+void FRecordedViewsTest::TearDown()
+{
+	NavGridDebug::DebugWorld.Reset();
+	NavGridDebug::DrawDuration = 0.f;
+	World.reset();
+}
+
+FDebugDrawRecorder& FRecordedViewsTest::Recorder() const
+{
+	return (*World)->GetDebugDrawRecorder();
+}
+
+TArray<FDebugDrawEntry> FRecordedViewsTest::Record(const std::function<void()>& Draw) const
+{
+	Recorder().Clear();
+	Draw();
+	return Recorder().GetEntries();
+}
+
+TArray<FDebugDrawEntry> FRecordedViewsTest::OfShape(const TArray<FDebugDrawEntry>& Entries, EDebugDrawShape Shape)
+{
+	TArray<FDebugDrawEntry> Result;
+	for (const FDebugDrawEntry& Entry : Entries)
+	{
+		if (Entry.Shape == Shape)
+		{
+			Result.Add(Entry);
+		}
+	}
+	return Result;
+}
+
+FExportCounts ExportCounts(const FDebugDrawRecorder& Recorder)
+{
+	const FString Text = Recorder.ExportJson();
+	const nlohmann::json Export = nlohmann::json::parse(std::string(*Text));
+	// The import checks the columns; a broken export fails here rather than in the browser view.
+	TArray<FDebugDrawEntry> Imported;
+	FString Error;
+	EXPECT_TRUE(FDebugDrawRecorder::ImportFrom(Export, Imported, &Error)) << *Error;
+	EXPECT_EQ(Imported.Num(), Recorder.Num());
+	FExportCounts Counts;
+	for (auto It = Export.begin(); It != Export.end(); ++It)
+	{
+		// One thickness per entry.
+		if (It.value().is_object() && It.value().contains("thickness") && !It.value()["thickness"].empty())
+		{
+			Counts[It.key()] = int(It.value()["thickness"].size());
+		}
+	}
+	return Counts;
+}
