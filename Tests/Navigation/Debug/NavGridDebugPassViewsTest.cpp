@@ -3,9 +3,15 @@
 // the export shows them.
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugPassViews.h"
 
+#include "Engine/Components/SceneComponent.h"
+#include "Engine/GameFramework/Actor.h"
+#include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugClimbWalkViews.h"
+#include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugStandingViews.h"
+
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationDataTraceProfiles.h"
 #include "Navigation/Debug/RecordedViewsTestSupport.h"
+#include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnNavGridWalkability.h"
 #include "Navigation/SurfaceAnalysis/SurfaceAnalysisTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -425,5 +431,70 @@ namespace
 				EXPECT_NEAR(Entry.Start.Z, FloorZ + 30.0, 1.0) << "the point lies on the step's top";
 			}
 		}
+	}
+
+	TEST_F(NavGridPassViewsSceneTest, TheStepSceneExportsWhatTheReplayViewsDrew)
+	{
+		const FSurfaceAnalysisPassData& Pass = Worker->GetPassData();
+		const FNavGenerationData& Data = Scene->Data();
+		FDebugDrawRecorder& Recorder = Scene->World()->GetDebugDrawRecorder();
+		UNavDebugData* Asset = NewObject<UNavDebugData>();
+		const FKestruneTile Below(7, 7, 0);
+		const FKestruneTile Top(8, 7, 0);
+
+		// Tile complexity: one box per record whose points were settled.
+		int32 Settled = 0;
+		for (const auto& Pair : Pass.StandingSurfaces)
+		{
+			Settled += Pair.Value.ImpactPointComplexityType.ContainsByPredicate(
+						   [](EImpactPointComplexityType C) { return C != EImpactPointComplexityType::NoData; })
+				? 1
+				: 0;
+		}
+		ASSERT_GT(Settled, 0);
+		FNavDebugData_TileData Complexity = TilesOnly(FColor::Yellow);
+		NavGridDebug::ShowTileComplexity(Pass.StandingSurfaces, Complexity, Data, TOptional<FKestruneTile>());
+		EXPECT_EQ(Export(), (FExportCounts{{"boxes", Settled}}));
+
+		// The standing replay on the step's top: the standing point and the result's sweep.
+		Recorder.Clear();
+		Asset->ShowOnlySpecificTile = true;
+		Asset->FocusTile = Top;
+		Asset->SeventhPass_ShowResult.ShowImpactPoints = true;
+		Asset->SeventhPass_ShowResult.ShowTraces = true;
+		NavGridDebug::ShowImpactPointTraceTest(Pass.StandingByOverlap, *Asset, Data);
+		// A swept capsule is drawn as its two end capsules joined by two lines.
+		EXPECT_EQ(Export(), (FExportCounts{{"points", 1}, {"capsules", 2}, {"lines", 2}}));
+
+		// The walk replay from the floor up onto the step: the selected tiles, the arrival sphere and the
+		// sweep of step 0.
+		Recorder.Clear();
+		const auto Marker = [&](const FVector& Location) { return SpawnMarker(Scene->World(), Location); };
+		const FKestrunePathTileData* BelowTile = Worker->GetPathTiles().Find(Below);
+		const FKestrunePathTileData* TopTile = Worker->GetPathTiles().Find(Top);
+		ASSERT_TRUE(BelowTile != nullptr && TopTile != nullptr);
+		Asset->StartTile = Marker(BelowTile->GetImpactPointLocations()[0]);
+		Asset->EndTile = Marker(TopTile->GetImpactPointLocations()[0]);
+		Asset->UseImpactPointIndexEndTile = 0;
+		Asset->ShowSelectedTiles.ShowTiles = true;
+		Asset->ShowWalkToAlgorithm.ShowTiles = true;
+		Asset->ShowWalkToAlgorithm.ShowTraces = true;
+		SkarnNavGrid::bOnlyUseDetailedCanWalkTo = true;
+		NavGridDebug::ShowWalkToAlgorithm(Worker->GetPathTiles(), *Asset, Data);
+		SkarnNavGrid::bOnlyUseDetailedCanWalkTo = false;
+		FExportCounts Walk = Export();
+		EXPECT_EQ(Walk["boxes"], 2);
+		EXPECT_EQ(Walk["spheres"], 1);
+		EXPECT_GT(Walk["capsules"], 0);
+
+		// No climbable surface in the scene: the climbing views draw nothing.
+		Recorder.Clear();
+		FNavDebugDataSimple_Values Climb;
+		Climb.Show = true;
+		Asset->StartLocation = BelowTile->GetImpactPointLocations()[0];
+		Asset->EndLocation = TopTile->GetImpactPointLocations()[0];
+		NavGridDebug::ShowCapsuleTraces(Pass.StandingByOverlap, *Asset, Data, Climb);
+		NavGridDebug::ShowClimbToAlgorithm(Pass.StandingByOverlap, *Asset, Climb, Data);
+		EXPECT_TRUE(Export().empty());
 	}
 }

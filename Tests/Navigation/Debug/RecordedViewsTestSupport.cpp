@@ -1,5 +1,7 @@
 #include "Navigation/Debug/RecordedViewsTestSupport.h"
 
+#include "Engine/Components/SceneComponent.h"
+#include "Engine/GameFramework/Actor.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneNavigationDataTypes.h"
 
@@ -44,7 +46,7 @@ TArray<FDebugDrawEntry> FRecordedViewsTest::Record(const std::function<void()>& 
 	return Recorder().GetEntries();
 }
 
-TArray<FDebugDrawEntry> FRecordedViewsTest::OfShape(const TArray<FDebugDrawEntry>& Entries, EDebugDrawShape Shape)
+TArray<FDebugDrawEntry> OfShape(const TArray<FDebugDrawEntry>& Entries, EDebugDrawShape Shape)
 {
 	TArray<FDebugDrawEntry> Result;
 	for (const FDebugDrawEntry& Entry : Entries)
@@ -76,4 +78,14 @@ FExportCounts ExportCounts(const FDebugDrawRecorder& Recorder)
 		}
 	}
 	return Counts;
+}
+
+AActor* SpawnMarker(UWorld* World, const FVector& Location)
+{
+	AActor* Actor = World->SpawnActor<AActor>();
+	USceneComponent* Root = NewObject<USceneComponent>(Actor);
+	Actor->SetRootComponent(Root);
+	Root->RegisterComponent();
+	Actor->SetActorLocation(Location);
+	return Actor;
 }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+class AActor;
+class UWorld;
+
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -33,6 +36,12 @@ struct FRecordedPoint
 
 FKestruneTileData MakeRecord(std::initializer_list<FRecordedPoint> Points);
 
+// The entries of one shape, in order.
+TArray<FDebugDrawEntry> OfShape(const TArray<FDebugDrawEntry>& Entries, EDebugDrawShape Shape);
+
+// An actor with a registered scene root at Location (what the editor's start and end markers are).
+AActor* SpawnMarker(UWorld* World, const FVector& Location);
+
 // Kind name of the export ("lines", "boxes", ...) to the number of its entries.
 using FExportCounts = std::map<std::string, int>;
 
@@ -50,7 +59,6 @@ protected:
 	TArray<FDebugDrawEntry> Entries() const { return Recorder().GetEntries(); }
 	// What one drawing call adds, the recorder emptied before.
 	TArray<FDebugDrawEntry> Record(const std::function<void()>& Draw) const;
-	static TArray<FDebugDrawEntry> OfShape(const TArray<FDebugDrawEntry>& Entries, EDebugDrawShape Shape);
 
 	std::unique_ptr<FTestWorld> World;
 };

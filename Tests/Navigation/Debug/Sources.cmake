@@ -5,4 +5,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugConnectionViewsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugViewsSceneTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordedViewsTestSupport.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugPassViewsTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugPassViewsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugReplayViewsTest.cpp)

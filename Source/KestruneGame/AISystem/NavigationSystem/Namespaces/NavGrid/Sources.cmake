@@ -7,5 +7,7 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugOctreeViews.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugConnectionViews.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugPassViews.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugStandingViews.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugClimbWalkViews.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SkarnTrace.cpp)
 list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SkarnNavGridWalkability.cpp)
