@@ -3,7 +3,6 @@
 #include "Engine/Components/SceneComponent.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/World/World.h"
-#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneNavigationDataTypes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,47 +15,6 @@ FKestruneTileData MakeRecord(std::initializer_list<FRecordedPoint> Points)
 			Point.Complexity);
 	}
 	return Record;
-}
-
-void FRecordedViewsTest::SetUp()
-{
-	KestruneNavigationDataTypes::RegisterTypes();
-	World = std::make_unique<FTestWorld>();
-	NavGridDebug::DebugWorld = World->Get();
-	NavGridDebug::DrawDuration = 0.5f;
-	Recorder().Clear();
-}
-
-void FRecordedViewsTest::TearDown()
-{
-	NavGridDebug::DebugWorld.Reset();
-	NavGridDebug::DrawDuration = 0.f;
-	World.reset();
-}
-
-FDebugDrawRecorder& FRecordedViewsTest::Recorder() const
-{
-	return (*World)->GetDebugDrawRecorder();
-}
-
-TArray<FDebugDrawEntry> FRecordedViewsTest::Record(const std::function<void()>& Draw) const
-{
-	Recorder().Clear();
-	Draw();
-	return Recorder().GetEntries();
-}
-
-TArray<FDebugDrawEntry> OfShape(const TArray<FDebugDrawEntry>& Entries, EDebugDrawShape Shape)
-{
-	TArray<FDebugDrawEntry> Result;
-	for (const FDebugDrawEntry& Entry : Entries)
-	{
-		if (Entry.Shape == Shape)
-		{
-			Result.Add(Entry);
-		}
-	}
-	return Result;
 }
 
 FExportCounts ExportCounts(const FDebugDrawRecorder& Recorder)

@@ -1,5 +1,5 @@
-// Helpers of the tests of the recorded-analysis debug views: a world that the navigation debug primitives
-// draw into, hand-built tile records, and counts of what the recorder and its export hold.
+// Helpers of the tests of the recorded-analysis debug views, beside the shared view-test support: hand-built
+// tile records, start and end markers, and counts of what the recorder's export holds.
 #pragma once
 
 #include "Core/Containers/Array.h"
@@ -8,19 +8,17 @@
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugDraw.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneTile.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneTileData.h"
+#include "Navigation/Debug/NavDebugViewTestSupport.h"
 #include "Physics/Debug/DebugDrawRecorder.h"
-#include "TestSupport/TestWorld.h"
 
 #include <gtest/gtest.h>
 
-class AActor;
-class UWorld;
-
-#include <functional>
 #include <initializer_list>
 #include <map>
-#include <memory>
 #include <string>
+
+class AActor;
+class UWorld;
 
 // One impact point of a hand-built record.
 struct FRecordedPoint
@@ -36,9 +34,6 @@ struct FRecordedPoint
 
 FKestruneTileData MakeRecord(std::initializer_list<FRecordedPoint> Points);
 
-// The entries of one shape, in order.
-TArray<FDebugDrawEntry> OfShape(const TArray<FDebugDrawEntry>& Entries, EDebugDrawShape Shape);
-
 // An actor with a registered scene root at Location (what the editor's start and end markers are).
 AActor* SpawnMarker(UWorld* World, const FVector& Location);
 
@@ -49,16 +44,6 @@ using FExportCounts = std::map<std::string, int>;
 // that has any.
 FExportCounts ExportCounts(const FDebugDrawRecorder& Recorder);
 
-class FRecordedViewsTest : public ::testing::Test
-{
-protected:
-	void SetUp() override;
-	void TearDown() override;
-
-	FDebugDrawRecorder& Recorder() const;
-	TArray<FDebugDrawEntry> Entries() const { return Recorder().GetEntries(); }
-	// What one drawing call adds, the recorder emptied before.
-	TArray<FDebugDrawEntry> Record(const std::function<void()>& Draw) const;
-
-	std::unique_ptr<FTestWorld> World;
-};
+// A world the primitives draw into, with Record returning what one drawing added.
+using FRecordedViewsTest = NavDebugViewTest::FViewTest;
+using NavDebugViewTest::OfShape;

@@ -2,6 +2,7 @@
 
 #include "Core/Containers/Set.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationDataTraceProfiles.h"
+#include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugConnectionViews.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugDraw.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnNavGridTiles.h"
 
@@ -54,7 +55,7 @@ namespace NavGridDebug
 
 	void DrawTileBox(const FKestruneTile& Tile, int32 TileSize, const FNavDebugData_Values& Style)
 	{
-		DrawBox(GetDebugTileCenter(Tile, TileSize), Style.Color, float(TileSize) / 2.f * Style.SizeMultiplier, Style.Thickness);
+		DrawTileBox(Tile, TileSize, Style.Color, Style.Thickness, Style.SizeMultiplier);
 	}
 
 	FColor ToTraceColor(const FLinearColor& Color)
