@@ -11,8 +11,11 @@
 // The property must be described in the class's KCLASS descriptor (KPROPERTY / KPROPERTY_REPNOTIFY); a
 // property flagged CPF_Net there replicates even when not listed, with the condition its descriptor
 // carries. A listed condition wins over the descriptor's.
+// A property declared with COND_Dynamic takes, per object, the condition last given to
+// Kestrune::Net::SetDynamicCondition (COND_None until then), so an object can change at run time who
+// receives it.
 // Leaves out: push-model dirtiness (every replicated property is compared each update), custom
-// per-connection conditions (COND_Custom and COND_Dynamic behave as COND_None) and replays.
+// per-connection conditions (COND_Custom behaves as COND_None) and replays.
 #pragma once
 
 #include "Core/Containers/Array.h"
@@ -38,8 +41,17 @@ struct FDoRepLifetimeParams
 	bool bIsPushBased = false;
 };
 
+class UObject;
+
 namespace Kestrune::Net
 {
+	// The condition a COND_Dynamic property of Object replicates with from now on. Game thread only.
+	void SetDynamicCondition(const UObject* Object, FName PropertyName, ELifetimeCondition Condition);
+	// COND_None when none was set.
+	[[nodiscard]] ELifetimeCondition GetDynamicCondition(const UObject* Object, FName PropertyName);
+	// Forgets Object's conditions (when it is destroyed).
+	void ClearDynamicConditions(const UObject* Object);
+
 	// Adds (or replaces) the entry of Class's property PropertyName; the property must be described.
 	void AddLifetimeProperty(const UClass* Class, FName PropertyName, TArray<FLifetimeProperty>& OutLifetimeProps,
 		ELifetimeCondition Condition, ELifetimeRepNotifyCondition RepNotifyCondition, bool bRepNotifyConditionSet);

@@ -1,5 +1,7 @@
 #include "Net/Driver/NetDriver.h"
 
+#include "Net/UnrealNetwork.h"
+
 #include "Engine/Components/ActorComponent.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/World/World.h"
@@ -635,7 +637,9 @@ void UNetDriver::ReplicateObjectProperties(UObject* Object, uint32 NetId, FObjec
 	for (int32 Index = 0; Index < Properties.Num(); ++Index)
 	{
 		const FRepLayoutProperty& Rep = Properties[Index];
-		if (!Kestrune::Net::IsConditionMet(Rep.Condition, bInitial, bIsOwner, bIsAutonomous))
+		const ELifetimeCondition Condition =
+			Rep.Condition == COND_Dynamic ? Kestrune::Net::GetDynamicCondition(Object, Rep.Property->GetFName()) : Rep.Condition;
+		if (!Kestrune::Net::IsConditionMet(Condition, bInitial, bIsOwner, bIsAutonomous))
 		{
 			continue;
 		}
