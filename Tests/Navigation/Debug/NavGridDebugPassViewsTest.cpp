@@ -497,4 +497,62 @@ namespace
 		NavGridDebug::ShowClimbToAlgorithm(Pass.StandingByOverlap, *Asset, Climb, Data);
 		EXPECT_TRUE(Export().empty());
 	}
+
+	// The climbing views over the records of a real analysis: a floor with a climbable wall along X at Y 800
+	// to 820, 400 high.
+	TEST(NavGridClimbViewsSceneTest, TheClimbableWallSceneExportsTheClimbingSweepAndStep)
+	{
+		FSurfaceAnalysisScene Scene;
+		Scene.Scene().Floor(FVector(800.0, 800.0, 10.0), FVector2D(1390.0, 1410.0));
+		Scene.Scene().ClimbableWall(FVector(800.0, 810.0, 10.0), 600.0, 400.0, 20.0);
+		const TSharedPtr<FInspectableAnalyzerWorker> Worker = Scene.Analyze(FVector(800.0, 800.0, 800.0));
+		const NavGridDebug::FTileRecordMap& Records = Worker->GetPassData().StandingByOverlap;
+		const FNavGenerationData& Data = Scene.Data();
+
+		// Two climbable points on the wall's face, one tile above the other.
+		TOptional<FVector> Low;
+		TOptional<FVector> High;
+		for (const auto& Pair : Records)
+		{
+			const FKestruneTileData& Record = Pair.Value;
+			for (int32 Index = 0; Index < Record.SurfaceTypes.Num(); ++Index)
+			{
+				if (Record.SurfaceTypes[Index] == ETileSurfaceType::Climbable && Pair.Key.X == 8 && Record.ImpactNormals[Index].Y < -0.9)
+				{
+					if (Pair.Key.Z == 1 && !Low.IsSet())
+					{
+						Low = Record.ImpactPoints[Index];
+					}
+					if (Pair.Key.Z == 2 && !High.IsSet())
+					{
+						High = Record.ImpactPoints[Index];
+					}
+				}
+			}
+		}
+		ASSERT_TRUE(Low.IsSet() && High.IsSet()) << "the analysis found the wall's face climbable";
+
+		UNavDebugData* Asset = NewObject<UNavDebugData>();
+		Asset->StartLocation = Low.GetValue();
+		Asset->EndLocation = High.GetValue();
+		Asset->StartTile = SpawnMarker(Scene.World(), Low.GetValue());
+		Asset->EndTile = SpawnMarker(Scene.World(), High.GetValue());
+		FNavDebugDataSimple_Values View;
+		View.Show = true;
+		View.DebugData = FNavDebugData_Values(FColor::Yellow, 1.f, 1.f);
+		FDebugDrawRecorder& Recorder = Scene.World()->GetDebugDrawRecorder();
+
+		Recorder.Clear();
+		NavGridDebug::ShowCapsuleTraces(Records, *Asset, Data, View);
+		EXPECT_EQ(ExportCounts(Recorder), (FExportCounts{{"lines", 1}})) << "the neighbour trace of the small character is a line";
+
+		Recorder.Clear();
+		NavGridDebug::ShowClimbToAlgorithm(Records, *Asset, View, Data);
+		EXPECT_EQ(ExportCounts(Recorder), (FExportCounts{{"arrows", 1}, {"lines", 1}}));
+		for (const FDebugDrawEntry& Entry : Recorder.GetEntries())
+		{
+			EXPECT_EQ(Entry.Color, FColor::Yellow) << "the step up the face is free";
+			EXPECT_LT(Entry.Start.Y, 800.0 - Data.GetHalfHeight(false) + 1.0) << "moved off the face along its normal";
+		}
+	}
 }
