@@ -3,6 +3,7 @@
 #include "Core/Config/ConfigCache.h"
 #include "Core/Misc/FileHelper.h"
 #include "Core/Misc/Paths.h"
+#include "Engine/Assets/ContentClasses.h"
 #include "Engine/Assets/ContentLoader.h"
 #include "Engine/Assets/PrimaryDataAsset.h"
 #include "Engine/Engine/Engine.h"
@@ -130,6 +131,8 @@ UAssetManager* UAssetManager::CreateConfiguredAssetManager(UEngine* Engine)
 
 void UAssetManager::StartInitialLoading()
 {
+	// Content classes first: primary assets and their classes may be content classes.
+	ContentClasses::ScanContent();
 	ScanPrimaryAssetTypesFromConfig();
 	bFinishedInitialLoading = true;
 }
@@ -233,8 +236,13 @@ bool UAssetManager::RegisterAssetFile(FPrimaryAssetType PrimaryAssetType, const 
 		UE_LOG(LogAssets, Error, TEXT("Scan of %s: '%s': %s."), *PrimaryAssetType.ToString(), *ObjectPath, *Error);
 		return false;
 	}
+	if (ContentClasses::IsClassFile(Json))
+	{
+		return RegisterClassFile(PrimaryAssetType, Path, Json, BaseClass);
+	}
 	const auto ClassIt = Json.find("$Class");
-	UClass* AssetClass = (ClassIt != Json.end() && ClassIt->is_string()) ? FindClass(FString(ClassIt->get<std::string>().c_str())) : nullptr;
+	UClass* AssetClass =
+		(ClassIt != Json.end() && ClassIt->is_string()) ? ContentClasses::FindOrLoadClass(FString(ClassIt->get<std::string>().c_str())) : nullptr;
 	if (!AssetClass)
 	{
 		UE_LOG(LogAssets, Error, TEXT("Scan of %s: '%s' names no known \"$Class\"; skipped."), *PrimaryAssetType.ToString(), *Path.ObjectPath);
@@ -295,15 +303,62 @@ bool UAssetManager::RegisterAssetFile(FPrimaryAssetType PrimaryAssetType, const 
 			}
 		}
 	}
+	return AddPrimaryAsset(PrimaryAssetType, Id, MoveTemp(Entry));
+}
+
+bool UAssetManager::RegisterClassFile(FPrimaryAssetType PrimaryAssetType, const FContentPath& Path, const nlohmann::json& Json, UClass* BaseClass)
+{
+	// A content class is a primary asset of the type when it derives from the type's base class; its id
+	// is its default object's (the name of its asset, not of the class).
+	FString Error;
+	UClass* Class = ContentClasses::LoadClass(ContentClasses::MakeClassPath(Path.PackageName), &Error);
+	if (!Class)
+	{
+		UE_LOG(LogAssets, Error, TEXT("Scan of %s: '%s': %s; skipped."), *PrimaryAssetType.ToString(), *Path.ObjectPath, *Error);
+		return false;
+	}
+	if (BaseClass && !Class->IsChildOf(BaseClass))
+	{
+		UE_LOG(LogAssets, Verbose, TEXT("Scan of %s: '%s' is a %s, not a %s; skipped."), *PrimaryAssetType.ToString(), *Class->GetPathName(),
+			*Class->GetSuperClass()->GetName(), *BaseClass->GetName());
+		return false;
+	}
+	FPrimaryAssetEntry Entry;
+	Entry.AssetPath = FSoftObjectPath(Class->GetPathName());
+	if (!ReadBundles(Json, Entry.Bundles, Error))
+	{
+		UE_LOG(LogAssets, Error, TEXT("Scan of %s: '%s': %s; skipped."), *PrimaryAssetType.ToString(), *Class->GetPathName(), *Error);
+		return false;
+	}
+	FPrimaryAssetId Id(PrimaryAssetType, FName(*Path.ObjectName));
+	if (const UPrimaryDataAsset* Default = Cast<UPrimaryDataAsset>(Class->GetDefaultObject()))
+	{
+		const FPrimaryAssetId OwnId = Default->GetPrimaryAssetId();
+		if (OwnId.IsValid() && OwnId.PrimaryAssetType == PrimaryAssetType)
+		{
+			Id = OwnId;
+		}
+		else
+		{
+			// A class's own id names its native class as the type; the scan's type is the one asked for.
+			Id = FPrimaryAssetId(PrimaryAssetType, OwnId.IsValid() ? OwnId.PrimaryAssetName : FName(*Path.ObjectName));
+		}
+	}
+	return AddPrimaryAsset(PrimaryAssetType, Id, MoveTemp(Entry));
+}
+
+bool UAssetManager::AddPrimaryAsset(FPrimaryAssetType PrimaryAssetType, const FPrimaryAssetId& Id, FPrimaryAssetEntry&& Entry)
+{
 	if (!Id.IsValid())
 	{
-		UE_LOG(LogAssets, Warning, TEXT("Scan of %s: '%s' has no valid primary asset id; skipped."), *PrimaryAssetType.ToString(), *Path.ObjectPath);
+		UE_LOG(LogAssets, Warning, TEXT("Scan of %s: '%s' has no valid primary asset id; skipped."), *PrimaryAssetType.ToString(),
+			*Entry.AssetPath.ToString());
 		return false;
 	}
 	if (Id.PrimaryAssetType != PrimaryAssetType)
 	{
 		UE_LOG(LogAssets, Warning, TEXT("Scan of %s: '%s' reports the id %s of another type; skipped."), *PrimaryAssetType.ToString(),
-			*Path.ObjectPath, *Id.ToString());
+			*Entry.AssetPath.ToString(), *Id.ToString());
 		return false;
 	}
 	if (const FPrimaryAssetEntry* Existing = AssetMap.Find(Id))
@@ -311,7 +366,7 @@ bool UAssetManager::RegisterAssetFile(FPrimaryAssetType PrimaryAssetType, const 
 		if (Existing->AssetPath != Entry.AssetPath)
 		{
 			UE_LOG(LogAssets, Error, TEXT("Scan of %s: '%s' and '%s' both have the id %s; the first is kept."), *PrimaryAssetType.ToString(),
-				*Existing->AssetPath.ToString(), *Path.ObjectPath, *Id.ToString());
+				*Existing->AssetPath.ToString(), *Entry.AssetPath.ToString(), *Id.ToString());
 		}
 		return false;
 	}
@@ -366,6 +421,12 @@ UObject* UAssetManager::GetPrimaryAssetObject(const FPrimaryAssetId& PrimaryAsse
 {
 	const FPrimaryAssetEntry* Entry = AssetMap.Find(PrimaryAssetId);
 	return Entry ? Entry->AssetPath.ResolveObject() : nullptr;
+}
+
+UClass* UAssetManager::GetPrimaryAssetObjectClass(const FPrimaryAssetId& PrimaryAssetId) const
+{
+	const FPrimaryAssetEntry* Entry = AssetMap.Find(PrimaryAssetId);
+	return Entry ? FSoftClassPath(Entry->AssetPath).ResolveClass() : nullptr;
 }
 
 TArray<FSoftObjectPath> UAssetManager::GetAssetBundleEntries(const FPrimaryAssetId& PrimaryAssetId, FName BundleName) const

@@ -6,7 +6,9 @@
 // before the game instance exists. The base StartInitialLoading scans the primary asset types of
 // UAssetManagerSettings: each JSON asset under the listed Content folders whose class derives from
 // the type's base class is registered under its primary asset id (the asset's own
-// GetPrimaryAssetId for primary data assets, else (type, asset name)).
+// GetPrimaryAssetId for primary data assets, else (type, asset name)). A class file (a content class,
+// Engine/Assets/ContentClasses.h) whose class derives from the base class is registered by its class
+// path ("/Game/Folder/Name.Name_C") under the name of its asset; its loads load the class.
 //
 // Bundles: an asset file may list further paths under named bundles,
 //     "$Bundles": { "Client": ["/Game/UI/Icon.Icon"], "Server": [ ... ] }
@@ -29,8 +31,12 @@
 #include "Engine/Assets/StreamableManager.h"
 #include "Object/UObject/Object.h"
 #include "Object/UObject/SoftObjectPath.h"
+#include "Object/UObject/SubclassOf.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 class UEngine;
+struct FContentPath;
 
 class UAssetManager : public UObject
 {
@@ -73,6 +79,14 @@ public:
 	FPrimaryAssetId GetPrimaryAssetIdForPath(const FSoftObjectPath& ObjectPath) const;
 	// The asset when it is in memory, else null (never loads).
 	UObject* GetPrimaryAssetObject(const FPrimaryAssetId& PrimaryAssetId) const;
+	// The class of a primary asset that is a content class (types with bHasBlueprintClasses), when it
+	// is registered; null otherwise (classes are no objects here).
+	UClass* GetPrimaryAssetObjectClass(const FPrimaryAssetId& PrimaryAssetId) const;
+	template <class T>
+	TSubclassOf<T> GetPrimaryAssetObjectClass(const FPrimaryAssetId& PrimaryAssetId) const
+	{
+		return TSubclassOf<T>(GetPrimaryAssetObjectClass(PrimaryAssetId));
+	}
 	template <class T>
 	T* GetPrimaryAssetObject(const FPrimaryAssetId& PrimaryAssetId) const
 	{
@@ -123,4 +137,6 @@ protected:
 
 private:
 	bool RegisterAssetFile(FPrimaryAssetType PrimaryAssetType, const FString& ObjectPath, UClass* BaseClass);
+	bool RegisterClassFile(FPrimaryAssetType PrimaryAssetType, const FContentPath& Path, const nlohmann::json& Json, UClass* BaseClass);
+	bool AddPrimaryAsset(FPrimaryAssetType PrimaryAssetType, const FPrimaryAssetId& Id, FPrimaryAssetEntry&& Entry);
 };

@@ -1,5 +1,8 @@
 #include "Engine/Assets/ContentLoader.h"
 
+#include "Engine/Assets/ContentClasses.h"
+#include "Engine/Assets/ContentLoaderPrivate.h"
+
 #include "Core/Misc/FileHelper.h"
 #include "Core/Misc/Paths.h"
 #include "Engine/Engine/EngineLog.h"
@@ -77,11 +80,6 @@ namespace
 		return PathIt != CanonicalPath.end();
 	}
 
-	std::recursive_mutex& GetLoadMutex()
-	{
-		static std::recursive_mutex Mutex;
-		return Mutex;
-	}
 
 	// The loads in progress, outermost first. A load reads its file's references, which load in turn
 	// (through the soft-object hook), so a file that refers back to one of these would recurse forever.
@@ -186,6 +184,12 @@ namespace
 	}
 }
 
+std::recursive_mutex& ContentLoader::GetLoadMutex()
+{
+	static std::recursive_mutex Mutex;
+	return Mutex;
+}
+
 bool ContentLoader::ResolveObjectPath(const FString& InObjectPath, FContentPath& OutPath, FString* OutError)
 {
 	const FString ObjectPath = InObjectPath.TrimStartAndEnd();
@@ -256,7 +260,7 @@ UObject* StaticLoadObject(UClass* Class, UObject* Outer, const FString& ObjectPa
 	FString Error;
 	UObject* Result = nullptr;
 	{
-		std::lock_guard Lock(GetLoadMutex());
+		std::lock_guard Lock(ContentLoader::GetLoadMutex());
 		Result = [&]() -> UObject*
 		{
 			FContentPath Path;
@@ -299,6 +303,12 @@ UObject* StaticLoadObject(UClass* Class, UObject* Outer, const FString& ObjectPa
 				Error = FString::Printf(TEXT("'%s': %s does not hold a JSON object"), *Path.ObjectPath, *Path.FilePath);
 				return nullptr;
 			}
+			if (ContentClasses::IsClassFile(Json))
+			{
+				Error = FString::Printf(TEXT("'%s' is a class file, not an asset: its class is %s"), *Path.ObjectPath,
+					*ContentClasses::MakeClassPath(Path.PackageName));
+				return nullptr;
+			}
 			const auto ClassIt = Json.find("$Class");
 			if (ClassIt == Json.end() || !ClassIt->is_string())
 			{
@@ -306,10 +316,11 @@ UObject* StaticLoadObject(UClass* Class, UObject* Outer, const FString& ObjectPa
 				return nullptr;
 			}
 			const FString ClassName(ClassIt->get<std::string>().c_str());
-			UClass* AssetClass = FindClass(ClassName);
+			FString ClassError;
+			UClass* AssetClass = ContentClasses::FindOrLoadClass(ClassName, &ClassError);
 			if (!AssetClass)
 			{
-				Error = FString::Printf(TEXT("'%s': unknown class '%s'"), *Path.ObjectPath, *ClassName);
+				Error = FString::Printf(TEXT("'%s': \"$Class\": %s"), *Path.ObjectPath, *ClassError);
 				return nullptr;
 			}
 			if (Class && !AssetClass->IsChildOf(Class))
@@ -409,6 +420,12 @@ void ContentLoader::InstallLoaderHooks()
 	FSoftObjectPath::SetLoadObjectHook([](const FSoftObjectPath& Path) -> UObject*
 	{
 		const FString PathString = Path.ToString();
+		if (ContentClasses::IsClassPath(PathString))
+		{
+			// Classes are no objects here: soft class paths and the streamable manager load them as classes.
+			UE_LOG(LogAssets, Error, TEXT("%s is a content class, not an object; load it as a class."), *PathString);
+			return nullptr;
+		}
 		if (PathString.StartsWith(GameRoot, ESearchCase::CaseSensitive))
 		{
 			return StaticLoadObject(nullptr, nullptr, PathString);
@@ -417,8 +434,12 @@ void ContentLoader::InstallLoaderHooks()
 	});
 	FSoftObjectPath::SetLoadClassHook([](const FSoftObjectPath& Path) -> UClass*
 	{
-		// Only native classes exist: content cannot define classes.
-		return FindClass(Path.ToString());
+		const FString PathString = Path.ToString();
+		if (PathString.StartsWith(GameRoot, ESearchCase::CaseSensitive))
+		{
+			return ContentClasses::LoadClass(PathString);
+		}
+		return FindClass(PathString);
 	});
 }
 

@@ -4,8 +4,9 @@
 // stored in Content/Folder/Name.json (the object part may be left out: "/Game/Folder/Name"). The
 // file holds one asset, in the object layer's JSON form of an instanced object:
 //     { "$Class": "/Script/KestruneGame.GX_StatPrimaryDataAsset", "StatTag": "Stats.Health", ... }
-// where "$Class" is a registered class (path or name) and the other keys are the asset's reflected
-// properties.
+// where "$Class" is a registered class (path or name) or a content class ("/Game/.../Name.Name_C",
+// ContentClasses.h) and the other keys are the asset's reflected properties. A class file (one that
+// names a "$Parent") is no asset: loading it as one is an error that names its class.
 //
 // Paths come from content and from config, so they are validated before any file is touched:
 // only "/Game/" paths, segments of letters, digits, '_' and '-', no "." or ".." segments, the
@@ -50,7 +51,8 @@ namespace ContentLoader
 	bool ResolveObjectPath(const FString& ObjectPath, FContentPath& OutPath, FString* OutError = nullptr);
 
 	// Installs the soft object and soft class loader hooks (soft pointers' LoadSynchronous reaches
-	// this loader; "/Script/..." class paths resolve to registered native classes). Idempotent.
+	// this loader; "/Script/..." class paths resolve to registered native classes, "/Game/..." class
+	// paths to content classes, ContentClasses.h). Idempotent.
 	void InstallLoaderHooks();
 
 	// Reads an asset's document (without its "$" keys) into a new object of the asset's class. False with

@@ -1,5 +1,7 @@
 #include "Engine/Assets/StreamableManager.h"
 
+#include "Engine/Assets/ContentClasses.h"
+
 #include "Engine/Engine/EngineLog.h"
 #include "Object/UObject/Object.h"
 
@@ -83,10 +85,10 @@ void FStreamableHandle::LoadNow()
 	{
 		UObject* Object = nullptr;
 		UClass* Class = nullptr;
-		if (Path.IsScriptPath())
+		if (Path.IsScriptPath() || ContentClasses::IsClassPath(Path.ToString()))
 		{
 			Class = FSoftClassPath(Path).TryLoadClass();
-			if (!Class)
+			if (!Class && Path.IsScriptPath())
 			{
 				Object = Path.TryLoad();
 			}

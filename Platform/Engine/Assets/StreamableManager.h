@@ -86,7 +86,8 @@ public:
 	void GetLoadedAssets(TArray<UObject*>& OutAssets) const;
 	// The first loaded asset, or null.
 	UObject* GetLoadedAsset() const;
-	// Classes are not objects here: a "/Script/..." class path loads into this list instead (one
+	// Classes are not objects here: a "/Script/..." class path and a content class path
+	// ("/Game/Folder/Name.Name_C") load into this list instead (one
 	// entry per requested path, null for every path that is not a loaded class).
 	void GetLoadedClasses(TArray<UClass*>& OutClasses) const;
 	void GetLoadedCount(int32& OutLoadedCount, int32& OutRequestedCount) const;

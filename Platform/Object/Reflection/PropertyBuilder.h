@@ -15,6 +15,7 @@
 #include "Core/String/Text.h"
 #include "Object/Reflection/CoreStructs.h"
 #include "Object/Reflection/Property.h"
+#include "Object/UObject/ClassFunction.h"
 #include "Object/UObject/Object.h"
 #include "Object/UObject/ObjectMacros.h"
 #include "Object/UObject/SoftObjectPath.h"
@@ -570,6 +571,10 @@ namespace Kestrune::ReflectionPrivate
 	{
 		const TCHAR* PackageName;
 	};
+	struct FClassContentItem
+	{
+		const TCHAR* PackageName;
+	};
 	struct FStructCodecsItem
 	{
 		FStructCustomCodecs Codecs;
@@ -591,6 +596,8 @@ namespace Kestrune::ReflectionPrivate
 		void Apply(const FClassConfigItem& Item);
 		void Apply(const FClassMetaItem& Item);
 		void Apply(const FClassPackageItem& Item);
+		void Apply(const FClassContentItem& Item);
+		void Apply(FFunctionItem&& Item);
 
 		UClass& Class;
 	};
@@ -709,6 +716,9 @@ const UEnum* StaticEnum()
 #define KCLASS_CONFIG(ConfigName) ::Kestrune::ReflectionPrivate::FClassConfigItem{TEXT(#ConfigName)}
 #define KCLASS_META(Key, Value) ::Kestrune::ReflectionPrivate::FClassMetaItem{TEXT(Key), TEXT(Value)}
 #define KCLASS_PACKAGE(PackageName) ::Kestrune::ReflectionPrivate::FClassPackageItem{TEXT(PackageName)}
+// Makes the class a content class of the package "/Game/Folder/Name": it is named "Name_C" and found
+// by the path "/Game/Folder/Name.Name_C" (the content library's classes with behaviour).
+#define KCLASS_CONTENT(PackageName) ::Kestrune::ReflectionPrivate::FClassContentItem{TEXT(PackageName)}
 // Custom text and JSON forms of a struct (any of the four may be nullptr).
 #define KSTRUCT_CODECS(ExportText, ImportText, ToJson, FromJson) \
 	::Kestrune::ReflectionPrivate::FStructCodecsItem{FStructCustomCodecs{ExportText, ImportText, ToJson, FromJson}}

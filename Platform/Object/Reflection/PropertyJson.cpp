@@ -235,6 +235,10 @@ namespace
 			const FProperty* Property = FindByJsonKey(Struct, It.key());
 			if (Property == nullptr)
 			{
+				if (Context.Options.bRefuseUnknownProperties)
+				{
+					return Context.Fail(ChildPath, FString::Printf(TEXT("%s has no property of that name"), *Struct->GetName()));
+				}
 				UE_LOG(LogPropertyJson, Warning, TEXT("%s: %s has no property of that name; skipped"), ChildPath.c_str(), *Struct->GetCppName());
 				continue;
 			}
@@ -648,6 +652,11 @@ namespace
 			const FProperty* Property = FindByJsonKey(Struct, It.key());
 			if (Property == nullptr)
 			{
+				if (Options.bRefuseUnknownProperties)
+				{
+					Context.Fail(It.key(), FString::Printf(TEXT("%s has no property of that name"), *Struct->GetName()));
+					return Finish(false);
+				}
 				UE_LOG(LogPropertyJson, Warning, TEXT("%s: %s has no property of that name; skipped"), It.key().c_str(), *Struct->GetCppName());
 				continue;
 			}

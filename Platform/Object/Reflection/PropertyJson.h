@@ -14,7 +14,7 @@
 // Reading is all or nothing at the top level: every property is read into a copy first, and the object
 // or struct changes only when the whole document was valid. Errors name the property path
 // ("Entries[2].Tag: expected a string, got a number"). Properties missing from the JSON keep their
-// values; unknown keys are reported in the log and skipped. An object path that names nothing leaves the
+// values; unknown keys are reported in the log and skipped (or refused, bRefuseUnknownProperties). An object path that names nothing leaves the
 // reference empty with a warning, or fails the read for a CPF_RequiredReference property. Property names match ignoring case.
 // Failures are return values; nothing here throws.
 #pragma once
@@ -36,6 +36,8 @@ struct FPropertyJsonOptions
 	EPropertyFlags RequiredFlags = CPF_None;
 	// Properties with any of these are skipped at every level.
 	EPropertyFlags SkipFlags = CPF_Transient;
+	// Reading: a key that names no property fails the read instead of being skipped with a warning.
+	bool bRefuseUnknownProperties = false;
 };
 
 class FPropertyJson

@@ -30,6 +30,8 @@ namespace
 		std::mutex Mutex;
 		std::vector<UClass*> Classes;
 		std::unordered_map<std::string, UClass*> ClassesByName;
+		// Content classes by lower-case full path ("/game/folder/name.name_c").
+		std::unordered_map<std::string, UClass*> ContentClassesByPath;
 		std::vector<UScriptStruct*> Structs;
 		std::unordered_map<std::string, UScriptStruct*> StructsByName;
 	};
@@ -128,7 +130,67 @@ UClass::UClass(FName InName, FString InCppName, UClass* InSuperClass, FFactory I
 
 FString UClass::GetPathName() const
 {
+	if (IsContentClass())
+	{
+		return FString::Printf(TEXT("%s.%s"), *PackageName, *GetName());
+	}
 	return FString::Printf(TEXT("/Script/%s.%s"), *PackageName, *GetName());
+}
+
+UClass* UClass::GetNativeClass() const
+{
+	const UClass* Class = this;
+	while (Class && Class->IsContentClass())
+	{
+		Class = Class->GetSuperClass();
+	}
+	return const_cast<UClass*>(Class);
+}
+
+void UClass::SetContentPackage(const FString& InPackageName)
+{
+	PackageName = InPackageName;
+	ClassFlags |= CLASS_CompiledFromBlueprint;
+	const int32 Slash = InPackageName.Find(TEXT("/"), ESearchCase::CaseSensitive, ESearchDir::FromEnd);
+	Name = FName(*(InPackageName.Mid(Slash + 1) + FString(TEXT("_C"))));
+}
+
+void UClass::AddFunction(std::unique_ptr<FClassFunction> Function)
+{
+	checkf(!Functions.ContainsByPredicate([&](const std::unique_ptr<FClassFunction>& Existing) { return Existing->Name == Function->Name; }),
+		"%s: function %s is registered twice", *CppName, *Function->Name.ToString());
+	Function->OwnerClass = this;
+	Functions.Add(std::move(Function));
+}
+
+const FClassFunction* UClass::FindFunctionByName(FName FunctionName) const
+{
+	for (const UClass* Class = this; Class; Class = Class->GetSuperClass())
+	{
+		for (const std::unique_ptr<FClassFunction>& Function : Class->Functions)
+		{
+			if (Function->Name == FunctionName)
+			{
+				return Function.get();
+			}
+		}
+	}
+	return nullptr;
+}
+
+bool UClass::IsFunctionImplementedInScript(FName FunctionName) const
+{
+	for (const UClass* Class = this; Class && Class->IsContentClass(); Class = Class->GetSuperClass())
+	{
+		for (const std::unique_ptr<FClassFunction>& Function : Class->Functions)
+		{
+			if (Function->Name == FunctionName)
+			{
+				return true;
+			}
+		}
+	}
+	return false;
 }
 
 bool UClass::HasMetaData(FName Key) const
@@ -228,7 +290,7 @@ const void* UClass::GetInterfaceAddress(const UObject* Object, const UClass* Int
 	return InterfaceClass->InterfaceCast(Object);
 }
 
-void UClass::FinishBuild()
+void UClass::FinishBuild(bool bRegister)
 {
 	if (const UClass* Super = GetSuperClass())
 	{
@@ -246,14 +308,31 @@ void UClass::FinishBuild()
 		PackageName = TEXT("KestruneGame");
 	}
 	FinishProperties();
+	if (bRegister)
+	{
+		Register();
+	}
+}
 
+void UClass::Register()
+{
 	FTypeRegistry& Registry = GetTypeRegistry();
 	std::lock_guard<std::mutex> Lock(Registry.Mutex);
+	if (bRegistered)
+	{
+		return;
+	}
+	bRegistered = true;
 	Registry.Classes.push_back(this);
+	if (IsContentClass())
+	{
+		Registry.ContentClassesByPath.emplace(ToLowerStd(GetPathName().ToView()), this);
+	}
 	for (const std::string& Key : {ToLowerStd(GetName().ToView()), ToLowerStd(CppName.ToView())})
 	{
 		auto [It, bInserted] = Registry.ClassesByName.emplace(Key, this);
-		if (!bInserted && It->second != this)
+		// Content classes of one name in two folders are told apart by their paths.
+		if (!bInserted && It->second != this && !(IsContentClass() && It->second->IsContentClass()))
 		{
 			UE_LOG(LogClass, Warning, TEXT("Class name %s is used by %s and %s; FindClass answers the first"), Key.c_str(),
 				*It->second->GetCppName(), *CppName);
@@ -349,6 +428,18 @@ bool UEnum::GetValueByNameString(const FString& NameString, int64& OutValue) con
 UClass* FindClass(const FString& NameOrPath)
 {
 	std::string_view Text = NameOrPath.ToView();
+	// Script paths quote the name in export text: /Script/Engine.Actor'...'
+	while (!Text.empty() && (Text.back() == '\'' || Text.back() == '"'))
+	{
+		Text.remove_suffix(1);
+	}
+	if (!Text.empty() && Text.front() == '/' && !Text.starts_with("/Script/"))
+	{
+		FTypeRegistry& Registry = GetTypeRegistry();
+		std::lock_guard<std::mutex> Lock(Registry.Mutex);
+		const auto It = Registry.ContentClassesByPath.find(ToLowerStd(Text));
+		return It != Registry.ContentClassesByPath.end() ? It->second : nullptr;
+	}
 	const size_t Dot = Text.rfind('.');
 	if (Dot != std::string_view::npos)
 	{
@@ -419,6 +510,36 @@ namespace Kestrune::ReflectionPrivate
 	void FClassBuilder::Apply(const FClassConfigItem& Item) { Class.SetConfigName(FString(Item.ConfigName)); }
 	void FClassBuilder::Apply(const FClassMetaItem& Item) { Class.SetMetaData(FName(Item.Key), FString(Item.Value)); }
 	void FClassBuilder::Apply(const FClassPackageItem& Item) { Class.SetPackageName(FString(Item.PackageName)); }
+	void FClassBuilder::Apply(const FClassContentItem& Item) { Class.SetContentPackage(FString(Item.PackageName)); }
+	void FClassBuilder::Apply(FFunctionItem&& Item) { Class.AddFunction(std::move(Item.Function)); }
+
+	KestruneDelegatePrivate::FFoundFunction FindBindableFunction(const UObject* Object, FName Name, const void* SignatureId)
+	{
+		KestruneDelegatePrivate::FFoundFunction Found;
+		if (Object == nullptr)
+		{
+			UE_LOG(LogClass, Error, TEXT("Binding the function %s by name: there is no object"), *Name.ToString());
+			return Found;
+		}
+		const UClass* Class = Object->GetClass();
+		const FClassFunction* Function = Class->FindFunctionByName(Name);
+		if (Function == nullptr)
+		{
+			UE_LOG(LogClass, Error, TEXT("Binding %s::%s by name on %s: the class has no function of that name that delegates may bind"),
+				*Class->GetName(), *Name.ToString(), *Object->GetName());
+			return Found;
+		}
+		if (Function->SignatureId != SignatureId)
+		{
+			UE_LOG(LogClass, Error, TEXT("Binding %s::%s by name on %s: the function's signature does not match the delegate's (%s)"),
+				*Class->GetName(), *Name.ToString(), *Object->GetName(), Function->SignatureText);
+			return Found;
+		}
+		Found.Thunk = Function->Thunk;
+		Found.Name = Function->NameText;
+		Found.Object = const_cast<UObject*>(Object);
+		return Found;
+	}
 
 	void FStructBuilder::Apply(FPropertyItem&& Item) { Struct.AddProperty(std::move(Item.Property)); }
 	void FStructBuilder::Apply(const FStructCodecsItem& Item) { Struct.SetCustomCodecs(Item.Codecs); }

@@ -26,7 +26,13 @@
 // only knows classes that were built.
 //
 // Class default objects are made on first GetDefaultObject() (thread-safe), after their super class's.
-// Leaves out: functions as reflected members, class generation at run time, hot reload.
+//
+// Content classes stand where the engine has script classes. A content class is named after its asset
+// with "_C" ("/Game/Abilities/GA_Jump.GA_Jump_C"), its default object "Default__GA_Jump_C" lives in the
+// asset's package, and FindClass and soft class paths find it by that path. There are two kinds: classes
+// declared by a JSON class file under Content/ (UBlueprintGeneratedClass, Engine/Assets/ContentClasses.h),
+// and C++ classes of the content library that take a content path with KCLASS_CONTENT("/Game/...").
+// Leaves out: reflected function parameters (functions are registered by name only), hot reload.
 #pragma once
 
 #include "Core/Containers/Array.h"
@@ -46,6 +52,7 @@
 #include <vector>
 
 class UObject;
+struct FClassFunction;
 
 // The properties of a class or struct, its own and its super's.
 class UStruct
@@ -101,8 +108,12 @@ public:
 	}
 
 	// "/Script/<Package>.<Name>". Classes of this program live in the package "KestruneGame" unless
-	// their descriptor says otherwise (KCLASS_PACKAGE).
+	// their descriptor says otherwise (KCLASS_PACKAGE). Content classes: "/Game/Folder/Name.Name_C".
 	[[nodiscard]] FString GetPathName() const;
+	// A content class (CLASS_CompiledFromBlueprint): its package is a content package ("/Game/...").
+	[[nodiscard]] bool IsContentClass() const { return HasAnyClassFlags(CLASS_CompiledFromBlueprint); }
+	// The nearest class up the chain (this one included) that is not a content class.
+	[[nodiscard]] UClass* GetNativeClass() const;
 	[[nodiscard]] const FString& GetPackageName() const { return PackageName; }
 
 	[[nodiscard]] EClassFlags GetClassFlags() const { return ClassFlags; }
@@ -132,15 +143,34 @@ public:
 
 	// Object creation (used by NewObject): null when the class cannot be instantiated.
 	[[nodiscard]] FFactory GetFactory() const { return Factory; }
+	// Runs on every new object of this class after its C++ constructors and before PostInitProperties
+	// (the default object included). Content classes declared in files copy their class-default values
+	// here; native classes have nothing to do.
+	virtual void InitializeNewObject(UObject* Object, bool bDefaultObject) const {}
+
+	// Functions by name (see KFUNCTION): the function of that name declared by this class or a super
+	// (the most derived first; names ignore case), or null.
+	[[nodiscard]] const FClassFunction* FindFunctionByName(FName FunctionName) const;
+	// The functions this class itself declares, in declaration order.
+	[[nodiscard]] const TArray<std::unique_ptr<FClassFunction>>& GetOwnFunctions() const { return Functions; }
+	// Whether a content class in this class's chain (this one included) implements the script event
+	// of that name: the engine's IsFunctionImplementedInScript. Native bodies never count.
+	[[nodiscard]] bool IsFunctionImplementedInScript(FName FunctionName) const;
 
 	// Builder use only.
 	void AddClassFlags(EClassFlags Flags) { ClassFlags |= Flags; }
+	void ClearClassFlags(EClassFlags Flags) { ClassFlags = EClassFlags(uint32(ClassFlags) & ~uint32(Flags)); }
 	void SetConfigName(FString InConfigName) { ConfigName = std::move(InConfigName); }
 	void SetPackageName(FString InPackageName) { PackageName = std::move(InPackageName); }
 	void SetMetaData(FName Key, FString Value);
 	void SetInterfaceCast(FInterfaceCast Cast) { InterfaceCast = Cast; }
-	// Inherits config name, package and metadata, collects the properties and registers the class.
-	void FinishBuild();
+	// Makes this a content class with the package "/Game/Folder/Name": named "Name_C".
+	void SetContentPackage(const FString& InPackageName);
+	void AddFunction(std::unique_ptr<FClassFunction> Function);
+	// Inherits config name, package and metadata, collects the properties and, unless bRegister is false,
+	// registers the class (Register does it later; a class is registered once).
+	void FinishBuild(bool bRegister = true);
+	void Register();
 
 private:
 	EClassFlags ClassFlags = CLASS_Native;
@@ -149,6 +179,8 @@ private:
 	TArray<std::pair<FName, FString>> MetaData;
 	FFactory Factory;
 	FInterfaceCast InterfaceCast = nullptr;
+	TArray<std::unique_ptr<FClassFunction>> Functions;
+	bool bRegistered = false;
 
 	mutable std::atomic<UObject*> ClassDefaultObject{nullptr};
 	mutable std::recursive_mutex DefaultObjectMutex;
@@ -210,7 +242,9 @@ private:
 	TArray<std::pair<FName, int64>> Entries;
 };
 
-// The registered class of that name: "Actor", "AActor" or a path ending in ".Actor". Null when unknown.
+// The registered class of that name: "Actor", "AActor" or a path ending in ".Actor"; a content class by
+// its full path ("/Game/Folder/Name.Name_C", ignoring case) or by its name ("Name_C"). Null when unknown:
+// this never loads a content class (soft class paths do, Engine/Assets/ContentClasses.h).
 UClass* FindClass(const FString& NameOrPath);
 // Every built class derived from Base (not Base itself); direct children only unless bRecursive.
 void GetDerivedClasses(const UClass* Base, TArray<UClass*>& OutClasses, bool bRecursive = true);
@@ -219,4 +253,5 @@ TArray<UClass*> GetAllClasses();
 // The registered struct of that name ("Vector" or "FVector"). Null when unknown.
 UScriptStruct* FindStruct(const FString& Name);
 
+#include "Object/UObject/ClassFunction.h"
 #include "Object/Reflection/PropertyBuilder.h"

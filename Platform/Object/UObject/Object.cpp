@@ -360,6 +360,7 @@ namespace Kestrune::ObjectPrivate
 			{
 				FUObjectArray::AddInternalFlags(Object, EInternalObjectFlags::RootSet);
 			}
+			Class->InitializeNewObject(Object, bDefaultObject);
 			Object->PostInitProperties();
 			return Object;
 		}
@@ -380,6 +381,11 @@ namespace Kestrune::ObjectPrivate
 		FStaticConstructObjectParameters Params;
 		Params.Class = Class;
 		Params.Name = FName(FString(TEXT("Default__")) + Class->GetName());
+		if (Class->IsContentClass())
+		{
+			// As the engine's: "/Game/Folder/Name.Default__Name_C".
+			Params.Outer = CreatePackage(Class->GetPackageName());
+		}
 		return ConstructObject(Params, true);
 	}
 

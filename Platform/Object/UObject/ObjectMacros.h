@@ -62,6 +62,9 @@ enum EClassFlags : uint32
 	CLASS_Config = 1u << 2,
 	CLASS_Transient = 1u << 3,
 	CLASS_Native = 1u << 5,
+	// A content class: declared under Content/ (a class file) or given a content path by the content
+	// library ("/Game/Folder/Name.Name_C"). Stands for what the engine's script classes are.
+	CLASS_CompiledFromBlueprint = 1u << 18,
 	CLASS_Interface = 1u << 14,
 	CLASS_Deprecated = 1u << 25,
 };

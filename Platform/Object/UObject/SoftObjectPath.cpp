@@ -311,10 +311,17 @@ UClass* FSoftClassPath::ResolveClass() const
 	{
 		return FindClass(GetAssetName());
 	}
-	FLoaderHooks& Hooks = GetLoaderHooks();
-	std::lock_guard<std::mutex> Lock(Hooks.Mutex);
-	const auto It = Hooks.LoadedClasses.find(ClassKey(*this));
-	return It != Hooks.LoadedClasses.end() ? It->second : nullptr;
+	{
+		FLoaderHooks& Hooks = GetLoaderHooks();
+		std::lock_guard<std::mutex> Lock(Hooks.Mutex);
+		const auto It = Hooks.LoadedClasses.find(ClassKey(*this));
+		if (It != Hooks.LoadedClasses.end())
+		{
+			return It->second;
+		}
+	}
+	// A content class that is already registered.
+	return FindClass(ToString());
 }
 
 UClass* FSoftClassPath::TryLoadClass() const

@@ -1,4 +1,5 @@
 list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/BlueprintGeneratedClass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Class.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoftObjectPath.cpp)
