@@ -295,7 +295,7 @@ UClass* ContentClasses::FindOrLoadClass(const FString& NameOrPath, FString* OutE
 int32 ContentClasses::ScanContent(TArray<FString>* OutErrors)
 {
 	std::lock_guard Lock(ContentLoader::GetLoadMutex());
-	const std::filesystem::path Root(std::string(*FPaths::ProjectContentDir()));
+	const std::filesystem::path Root{std::string(*FPaths::ProjectContentDir())};
 	std::error_code Ignored;
 	std::vector<std::string> Files;
 	// Symbolic links to folders are not followed: a scan never leaves Content/.
