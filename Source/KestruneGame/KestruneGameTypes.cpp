@@ -72,6 +72,7 @@
 #include "KestruneGame/Game/Weapon/KestruneAttackReceiverComponent.h"
 #include "Voxel/World/VoxelCharacter.h"
 #include "Voxel/World/VoxelCollisionInvokerComponent.h"
+#include "KestruneGame/Character/Customization/KestruneCustomizationTypes.h"
 #include "KestruneGame/Player/Components/KestrunePlayerControllerActorComponent.h"
 #include "KestruneGame/Player/Components/KestrunePlayerJoinFlowComponent.h"
 #include "KestruneGame/UI/HUD/KestruneHUD.h"
@@ -179,6 +180,7 @@ namespace KestruneGameTypes
 		UKestruneAbilitySet::StaticClass();
 		UGX_ItemListPopulator::StaticClass();
 		UGX_LootTablePrimaryDataAsset::StaticClass();
+		KestruneCustomizationTypes::RegisterTypes();
 		AKestruneHUD::StaticClass();
 		UGX_UIVisibilityComponent::StaticClass();
 		UKestrunePlayerControllerActorComponent::StaticClass();
