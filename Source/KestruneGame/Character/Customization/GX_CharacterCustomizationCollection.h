@@ -37,8 +37,6 @@ struct FGX_CharacterCustomizationCollectionSlotMap
 	KSTRUCT(FGX_CharacterCustomizationCollectionSlotMap, KPROPERTY(Map, CPF_Edit | CPF_BlueprintVisible))
 
 	TMap<FName, FGX_CharacterCustomizationCollectionEntry> Map;
-
-	bool operator==(const FGX_CharacterCustomizationCollectionSlotMap& Other) const = default;
 };
 
 class UGX_CharacterCustomizationCollection : public UKestrunePrimaryDataAsset
