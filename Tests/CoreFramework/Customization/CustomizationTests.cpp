@@ -711,3 +711,58 @@ TEST_F(CustomizationDummyTest, TheAssetRegistryScanAndTheSavePrompt)
 	EXPECT_EQ(Preset->MainClothing, nullptr) << "the selection is not written into the preset";
 	FEditorFileUtils::ClearRecordedPrompts();
 }
+
+TEST(CustomizationContent, TheShippedGnomeCollectionIsWhatGatheringGivesAndEveryOptionLoads)
+{
+	namespace fs = std::filesystem;
+	const fs::path Target = fs::path(std::string(*CoreFrameworkTest::ProjectDir())) / "Content" / "Characters" / "Customization";
+	const fs::path Source = fs::path(KESTRUNE_PROJECT_DIR) / "Content" / "Characters" / "Customization";
+	const std::vector<std::string> Folders = {"Meshes", "Options", "Collections"};
+	for (const std::string& Folder : Folders)
+	{
+		fs::copy(Source / Folder, Target / Folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+	}
+	{
+		CoreFrameworkTest::FRunningEngine Engine;
+		FScopedLogCapture Log(false);
+		const TArray<UGX_CharacterCustomizationCollection*> Collections = AGX_CharacterCustomizationDummy::GetCustomizationCollections();
+		ASSERT_EQ(Collections.Num(), 1) << *Log.ToString();
+		const UGX_CharacterCustomizationCollection* Shipped = Collections[0];
+		FDataValidationContext Validation;
+		EXPECT_EQ(Shipped->IsDataValid(Validation), EDataValidationResult::Valid);
+		EXPECT_TRUE(Validation.GetWarnings().IsEmpty()) << *Validation.GetWarnings()[0].ToString();
+
+		UGX_CharacterCustomizationCollection* Fresh = NewObject<UGX_CharacterCustomizationCollection>();
+		Fresh->GatherAllCustomizationAssets();
+		const auto SortedLines = [](const std::string& Text)
+		{
+			std::vector<std::string> Lines;
+			size_t Start = 0;
+			for (size_t End = Text.find('\n'); End != std::string::npos; Start = End + 1, End = Text.find('\n', Start))
+			{
+				Lines.push_back(Text.substr(Start, End - Start));
+			}
+			std::sort(Lines.begin(), Lines.end());
+			return Lines;
+		};
+		EXPECT_EQ(SortedLines(Describe(*Shipped)), SortedLines(Describe(*Fresh)));
+
+		// A body, clothing, a hat and hair for the gnome, each showing a mesh that loads.
+		for (const FGameplayTag& Slot : {TAG_Customization_Slot_Body.GetTag(), TAG_Customization_Slot_Clothing.GetTag(),
+				 TAG_Customization_Slot_Hat.GetTag(), TAG_Customization_Slot_Hair.GetTag()})
+		{
+			const TArray<FName> Options = Shipped->GetAllNamesForMeshSlot(Slot);
+			ASSERT_FALSE(Options.IsEmpty()) << *Slot.ToString();
+			const UGX_SkeletalMeshCustomizationAsset* Option = Shipped->GetCustomizationMeshAsset(Options[0], Slot);
+			ASSERT_NE(Option, nullptr) << *Slot.ToString();
+			EXPECT_NE(Option->LoadSkeletalMesh(), nullptr) << *Slot.ToString();
+			EXPECT_FALSE(Shipped->GetAllNamesForParameterSlot(Slot).IsEmpty()) << *Slot.ToString();
+		}
+		EXPECT_FALSE(Shipped->GetAllNamesForDeforms().IsEmpty());
+		EXPECT_EQ(Log.Count(NAME_None, ELogVerbosity::Error, TEXT("Customization")), 0) << *Log.ToString();
+	}
+	for (const std::string& Folder : Folders)
+	{
+		fs::remove_all(Target / Folder);
+	}
+}
