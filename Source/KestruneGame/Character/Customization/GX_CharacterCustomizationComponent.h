@@ -9,13 +9,13 @@
 #include "Core/Containers/Map.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
 #include "KestruneGame/Character/Customization/GX_CustomizationSlotEntry.h"
-#include "KestruneGame/Core/GX_ActorComponent.h"
+#include "KestruneGame/Character/GX_CharacterActorComponent.h"
 
 class USkeletalMeshComponent;
 
-class UGX_CharacterCustomizationComponent : public UGX_ActorComponent
+class UGX_CharacterCustomizationComponent : public UGX_CharacterActorComponent
 {
-	KCLASS_DECLARE(UGX_CharacterCustomizationComponent, UGX_ActorComponent)
+	KCLASS_DECLARE(UGX_CharacterCustomizationComponent, UGX_CharacterActorComponent)
 
 public:
 	UGX_CharacterCustomizationComponent() = default;
