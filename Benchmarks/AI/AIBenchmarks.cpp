@@ -5,7 +5,8 @@
 //    machine per controller that calls the same task nodes (ExecuteTask, TickTask) on the same kind
 //    of node memory, in the same order: the next task executes on the tick its predecessor ends,
 //    and after the third the run starts over on the next tick, as a looped tree does (both sides
-//    count 0.3 executions per agent and tick);
+//    count 0.3 executions per agent and tick); a second reference hosts the same machine in a
+//    component of each controller, ticked through TickComponent like the tree component;
 //  - state trees: 1000 instances of a three-state tree (A -> B -> C -> A on completion) whose tasks
 //    finish after 2, 3 and 4 ticks, each ticked through an execution context made for the tick with
 //    its context data (as UStateTreeComponent does); the reference is a switch per instance that does
@@ -72,26 +73,67 @@ namespace
 		}
 	};
 
+	// The reference: per controller the running step (RestartStep between runs) and the three tasks' memory.
+	struct FMachine
+	{
+		static constexpr int32 RestartStep = 3;
+		int32 Step = 0;
+		UBenchLatentTask::FMemory Memory[3];
+
+		// One tick: the same task calls, in the same order, as the tree component makes.
+		void Tick(const TArray<UBenchLatentTask*>& Tasks, UBehaviorTreeComponent& IdleComponent)
+		{
+			if (Step == RestartStep)
+			{
+				// The run ended on the last tick: a looped tree starts over on the next one.
+				Step = 0;
+				Tasks[0]->ExecuteTask(IdleComponent, reinterpret_cast<uint8*>(&Memory[0]));
+				return;
+			}
+			Tasks[Step]->TickTask(IdleComponent, reinterpret_cast<uint8*>(&Memory[Step]), DeltaTime);
+			if (Memory[Step].bDone)
+			{
+				// The sequence goes on to the next task at once; after the last one the run has ended.
+				if (++Step < RestartStep)
+				{
+					Tasks[Step]->ExecuteTask(IdleComponent, reinterpret_cast<uint8*>(&Memory[Step]));
+				}
+			}
+		}
+	};
+
+	// The same machine hosted like the tree: a component of each controller, ticked through TickComponent.
+	class UBenchMachineComponent : public UActorComponent
+	{
+		KCLASS(UBenchMachineComponent, UActorComponent)
+
+	public:
+		UBenchMachineComponent() = default;
+		FMachine Machine;
+		const TArray<UBenchLatentTask*>* Tasks = nullptr;
+		UBehaviorTreeComponent* IdleComponent = nullptr;
+		void TickComponent(float DeltaSeconds, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override
+		{
+			Super::TickComponent(DeltaSeconds, TickType, ThisTickFunction);
+			Machine.Tick(*Tasks, *IdleComponent);
+		}
+	};
+
 	struct FBehaviorTreeWorld
 	{
 		EngineTest::FTestWorld World;
 		UBehaviorTree* Tree = nullptr;
 		TArray<UBenchLatentTask*> Tasks;
 		TArray<UBehaviorTreeComponent*> Brains;
-		// The reference: per controller the running step (RestartStep between runs) and the three tasks' memory.
-		static constexpr int32 RestartStep = 3;
-		struct FMachine
-		{
-			int32 Step = 0;
-			UBenchLatentTask::FMemory Memory[3];
-		};
 		std::vector<FMachine> Machines;
+		TArray<UActorComponent*> MachineComponents;
 		UBehaviorTreeComponent* IdleComponent = nullptr;
 
 		FBehaviorTreeWorld()
 		{
 			RegisterAIModuleClasses();
 			UBenchLatentTask::StaticClass();
+			UBenchMachineComponent::StaticClass();
 			Tree = NewObject<UBehaviorTree>(GetTransientPackage());
 			Tree->AddToRoot();
 			UBTComposite_Sequence* Root = Tree->CreateRoot<UBTComposite_Sequence>();
@@ -117,6 +159,14 @@ namespace
 			{
 				Tasks[0]->ExecuteTask(*IdleComponent, reinterpret_cast<uint8*>(&Machine.Memory[0]));
 			}
+			for (UBehaviorTreeComponent* Brain : Brains)
+			{
+				UBenchMachineComponent* Component = NewObject<UBenchMachineComponent>(Brain->GetOwner());
+				Component->Tasks = &Tasks;
+				Component->IdleComponent = IdleComponent;
+				Tasks[0]->ExecuteTask(*IdleComponent, reinterpret_cast<uint8*>(&Component->Machine.Memory[0]));
+				MachineComponents.Add(Component);
+			}
 		}
 
 		void TickTrees()
@@ -131,23 +181,15 @@ namespace
 		{
 			for (FMachine& Machine : Machines)
 			{
-				if (Machine.Step == RestartStep)
-				{
-					// The run ended on the last tick: a looped tree starts over on the next one.
-					Machine.Step = 0;
-					Tasks[0]->ExecuteTask(*IdleComponent, reinterpret_cast<uint8*>(&Machine.Memory[0]));
-					continue;
-				}
-				uint8* Memory = reinterpret_cast<uint8*>(&Machine.Memory[Machine.Step]);
-				Tasks[Machine.Step]->TickTask(*IdleComponent, Memory, DeltaTime);
-				if (Machine.Memory[Machine.Step].bDone)
-				{
-					// The sequence goes on to the next task at once; after the last one the run has ended.
-					if (++Machine.Step < RestartStep)
-					{
-						Tasks[Machine.Step]->ExecuteTask(*IdleComponent, reinterpret_cast<uint8*>(&Machine.Memory[Machine.Step]));
-					}
-				}
+				Machine.Tick(Tasks, *IdleComponent);
+			}
+		}
+
+		void TickReferenceComponents()
+		{
+			for (UActorComponent* Component : MachineComponents)
+			{
+				Component->TickComponent(DeltaTime, LEVELTICK_All, nullptr);
 			}
 		}
 	};
@@ -183,6 +225,20 @@ namespace
 		State.counters["executions_per_agent_tick"] = double(GExecutions) / double(State.iterations() * NumAgents);
 	}
 	BENCHMARK(BM_BehaviorTree_Reference)->Unit(benchmark::kMicrosecond);
+
+	// The reference hosted per controller as a component (the hosting cost the tree also pays).
+	void BM_BehaviorTree_ReferenceComponents(benchmark::State& State)
+	{
+		FBehaviorTreeWorld& Setup = BehaviorTrees();
+		GExecutions = 0;
+		for (auto _ : State)
+		{
+			Setup.TickReferenceComponents();
+		}
+		State.SetItemsProcessed(State.iterations() * NumAgents);
+		State.counters["executions_per_agent_tick"] = double(GExecutions) / double(State.iterations() * NumAgents);
+	}
+	BENCHMARK(BM_BehaviorTree_ReferenceComponents)->Unit(benchmark::kMicrosecond);
 
 	// ---- State trees ----------------------------------------------------------------------------
 
