@@ -79,6 +79,17 @@ namespace
 		}
 	};
 
+	// Stops the tree from its first Tick.
+	struct FTestStopTask : FStateTreeTaskBase
+	{
+		KSTRUCT(FTestStopTask)
+		EStateTreeRunStatus Tick(FStateTreeExecutionContext& Context, float DeltaTime) const override
+		{
+			EngineTest::Record("stopper:tick");
+			return Context.Stop(EStateTreeRunStatus::Stopped);
+		}
+	};
+
 	class UTestStateTreeSubsystem : public UWorldSubsystem
 	{
 		KCLASS(UTestStateTreeSubsystem, UWorldSubsystem)
@@ -141,6 +152,7 @@ namespace
 			FStateTreeTaskRegistry::Register<FTestCounterTask>();
 			FStateTreeTaskRegistry::Register<FTestNoCopyTask>();
 			FStateTreeTaskRegistry::Register<FTestExternalDataTask>();
+			FStateTreeTaskRegistry::Register<FTestStopTask>();
 			UTestStateTreeSubsystem::StaticClass();
 			UTestStateTreeMarker::StaticClass();
 			UTestScriptTask::StaticClass();
@@ -240,6 +252,24 @@ TEST_F(StateTreeTest, TransitionTable)
 		EXPECT_EQ(EngineTest::CountOf("a:enter"), Row.EntriesOfA) << Row.Trigger << " " << Row.Type;
 		EXPECT_EQ(EngineTest::CountOf("a:exit"), 1) << Row.Trigger << " " << Row.Type;
 	}
+}
+
+TEST_F(StateTreeTest, TaskStoppingTheTreeFromItsTickEndsTheTick)
+{
+	// The root's task ticks first and stops the tree: the leaf's task exits and is not ticked after.
+	UStateTree* StateTree = Load("ST_StopFromTick", Tree(R"({ "Name": "Root", "Tasks": [ { "Name": "Stopper", "Type": "TestStopTask" } ] },
+		{ "Name": "Leaf", "Tasks": [ )" + Task("Leaf", R"({ "Label": "leaf" })") + R"( ] })"));
+	ASSERT_NE(StateTree, nullptr);
+	ASSERT_TRUE(StateTree->IsReadyToRun()) << *StateTree->GetLoadError();
+	FStateTreeInstanceData Instance;
+	FStateTreeExecutionContext Context(*Controller, *StateTree, Instance);
+	FillContext(Context);
+	ASSERT_EQ(Context.Start(), EStateTreeRunStatus::Running);
+	EXPECT_EQ(Context.Tick(0.1f), EStateTreeRunStatus::Stopped);
+	EXPECT_EQ(EngineTest::Log(), (std::vector<std::string>{"leaf:enter", "stopper:tick", "leaf:exit"}));
+	EXPECT_TRUE(Instance.GetActiveStateNames().IsEmpty());
+	EXPECT_EQ(Context.Tick(0.1f), EStateTreeRunStatus::Stopped);
+	EXPECT_EQ(EngineTest::CountOf("stopper:tick"), 1);
 }
 
 TEST_F(StateTreeTest, BindingsFromParametersContextAndTasksAboveFollowTheCopyFlags)
