@@ -10,7 +10,8 @@
 //  - state trees: 1000 instances of a three-state tree (A -> B -> C -> A on completion) whose tasks
 //    finish after 2, 3 and 4 ticks, each ticked through an execution context made for the tick with
 //    its context data (as UStateTreeComponent does); the reference is a switch per instance that does
-//    the same task work (enter, tick, exit) on the same instance-data struct.
+//    the same task work (enter, tick, exit) on the same instance-data struct; a third side runs the
+//    tree in a state-tree component on each of 1000 controllers, as the game does.
 #include "Engine/AI/AIModuleClasses.h"
 #include "Engine/AI/BehaviorTree/BTCompositeNode.h"
 #include "Engine/AI/BehaviorTree/BTTaskNode.h"
@@ -22,6 +23,7 @@
 #include "Object/UObject/Package.h"
 #include "StateTree/StateTree.h"
 #include "StateTree/StateTreeClasses.h"
+#include "StateTree/StateTreeComponent.h"
 #include "StateTree/StateTreeExecutionContext.h"
 #include "StateTree/StateTreeSchema.h"
 #include "StateTree/StateTreeTaskBase.h"
@@ -290,6 +292,8 @@ namespace
 		AAIController* Controller = nullptr;
 		APawn* Pawn = nullptr;
 		std::vector<std::unique_ptr<FStateTreeInstanceData>> Instances;
+		// The same tree run by a state-tree component on each of 1000 more controllers.
+		TArray<UStateTreeComponent*> Components;
 		struct FMachine
 		{
 			int32 State = 0;
@@ -337,6 +341,17 @@ namespace
 				Fill(Context);
 				Context.Start(nullptr, Agent);
 			}
+			for (int32 Agent = 0; Agent < NumAgents; ++Agent)
+			{
+				AAIController* Owner = World->SpawnActor<AAIController>();
+				Owner->Possess(World->SpawnActor<APawn>());
+				UStateTreeComponent* Brain = NewObject<UStateTreeComponent>(Owner);
+				Brain->bStartLogicAutomatically = false;
+				Brain->RegisterComponent();
+				Brain->SetStateTree(Tree);
+				Brain->StartLogic();
+				Components.Add(Brain);
+			}
 			Machines.resize(NumAgents);
 			for (FMachine& Machine : Machines)
 			{
@@ -363,6 +378,14 @@ namespace
 				FStateTreeExecutionContext Context(*Controller, *Tree, *Instance);
 				Fill(Context);
 				Context.Tick(DeltaTime);
+			}
+		}
+
+		void TickComponents()
+		{
+			for (UStateTreeComponent* Brain : Components)
+			{
+				Brain->TickComponent(DeltaTime, LEVELTICK_All, nullptr);
 			}
 		}
 
@@ -427,6 +450,22 @@ namespace
 		State.counters["entries_per_agent_tick"] = double(GTaskEntries) / double(State.iterations() * NumAgents);
 	}
 	BENCHMARK(BM_StateTree_Reference)->Unit(benchmark::kMicrosecond);
+
+	// The tree as the game runs it: a state-tree component per controller, which fills the context
+	// (controller and pawn) on every tick.
+	void BM_StateTree_Components(benchmark::State& State)
+	{
+		FStateTreeWorld& Setup = StateTrees();
+		GTaskEntries = 0;
+		for (auto _ : State)
+		{
+			Setup.TickComponents();
+		}
+		State.SetItemsProcessed(State.iterations() * NumAgents);
+		State.counters["running"] = Setup.Components[0]->IsRunning() ? 1 : 0;
+		State.counters["entries_per_agent_tick"] = double(GTaskEntries) / double(State.iterations() * NumAgents);
+	}
+	BENCHMARK(BM_StateTree_Components)->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK_MAIN();

@@ -114,11 +114,16 @@ void UStateTreeComponent::TickComponent(float DeltaTime, ELevelTick TickType, FA
 {
 	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
 	UStateTree* Tree = StateTreeRef.GetStateTree();
-	if (!bIsRunning || bIsPaused || Tree == nullptr || GetOwner() == nullptr)
+	if (!bIsRunning || bIsPaused || Tree == nullptr)
 	{
 		return;
 	}
-	FStateTreeExecutionContext Context(*GetOwner(), *Tree, InstanceData);
+	AActor* Owner = GetOwner();
+	if (Owner == nullptr)
+	{
+		return;
+	}
+	FStateTreeExecutionContext Context(*Owner, *Tree, InstanceData);
 	if (!SetContextRequirements(Context))
 	{
 		return;
@@ -137,7 +142,8 @@ bool UStateTreeComponent::SetContextRequirements(FStateTreeExecutionContext& Con
 	{
 		return false;
 	}
-	if (!Context.GetStateTree()->GetExternalDataDescs().IsEmpty())
+	const UStateTree* Tree = Context.GetStateTree();
+	if (!Tree->GetExternalDataDescs().IsEmpty())
 	{
 		if (!CollectExternalDataDelegate.IsBound())
 		{
@@ -145,35 +151,70 @@ bool UStateTreeComponent::SetContextRequirements(FStateTreeExecutionContext& Con
 		}
 		Context.SetCollectExternalDataCallback(CollectExternalDataDelegate);
 	}
-	const UStateTreeComponentSchema* Schema = Cast<UStateTreeComponentSchema>(Context.GetStateTree()->GetSchema());
-	if (Schema == nullptr)
-	{
-		UE_CLOG(bLogErrors, LogStateTree, Error, TEXT("%s: expected %s to use a component schema."), *GetName(),
-			*Context.GetStateTree()->GetPathName());
-		return false;
-	}
-	AAIController* AIOwner = GetAIOwner();
-	const UClass* ActorClass = Schema->GetContextActorClass();
-	AActor* ContextActor = nullptr;
-	if (GetOwner() && GetOwner()->IsA(ActorClass))
-	{
-		ContextActor = GetOwner();
-	}
-	if (AIOwner && (ContextActor == nullptr || ContextActor == AIOwner) && AIOwner->GetPawn() && AIOwner->GetPawn()->IsA(ActorClass)
-		&& !AIOwner->IsA(ActorClass))
-	{
-		ContextActor = AIOwner->GetPawn();
-	}
 	static const FName ActorName(TEXT("Actor"));
 	static const FName ControllerName(TEXT("AIController"));
-	Context.SetContextDataByName(ActorName, FStateTreeDataView(ContextActor));
-	if (Schema->FindContextData(ControllerName))
+	FContextCache& Cache = ContextCache;
+	if (Tree != Cache.Tree || Tree->GetSchema() != Cache.TreeSchema)
+	{
+		Cache = FContextCache();
+		Cache.Tree = Tree;
+		Cache.TreeSchema = Tree->GetSchema();
+		Cache.Schema = Cast<UStateTreeComponentSchema>(Tree->GetSchema());
+		Cache.bNamesController = Cache.Schema && Cache.Schema->FindContextData(ControllerName);
+	}
+	if (Cache.Schema == nullptr)
+	{
+		UE_CLOG(bLogErrors, LogStateTree, Error, TEXT("%s: expected %s to use a component schema."), *GetName(), *Tree->GetPathName());
+		return false;
+	}
+
+	// The AI owner: the owner itself, or the controller of the owner when it is a pawn.
+	AActor* Owner = GetOwner();
+	const UClass* OwnerClass = Owner ? Owner->GetClass() : nullptr;
+	if (Owner != Cache.Owner || OwnerClass != Cache.OwnerClass)
+	{
+		Cache.bOwnerIsController = Owner && Owner->IsA(AAIController::StaticClass());
+		Cache.bOwnerIsPawn = !Cache.bOwnerIsController && Owner && Owner->IsA(APawn::StaticClass());
+	}
+	AAIController* AIOwner = nullptr;
+	if (Cache.bOwnerIsController)
+	{
+		AIOwner = static_cast<AAIController*>(Owner);
+	}
+	else if (Cache.bOwnerIsPawn)
+	{
+		AIOwner = Cast<AAIController>(static_cast<APawn*>(Owner)->GetController());
+	}
+	APawn* Pawn = AIOwner ? AIOwner->GetPawn() : nullptr;
+	const UClass* AIOwnerClass = AIOwner ? AIOwner->GetClass() : nullptr;
+	const UClass* PawnClass = Pawn ? Pawn->GetClass() : nullptr;
+
+	if (Owner != Cache.Owner || OwnerClass != Cache.OwnerClass || AIOwner != Cache.AIOwner || AIOwnerClass != Cache.AIOwnerClass
+		|| Pawn != Cache.Pawn || PawnClass != Cache.PawnClass)
+	{
+		// The context actor: the owner when it is of the schema's actor class, else (for an owner
+		// that is the AI controller) the controller's pawn when that one is.
+		const UClass* ActorClass = Cache.Schema->GetContextActorClass();
+		AActor* ContextActor = Owner && Owner->IsA(ActorClass) ? Owner : nullptr;
+		if (AIOwner && (ContextActor == nullptr || ContextActor == AIOwner) && Pawn && Pawn->IsA(ActorClass) && !AIOwner->IsA(ActorClass))
+		{
+			ContextActor = Pawn;
+		}
+		Cache.Owner = Owner;
+		Cache.OwnerClass = OwnerClass;
+		Cache.AIOwner = AIOwner;
+		Cache.AIOwnerClass = AIOwnerClass;
+		Cache.Pawn = Pawn;
+		Cache.PawnClass = PawnClass;
+		Cache.ContextActor = ContextActor;
+	}
+	Context.SetContextDataByName(ActorName, FStateTreeDataView(Cache.ContextActor));
+	if (Cache.bNamesController)
 	{
 		Context.SetContextDataByName(ControllerName, FStateTreeDataView(AIOwner));
 	}
 	const bool bValid = Context.AreAllDataViewsValid();
-	UE_CLOG(!bValid && bLogErrors, LogStateTree, Error, TEXT("%s: missing context or external data for %s."), *GetName(),
-		*Context.GetStateTree()->GetPathName());
+	UE_CLOG(!bValid && bLogErrors, LogStateTree, Error, TEXT("%s: missing context or external data for %s."), *GetName(), *Tree->GetPathName());
 	return bValid;
 }
 

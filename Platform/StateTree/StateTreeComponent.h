@@ -65,6 +65,27 @@ protected:
 	bool bIsRunning = false;
 
 private:
+	// What SetContextRequirements worked out, kept while the same objects (of the same classes) are
+	// involved, so a tick only compares pointers: the tree's schema, whether it names "AIController",
+	// how the owner leads to the AI controller, and which actor is the context actor.
+	struct FContextCache
+	{
+		const UStateTree* Tree = nullptr;
+		const class UStateTreeSchema* TreeSchema = nullptr;
+		const class UStateTreeComponentSchema* Schema = nullptr;
+		bool bNamesController = false;
+		const AActor* Owner = nullptr;
+		const UClass* OwnerClass = nullptr;
+		bool bOwnerIsController = false;
+		bool bOwnerIsPawn = false;
+		const AAIController* AIOwner = nullptr;
+		const UClass* AIOwnerClass = nullptr;
+		const APawn* Pawn = nullptr;
+		const UClass* PawnClass = nullptr;
+		AActor* ContextActor = nullptr;
+	};
+	FContextCache ContextCache;
+
 	// Bound once and handed to each context of a tree that has external data (binding it anew every
 	// tick would allocate every tick).
 	FOnCollectStateTreeExternalData CollectExternalDataDelegate;

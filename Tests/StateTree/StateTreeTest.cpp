@@ -345,6 +345,42 @@ TEST_F(StateTreeTest, ComponentFillsContextAndEachKindOfExternalData)
 	EXPECT_EQ(EngineTest::CountOf("external:all"), 1);
 }
 
+TEST_F(StateTreeTest, ComponentContextFollowsTheControllersPawn)
+{
+	UStateTree* StateTree = Load("ST_FollowPawn", Tree(R"({ "Name": "Root", "Tasks": [ )"
+		+ Task("Work", R"({ "Label": "work" })", R"({ "Actor": "Context.Actor" })") + R"( ] })"));
+	ASSERT_TRUE(StateTree && StateTree->IsReadyToRun()) << (StateTree ? *StateTree->GetLoadError() : TEXT("not loaded"));
+	UStateTreeComponent* Brain = NewObject<UStateTreeComponent>(Controller);
+	Brain->bStartLogicAutomatically = false;
+	Brain->RegisterComponent();
+	Brain->SetStateTree(StateTree);
+	Brain->StartLogic();
+	ASSERT_TRUE(Brain->IsRunning());
+	const auto* Work = static_cast<const FTestTaskInstanceData*>(Brain->GetInstanceData().GetTaskInstanceMemory(FName(TEXT("Work"))));
+	ASSERT_NE(Work, nullptr);
+	Brain->TickComponent(0.1f, LEVELTICK_All, nullptr);
+	EXPECT_EQ(Work->Actor, Pawn);
+	EXPECT_EQ(Work->Output, 1);
+
+	// Another pawn: the next tick binds it.
+	APawn* Other = (*World)->SpawnActor<APawn>();
+	Controller->Possess(Other);
+	Brain->TickComponent(0.1f, LEVELTICK_All, nullptr);
+	EXPECT_EQ(Work->Actor, Other);
+	EXPECT_EQ(Work->Output, 2);
+
+	// No pawn (with the logic kept running on unpossession): the required actor is missing and the
+	// tree does not tick; it goes on with the pawn back.
+	Controller->bStopAILogicOnUnposses = false;
+	Controller->UnPossess();
+	Brain->TickComponent(0.1f, LEVELTICK_All, nullptr);
+	EXPECT_EQ(Work->Output, 2);
+	Controller->Possess(Pawn);
+	Brain->TickComponent(0.1f, LEVELTICK_All, nullptr);
+	EXPECT_EQ(Work->Actor, Pawn);
+	EXPECT_EQ(Work->Output, 3);
+}
+
 TEST_F(StateTreeTest, ComponentStartTickPauseStopCarryTheRunStatus)
 {
 	UStateTree* StateTree = Load("ST_Component", Tree(R"({ "Name": "Root", "Tasks": [ )"
