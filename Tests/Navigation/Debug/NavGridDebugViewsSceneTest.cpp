@@ -16,11 +16,10 @@
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
 #include "Navigation/Debug/NavDebugViewTestSupport.h"
+#include "Navigation/Debug/RecordedViewsTestSupport.h"
 #include "Navigation/Linking/LinkingTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <map>
@@ -37,31 +36,18 @@ namespace
 	constexpr double FloorZ = 10.0;
 	constexpr float Duration = 0.5f;
 
-	using FKindCounts = std::map<std::string, size_t>;
-	const char* const Kinds[] = {"lines", "boxes", "spheres", "capsules", "circles", "points", "arrows", "strings"};
+	using FKindCounts = FExportCounts;
 
 	// The count of every kind in the export of Recorder, checking the shared duration on the way.
 	FKindCounts ExportedCounts(const FDebugDrawRecorder& Recorder, const std::string& View)
 	{
-		const nlohmann::json Export = nlohmann::json::parse(Recorder.ExportJson().ToStdString());
-		FKindCounts Counts;
-		for (const char* Kind : Kinds)
+		for (const FDebugDrawEntry& Entry : Recorder.GetEntries())
 		{
-			const nlohmann::json& Columns = Export.at(Kind);
-			const size_t Count = Columns.at("start").size() / 3;
-			if (Count == 0)
-			{
-				continue;
-			}
-			Counts[Kind] = Count;
-			for (size_t Index = 0; Index < Count; ++Index)
-			{
-				EXPECT_FLOAT_EQ(Columns.at("lifeTime")[Index].get<float>(), Duration) << View << " " << Kind;
-				EXPECT_EQ(Columns.at("persistent")[Index].get<int>(), 0) << View << " " << Kind;
-				EXPECT_EQ(Columns.at("depthPriority")[Index].get<int>(), 0) << View << " " << Kind;
-			}
+			EXPECT_FLOAT_EQ(Entry.LifeTime, Duration) << View;
+			EXPECT_FALSE(Entry.bPersistent) << View;
+			EXPECT_EQ(Entry.DepthPriority, 0) << View;
 		}
-		return Counts;
+		return ExportCounts(Recorder);
 	}
 
 	std::string Describe(const FKindCounts& Counts)
@@ -119,8 +105,8 @@ namespace
 		const FNavDebugDataSimple_Values On = Shown(FColor::Green, 1.f, 0.9f);
 
 		// What the analysis holds, counted independently of the views.
-		size_t BorderCells = 0, BorderLinks = 0, GridEntries = 0, GridCells = 0, PartAirCells = 0, NeighborCells = 0;
-		size_t GroundAir = 0, PartPathTiles = 0, AirOnly = 0;
+		int32 BorderCells = 0, BorderLinks = 0, GridEntries = 0, GridCells = 0, PartAirCells = 0, NeighborCells = 0;
+		int32 GroundAir = 0, PartPathTiles = 0, AirOnly = 0;
 		for (const TSharedPtr<FKestruneGridTilePart>& Part : Parts)
 		{
 			BorderCells += Part->GetValidBorderTiles().Num();
@@ -147,7 +133,7 @@ namespace
 				AirOnly += Part->GetGroundAirTiles().Contains(Pair.Key) ? 0 : 1;
 			}
 		}
-		size_t GroundLinks = 0, AirLinks = 0;
+		int32 GroundLinks = 0, AirLinks = 0;
 		for (const auto& Pair : *AirTiles)
 		{
 			GroundLinks += Pair.Value.GroundTiles.Num();
@@ -156,13 +142,13 @@ namespace
 				AirLinks += Neighbor.Value.Num();
 			}
 		}
-		size_t Corners = 0, CornerGrids = 0;
+		int32 Corners = 0, CornerGrids = 0;
 		for (const FKestruneOctreeTile& Cell : NavigableCells)
 		{
 			Corners += Cell.GetCornerLocations().Num();
 			CornerGrids += Cell.GetAdjacentTiles(GridSize).Num();
 		}
-		size_t GroundToAir = 0, Walkable = 0, OneWay = 0;
+		int32 GroundToAir = 0, Walkable = 0, OneWay = 0;
 		for (const auto& Pair : *PathTiles)
 		{
 			GroundToAir += Pair.Value.GetImpactPointLocations().IsEmpty() ? 0 : Pair.Value.TouchingAirTiles.Num();
@@ -177,14 +163,14 @@ namespace
 				}
 			}
 		}
-		size_t OuterTiles = 0;
+		int32 OuterTiles = 0;
 		for (const auto& Pair : *BorderTiles)
 		{
 			OuterTiles += Pair.Value.ConnectedOuterBorderTiles.Num();
 		}
 		// Occupied cells of the deepest depth, and the free ones with the face neighbours of the occupied
 		// ones that lie in the partition (by cell coordinates) and are no cell of that depth.
-		size_t Occupied = 0, FreeAndNeighbors = 0;
+		int32 Occupied = 0, FreeAndNeighbors = 0;
 		{
 			TSet<FKestruneTile> LevelTiles;
 			for (const FKestruneOctreeGrid& Cell : DeepestCells)
@@ -210,10 +196,10 @@ namespace
 				}
 			}
 		}
-		ASSERT_GT(Occupied, 0u) << "the floor and the step overlap cells";
-		ASSERT_GT(BorderCells, 0u);
-		ASSERT_GT(NeighborCells, 0u) << "the air above the floor is linked to the middle partition";
-		ASSERT_GT(Walkable, 0u);
+		ASSERT_GT(Occupied, 0) << "the floor and the step overlap cells";
+		ASSERT_GT(BorderCells, 0);
+		ASSERT_GT(NeighborCells, 0) << "the air above the floor is linked to the middle partition";
+		ASSERT_GT(Walkable, 0);
 
 		const FKestruneTile MiddleGrid = Scene.Partition(Middle)->GetGridTile();
 		FNavDebugData_TileData Arrows;
@@ -231,7 +217,7 @@ namespace
 			{"air to ground", [&] { NavGridDebug::ShowAirToGroundTileConnections(*AirTiles, On); }, {{"arrows", GroundLinks}}},
 			{"air connections", [&] { NavGridDebug::ShowNavigatableOctreeTileConnections(AirTiles, On, TileSize, NoFocus); }, {{"arrows", AirLinks}}},
 			{"navigable cells with corners", [&] { NavGridDebug::ShowNavigatableOctreeTiles(NavigableCells, On, On, NoFocus, GridSize); },
-				{{"boxes", size_t(NavigableCells.Num()) + Corners + CornerGrids}}},
+				{{"boxes", int32(NavigableCells.Num()) + Corners + CornerGrids}}},
 			{"ground to air", [&] { NavGridDebug::ShowGroundToAirTileConnections(*PathTiles, On); }, {{"arrows", GroundToAir}}},
 			{"neighbour border cells", [&] { NavGridDebug::ShowNeighborBorderAirTiles(Parts, On, GridSize, NoFocus); }, {{"boxes", NeighborCells}}},
 			{"octree on the spot", [&] { NavGridDebug::ShowNeighborGridOctree(Grid->GetGridTile(), Grid->DebugOctreeLevels, OctreeSettings(On, Hidden(), 0), Data); },
@@ -245,8 +231,8 @@ namespace
 				{{"arrows", Walkable}, {"points", Walkable}}},
 			{"one-way connections", [&] { NavGridDebug::ShowOneWayConnections(*PathTiles, Arrows); }, {{"arrows", OneWay}}},
 			{"border tiles", [&] { NavGridDebug::ShowBorderTileConnections(*BorderTiles, On, TileSize); },
-				{{"boxes", size_t(BorderTiles->Num()) + OuterTiles}, {"arrows", OuterTiles}}},
-			{"islands", [&] { NavGridDebug::ShowFloodFill(*PathTiles, {}, Tiles, TileSize); }, {{"boxes", size_t(PathTiles->Num())}}},
+				{{"boxes", int32(BorderTiles->Num()) + OuterTiles}, {"arrows", OuterTiles}}},
+			{"islands", [&] { NavGridDebug::ShowFloodFill(*PathTiles, {}, Tiles, TileSize); }, {{"boxes", int32(PathTiles->Num())}}},
 			{"extent", [&] { NavGridDebug::DrawValuesBox(Grid->GetOrigin(), GridSize * TileSize / 2, On); }, {{"boxes", 1}}},
 			{"partition links", [&] { NavGridDebug::ShowGridConnections(Grid->GetOrigin(), GridSize * TileSize, {MiddleGrid}, FColor::Yellow); },
 				{{"lines", 1}}},
@@ -323,7 +309,7 @@ namespace
 		ASSERT_TRUE(PathTiles.IsValid());
 		const int32 TileSize = Grid->GetNavGenerationData().TileSize;
 
-		size_t Climbable = 0, Walkable = 0;
+		int32 Climbable = 0, Walkable = 0;
 		TMap<int32, int32> TilesPerIsland;
 		for (const auto& Pair : *PathTiles)
 		{
@@ -337,7 +323,7 @@ namespace
 				}
 			}
 		}
-		ASSERT_GT(Climbable, 0u);
+		ASSERT_GT(Climbable, 0);
 		ASSERT_GE(TilesPerIsland.Num(), 2) << "the cut-off floor is an island of its own";
 
 		FDebugDrawRecorder& Recorder = Scene.World()->GetDebugDrawRecorder();
@@ -358,7 +344,7 @@ namespace
 		Tiles.ShowTiles = true;
 		Recorder.Clear();
 		NavGridDebug::ShowFloodFill(*PathTiles, Stored, Tiles, TileSize);
-		EXPECT_EQ(ExportedCounts(Recorder, "islands"), (FKindCounts{{"boxes", size_t(PathTiles->Num())}}));
+		EXPECT_EQ(ExportedCounts(Recorder, "islands"), (FKindCounts{{"boxes", int32(PathTiles->Num())}}));
 		TMap<int32, int32> BoxesPerIsland;
 		for (const FDebugDrawEntry& Box : Recorder.GetEntries())
 		{

@@ -2,6 +2,7 @@
 
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugAirViews.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugDraw.h"
+#include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugPassViews.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnNavGridTiles.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
@@ -14,11 +15,6 @@ namespace NavGridDebug
 		constexpr float PointSizePerMultiplier = 8.f;
 		// Air cells of a part that hold no ground: blue 185, the other channels (alpha too) 0.
 		constexpr FColor AirOnlyCellColor(0, 0, 185, 0);
-
-		void DrawTileBox(const FKestruneTile& Tile, int32 TileSize, const FNavDebugData_Values& Values)
-		{
-			NavGridDebug::DrawTileBox(Tile, TileSize, Values.Color, Values.Thickness, Values.SizeMultiplier);
-		}
 	}
 
 	void DrawTileBox(const FKestruneTile& Tile, int32 TileSize, const FColor& Color, float Thickness, float SizeMultiplier)
