@@ -82,9 +82,15 @@ bool FGX_GridQuerySpatialHash::Remove(const FBox& Box, int32 ManagerId, int32 In
 			{
 				for (int32 Z = Range.Min.Z; Z <= Range.Max.Z; ++Z)
 				{
-					if (TArray<FEntry>* Entries = Cells.Find(FIntVector(X, Y, Z)))
+					const FIntVector Cell(X, Y, Z);
+					if (TArray<FEntry>* Entries = Cells.Find(Cell))
 					{
 						bRemoved |= RemoveFrom(*Entries, ManagerId, InstanceIndex);
+						// Cells that empty out are dropped, so that wandering pawns leave no trail of them.
+						if (Entries->IsEmpty())
+						{
+							Cells.Remove(Cell);
+						}
 					}
 				}
 			}

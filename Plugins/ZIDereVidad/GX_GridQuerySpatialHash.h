@@ -30,6 +30,8 @@ public:
 
 	double GetCellSize() const { return CellSize; }
 	int32 Num() const { return NumEntries; }
+	// The cells that hold at least one entry.
+	int32 GetNumFilledCells() const { return Cells.Num(); }
 
 	// Files Item under Box (a valid box); the caller keeps (ManagerId, InstanceIndex) unique.
 	void Add(const FBox& Box, const FGX_GridQueryItem& Item);

@@ -210,6 +210,7 @@ TEST(GridQuerySpatialHash, AnswersWhatAPlainScanAnswersThroughAddsMovesAndRemova
 			}
 		}
 		ASSERT_EQ(Hash.Num(), int32(std::count_if(Live.begin(), Live.end(), [](const auto& Entry) { return std::get<2>(Entry); })));
+		ASSERT_GT(Hash.GetNumFilledCells(), 0);
 
 		for (int32 QueryIndex = 0; QueryIndex < 60; ++QueryIndex)
 		{
@@ -243,6 +244,29 @@ TEST(GridQuerySpatialHash, AnswersWhatAPlainScanAnswersThroughAddsMovesAndRemova
 			EXPECT_EQ(Keys(SphereItems), ExpectedSphere) << "sphere query " << QueryIndex << " cell size " << CellSize;
 		}
 	}
+}
+
+TEST(GridQuerySpatialHash, CellsThatEmptyOutAreDropped)
+{
+	FGX_GridQuerySpatialHash Hash(100.0);
+	const FBox Start = BoxAt(FVector(50.0, 50.0, 50.0), 10.0);
+	Hash.Add(Start, FGX_GridQueryItem{nullptr, 0, 0});
+	Hash.Add(BoxAt(FVector(50.0, 50.0, 50.0), 5.0), FGX_GridQueryItem{nullptr, 0, 1});
+	EXPECT_EQ(Hash.GetNumFilledCells(), 1);
+	// A walk across 50 cells leaves one filled cell behind it, not fifty.
+	FBox At = Start;
+	for (int32 Step = 1; Step <= 50; ++Step)
+	{
+		const FBox Next = At.ShiftBy(FVector(100.0, 0.0, 0.0));
+		ASSERT_TRUE(Hash.Move(At, Next, 0, 0));
+		At = Next;
+	}
+	EXPECT_EQ(Hash.GetNumFilledCells(), 2);
+	ASSERT_TRUE(Hash.Remove(At, 0, 0));
+	EXPECT_EQ(Hash.GetNumFilledCells(), 1) << "the other entry's cell stays";
+	ASSERT_TRUE(Hash.Remove(BoxAt(FVector(50.0, 50.0, 50.0), 5.0), 0, 1));
+	EXPECT_EQ(Hash.GetNumFilledCells(), 0);
+	EXPECT_EQ(Hash.Num(), 0);
 }
 
 TEST_F(GridQueryTest, RefusedInstancesAnswerIndexMinusOneAndStayOutOfTheGrid)
