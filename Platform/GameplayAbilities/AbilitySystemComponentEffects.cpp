@@ -44,6 +44,7 @@ void UAbilitySystemComponent::GetLifetimeReplicatedProps(TArray<FLifetimePropert
 	DOREPLIFETIME(UAbilitySystemComponent, SpawnedAttributes);
 	DOREPLIFETIME_CONDITION(UAbilitySystemComponent, ActiveGameplayEffects, COND_Dynamic);
 	DOREPLIFETIME_CONDITION(UAbilitySystemComponent, MinimalReplicationTags, COND_Dynamic);
+	GetAbilityLifetimeReplicatedProps(OutLifetimeProps);
 }
 
 void UAbilitySystemComponent::SetReplicationMode(EGameplayEffectReplicationMode NewReplicationMode)

@@ -52,6 +52,21 @@ void UGameplayTask::ReadyForActivation()
 	Component->AddTaskReadyForActivation(*this);
 }
 
+void UGameplayTask::InitSimulatedTask(UGameplayTasksComponent& InGameplayTasksComponent)
+{
+	TasksComponent = &InGameplayTasksComponent;
+	bIsSimulating = true;
+	if (TaskState == EGameplayTaskState::Finished)
+	{
+		return;
+	}
+	TaskState = EGameplayTaskState::Active;
+	if (bTickingTask)
+	{
+		InGameplayTasksComponent.AddTickingTask(*this);
+	}
+}
+
 void UGameplayTask::EndTask()
 {
 	if (!IsFinished())

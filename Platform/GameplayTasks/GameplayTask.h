@@ -7,7 +7,11 @@
 // OnDestroy(bInOwnerFinished) -> Finished, and the task becomes garbage. While a task of the same or a
 // higher priority holds a resource this one needs, an active task is paused (or, when it cannot
 // pause, ended) and resumes when the resource frees.
-// Leaves out: simulated (client-side) tasks, replication, debug strings beyond the instance name.
+// Simulated tasks (bSimulatedTask) also run on machines that only simulate their owner: made there by
+// replication, InitSimulatedTask binds them to that machine's tasks component, where they start active
+// and tick when they are ticking tasks.
+// Leaves out: replication itself (the owner replicates its simulated tasks), debug strings beyond the
+// instance name.
 // Game thread only.
 #pragma once
 
@@ -45,6 +49,11 @@ public:
 	void ActivateInTaskQueue();
 	void PauseInTaskQueue();
 	virtual void TickTask(float DeltaTime) {}
+	// A simulated task replicated to this machine: it runs on InGameplayTasksComponent from now on.
+	virtual void InitSimulatedTask(UGameplayTasksComponent& InGameplayTasksComponent);
+	[[nodiscard]] bool IsSimulatedTask() const { return bSimulatedTask; }
+	// Whether this copy is a simulated task running on a machine that does not own it.
+	[[nodiscard]] bool IsSimulating() const { return bIsSimulating; }
 
 	[[nodiscard]] EGameplayTaskState GetState() const { return TaskState; }
 	[[nodiscard]] bool IsActive() const { return TaskState == EGameplayTaskState::Active; }
@@ -87,6 +96,8 @@ protected:
 	bool bTickingTask = false;
 	// Paused (rather than ended) when a task of equal or higher priority takes a resource it needs.
 	bool bIsPausable = true;
+	// Also runs on the machines that only simulate the owner.
+	bool bSimulatedTask = false;
 	FGameplayResourceSet RequiredResources;
 	FGameplayResourceSet ClaimedResources;
 
@@ -98,4 +109,5 @@ private:
 	IGameplayTaskOwnerInterface* TaskOwnerInterface = nullptr;
 	TWeakObjectPtr<UGameplayTasksComponent> TasksComponent;
 	bool bOwnerFinished = false;
+	bool bIsSimulating = false;
 };

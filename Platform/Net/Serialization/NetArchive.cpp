@@ -130,3 +130,17 @@ bool FNetReader::ReadCount(int32& OutCount, int32 MinBytesPerElement)
 	OutCount = int32(Count);
 	return true;
 }
+
+bool FNetReader::ReadBytes(uint8* Out, int32 Num)
+{
+	if (!Require(Num))
+	{
+		return false;
+	}
+	if (Num > 0)
+	{
+		std::memcpy(Out, Data + Pos, size_t(Num));
+		Pos += Num;
+	}
+	return true;
+}

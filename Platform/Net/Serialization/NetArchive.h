@@ -77,6 +77,8 @@ public:
 	// Only 0 and 1 are booleans.
 	bool ReadBool(bool& bOut);
 	bool ReadString(FString& Out, int32 MaxLength = MaxStringLength);
+	// Num raw bytes into Out.
+	bool ReadBytes(uint8* Out, int32 Num);
 	// A length-prefixed block: a reader over it (this reader moves past it).
 	bool ReadBlock(FNetReader& OutBlock);
 	// A count of elements that each take at least MinBytesPerElement: refused when the rest of the

@@ -3,6 +3,7 @@
 #include "Core/String/Name.h"
 #include "Core/String/Text.h"
 #include "Core/Templates/Utility.h"
+#include "Net/Serialization/NetBitArchive.h"
 #include "Object/Reflection/Property.h"
 #include "Object/UObject/Class.h"
 #include "Object/UObject/Object.h"
@@ -36,6 +37,11 @@ namespace Kestrune::Net
 
 	void WriteStruct(const UScriptStruct& Struct, const void* Value, FNetWriter& Writer, const FNetObjectMap& Objects)
 	{
+		if (const FStructNetSerializeFunction Serializer = FindStructNetSerializer(&Struct))
+		{
+			WriteStructWithSerializer(Serializer, Value, Writer, Objects);
+			return;
+		}
 		for (const FProperty* Member : Struct.GetProperties())
 		{
 			if (!Member->HasAnyPropertyFlags(CPF_RepSkip))
@@ -47,6 +53,10 @@ namespace Kestrune::Net
 
 	bool ReadStruct(const UScriptStruct& Struct, void* Value, FNetReader& Reader, const FNetObjectMap& Objects)
 	{
+		if (const FStructNetSerializeFunction Serializer = FindStructNetSerializer(&Struct))
+		{
+			return ReadStructWithSerializer(Serializer, Value, Reader, Objects);
+		}
 		for (const FProperty* Member : Struct.GetProperties())
 		{
 			if (!Member->HasAnyPropertyFlags(CPF_RepSkip) && !ReadValue(*Member, Member->ContainerPtrToValuePtr(Value), Reader, Objects))

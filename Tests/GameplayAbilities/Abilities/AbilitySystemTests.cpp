@@ -7,6 +7,7 @@
 #include "GameplayAbilities/AbilitySystemGlobals.h"
 #include "GameplayAbilities/AbilitySystemInterface.h"
 #include "GameplayAbilities/GameplayAbility.h"
+#include "GameplayAbilities/Abilities/AbilityTestTags.h"
 #include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "TestSupport/TestWorld.h"
 
@@ -63,20 +64,8 @@ public:
 
 namespace
 {
-	FGameplayTag Tag(const TCHAR* Name)
-	{
-		return UGameplayTagsManager::Get().AddNativeGameplayTag(FName(Name));
-	}
-
-	FGameplayTagContainer Tags(std::initializer_list<const TCHAR*> Names)
-	{
-		FGameplayTagContainer Container;
-		for (const TCHAR* Name : Names)
-		{
-			Container.AddTag(Tag(Name));
-		}
-		return Container;
-	}
+	using AbilityTest::Tag;
+	using AbilityTest::Tags;
 
 	class AbilitySystemTest : public ::testing::Test
 	{
