@@ -11,7 +11,6 @@
 #include "Net/RemoteCall.h"
 
 DEFINE_LOG_CATEGORY(LogAbilitySystem);
-DEFINE_LOG_CATEGORY(LogAbilitySystemComponent);
 
 KNET_RPC(UAbilitySystemComponent, ServerTryActivateAbility, Server, Reliable,
 	(FGameplayAbilitySpecHandle AbilityToActivate, bool InputPressed, FPredictionKey PredictionKey), (AbilityToActivate, InputPressed, PredictionKey))

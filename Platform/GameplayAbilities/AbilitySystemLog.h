@@ -5,3 +5,4 @@
 
 DECLARE_LOG_CATEGORY_EXTERN(LogAbilitySystem, Log, All);
 DECLARE_LOG_CATEGORY_EXTERN(LogAbilitySystemComponent, Log, All);
+DECLARE_LOG_CATEGORY_EXTERN(LogGameplayEffects, Log, All);

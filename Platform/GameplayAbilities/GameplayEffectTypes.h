@@ -15,6 +15,7 @@
 #include "Core/Delegates/Delegate.h"
 #include "Core/Logging/Log.h"
 #include "Core/Templates/SharedPointer.h"
+#include "GameplayAbilities/AbilitySystemLog.h"
 #include "GameplayAbilities/AttributeSet.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
 #include "Object/UObject/WeakObjectPtr.h"
@@ -24,8 +25,6 @@ class UAbilitySystemComponent;
 class UObject;
 struct FGameplayEffectSpec;
 
-DECLARE_LOG_CATEGORY_EXTERN(LogGameplayEffects, Log, All);
-DECLARE_LOG_CATEGORY_EXTERN(LogAbilitySystemComponent, Log, All);
 
 enum class EGameplayModOp : uint8
 {
