@@ -80,3 +80,52 @@ void UAbilityAsync_WaitGameplayTagCountChanged::EndAction()
 	}
 	Super::EndAction();
 }
+
+UAbilityAsync_WaitAttributeChanged* UAbilityAsync_WaitAttributeChanged::WaitForAttributeChanged(AActor* TargetActor, FGameplayAttribute Attribute,
+	bool OnlyTriggerOnce)
+{
+	UAbilityAsync_WaitAttributeChanged* Action = NewObject<UAbilityAsync_WaitAttributeChanged>(GetTransientPackage());
+	if (Action)
+	{
+		Action->SetAbilityActor(TargetActor);
+		Action->Attribute = Attribute;
+		Action->OnlyTriggerOnce = OnlyTriggerOnce;
+	}
+	return Action;
+}
+
+void UAbilityAsync_WaitAttributeChanged::Activate()
+{
+	Super::Activate();
+	UAbilitySystemComponent* Component = GetAbilitySystemComponent();
+	if (!IsValid(Component) || !Attribute.IsValid())
+	{
+		EndAction();
+		return;
+	}
+	AttributeChangedHandle = Component->GetGameplayAttributeValueChangeDelegate(Attribute).AddUObject(this, &UAbilityAsync_WaitAttributeChanged::OnAttributeChanged);
+}
+
+void UAbilityAsync_WaitAttributeChanged::OnAttributeChanged(const FOnAttributeChangeData& ChangeData)
+{
+	if (!ShouldBroadcastDelegates())
+	{
+		EndAction();
+		return;
+	}
+	Changed.Broadcast(ChangeData.Attribute, ChangeData.NewValue, ChangeData.OldValue);
+	if (OnlyTriggerOnce)
+	{
+		EndAction();
+	}
+}
+
+void UAbilityAsync_WaitAttributeChanged::EndAction()
+{
+	if (UAbilitySystemComponent* Component = GetAbilitySystemComponent(); Component && AttributeChangedHandle.IsValid())
+	{
+		Component->GetGameplayAttributeValueChangeDelegate(Attribute).Remove(AttributeChangedHandle);
+		AttributeChangedHandle.Reset();
+	}
+	Super::EndAction();
+}

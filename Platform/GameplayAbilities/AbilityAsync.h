@@ -10,6 +10,8 @@
 #pragma once
 
 #include "Core/Delegates/Delegate.h"
+#include "GameplayAbilities/AttributeSet.h"
+#include "GameplayAbilities/GameplayEffectTypes.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
 #include "Object/UObject/Object.h"
 #include "Object/UObject/WeakObjectPtr.h"
@@ -65,4 +67,29 @@ protected:
 
 private:
 	FDelegateHandle GameplayTagCountChangedHandle;
+};
+
+DECLARE_DYNAMIC_MULTICAST_DELEGATE_ThreeParams(FAsyncWaitAttributeChangedDelegate, FGameplayAttribute, Attribute, float, NewValue, float, OldValue);
+
+// Waits for the current value of one attribute on an actor to change and reports the attribute with its
+// new and old values; with OnlyTriggerOnce it ends after the first report.
+class UAbilityAsync_WaitAttributeChanged : public UAbilityAsync
+{
+	KCLASS(UAbilityAsync_WaitAttributeChanged, UAbilityAsync, KPROPERTY(Attribute), KPROPERTY(OnlyTriggerOnce))
+
+public:
+	static UAbilityAsync_WaitAttributeChanged* WaitForAttributeChanged(AActor* TargetActor, FGameplayAttribute Attribute, bool OnlyTriggerOnce = false);
+
+	FAsyncWaitAttributeChangedDelegate Changed;
+	FGameplayAttribute Attribute;
+	bool OnlyTriggerOnce = false;
+
+	void Activate() override;
+	void EndAction() override;
+
+protected:
+	void OnAttributeChanged(const FOnAttributeChangeData& ChangeData);
+
+private:
+	FDelegateHandle AttributeChangedHandle;
 };

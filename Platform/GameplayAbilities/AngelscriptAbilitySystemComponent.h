@@ -7,6 +7,7 @@
 #include "Core/Delegates/Delegate.h"
 #include "GameplayAbilities/AbilitySystemComponent.h"
 #include "GameplayAbilities/AbilityTask.h"
+#include "GameplayAbilities/AttributeSet.h"
 #include "GameplayAbilities/GameplayAbility.h"
 
 DECLARE_DYNAMIC_MULTICAST_DELEGATE_OneParam(FAngelscriptAbilityGivenEvent, const FGameplayAbilitySpec&, AbilitySpec);
@@ -38,4 +39,12 @@ class UAngelscriptAbilityTask : public UAbilityTask
 
 public:
 	UAngelscriptAbilityTask() = default;
+};
+
+class UAngelscriptAttributeSet : public UAttributeSet
+{
+	KCLASS(UAngelscriptAttributeSet, UAttributeSet)
+
+public:
+	UAngelscriptAttributeSet() = default;
 };

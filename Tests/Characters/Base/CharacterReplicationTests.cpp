@@ -24,12 +24,21 @@ namespace
 
 	public:
 		UTestSpawnAbility() { ActivationPolicy = EKestruneAbilityActivationPolicy::OnSpawn; }
+		// Runs on the server; a locally predicted ability also runs on the owning client.
 		static int32& Activations()
 		{
 			static int32 Count = 0;
 			return Count;
 		}
-		void ActivateAbility(FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo) override { ++Activations(); }
+		static int32& ClientActivations()
+		{
+			static int32 Count = 0;
+			return Count;
+		}
+		void ActivateAbility(FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo) override
+		{
+			++(ActorInfo->IsNetAuthority() ? Activations() : ClientActivations());
+		}
 	};
 
 	// A kind whose ability data grants one set with the spawn ability.
@@ -132,6 +141,7 @@ TEST(GX_CharacterBaseReplication, TheOwningClientsReadyCallGrantsTheDefaultAbili
 	ASSERT_TRUE(Ada && Bea);
 	Session.Tick(3);
 	UTestSpawnAbility::Activations() = 0;
+	UTestSpawnAbility::ClientActivations() = 0;
 
 	AGX_CharacterBase* Character = SpawnCharacter(Session.Server, MakeAbilityKind());
 	UKestruneAbilitySystemComponent* Abilities = Character->GetKestruneAbilitySystemComponent();
@@ -160,6 +170,7 @@ TEST(GX_CharacterBaseReplication, TheOwningClientsReadyCallGrantsTheDefaultAbili
 	Session.Tick(5);
 	ASSERT_EQ(Abilities->GetActivatableAbilities().Num(), 1);
 	EXPECT_EQ(UTestSpawnAbility::Activations(), 1);
+	EXPECT_EQ(UTestSpawnAbility::ClientActivations(), 1) << "Ada's client predicts it";
 	EXPECT_EQ(Abilities->GetOwnerActor(), Character);
 	EXPECT_EQ(Abilities->GetAvatarActor(), Character);
 
@@ -170,4 +181,5 @@ TEST(GX_CharacterBaseReplication, TheOwningClientsReadyCallGrantsTheDefaultAbili
 	Session.Tick(3);
 	EXPECT_EQ(Abilities->GetActivatableAbilities().Num(), 1);
 	EXPECT_EQ(UTestSpawnAbility::Activations(), 1);
+	EXPECT_EQ(UTestSpawnAbility::ClientActivations(), 1);
 }

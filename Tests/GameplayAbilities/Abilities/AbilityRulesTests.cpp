@@ -8,6 +8,7 @@
 #include "GameplayAbilities/AbilitySystemComponent.h"
 #include "GameplayAbilities/AbilityTask.h"
 #include "GameplayAbilities/AngelscriptAbilitySystemComponent.h"
+#include "GameplayAbilities/Effects/EffectTestTypes.h"
 #include "GameplayAbilities/GameplayAbility.h"
 #include "GameplayAbilities/Abilities/AbilityTestTags.h"
 #include "GameplayTags/Tags/GameplayTagsManager.h"
@@ -102,7 +103,9 @@ class URulesTestListener : public UObject
 	KCLASS(URulesTestListener, UObject)
 public:
 	std::vector<int32> Counts;
+	std::vector<std::pair<float, float>> Values;
 	void OnCount(int32 Count) { Counts.push_back(Count); }
+	void OnValue(FGameplayAttribute Attribute, float NewValue, float OldValue) { Values.push_back({NewValue, OldValue}); }
 };
 
 namespace
@@ -532,6 +535,32 @@ TEST_F(AbilityRulesTest, TheTagCountWaitReportsEveryChangeUntilEnded)
 		UAbilityAsync_WaitGameplayTagCountChanged::WaitGameplayTagCountChangedOnActor(World->SpawnActor<AActor>(), Wet);
 	NoComponent->Activate();
 	EXPECT_TRUE(NoComponent->HasEnded()) << "an actor without a component ends the wait at once";
+}
+
+TEST_F(AbilityRulesTest, TheAttributeWaitReportsNewAndOldValues)
+{
+	UEffectTestAttributes* Set = NewObject<UEffectTestAttributes>(Owner);
+	Component->AddSpawnedAttribute(Set);
+	URulesTestListener* Listener = NewObject<URulesTestListener>();
+	UAbilityAsync_WaitAttributeChanged* Every =
+		UAbilityAsync_WaitAttributeChanged::WaitForAttributeChanged(Owner, UEffectTestAttributes::GetHealthAttribute());
+	Every->Changed.AddDynamic(Listener, &URulesTestListener::OnValue);
+	Every->Activate();
+	URulesTestListener* OnceListener = NewObject<URulesTestListener>();
+	UAbilityAsync_WaitAttributeChanged* Once =
+		UAbilityAsync_WaitAttributeChanged::WaitForAttributeChanged(Owner, UEffectTestAttributes::GetHealthAttribute(), true);
+	Once->Changed.AddDynamic(OnceListener, &URulesTestListener::OnValue);
+	Once->Activate();
+
+	Component->SetNumericAttributeBase(UEffectTestAttributes::GetHealthAttribute(), 50.f);
+	Component->SetNumericAttributeBase(UEffectTestAttributes::GetArmorAttribute(), 3.f);
+	Component->SetNumericAttributeBase(UEffectTestAttributes::GetHealthAttribute(), 20.f);
+	EXPECT_EQ(Listener->Values, (std::vector<std::pair<float, float>>{{50.f, 100.f}, {20.f, 50.f}})) << "only the watched attribute";
+	EXPECT_EQ(OnceListener->Values, (std::vector<std::pair<float, float>>{{50.f, 100.f}}));
+	EXPECT_TRUE(Once->HasEnded());
+	Every->EndAction();
+	Component->SetNumericAttributeBase(UEffectTestAttributes::GetHealthAttribute(), 10.f);
+	EXPECT_EQ(Listener->Values.size(), 2u);
 }
 
 TEST_F(AbilityRulesTest, AbilityTasksTickWithTheComponentAndEndWithTheirAbility)
