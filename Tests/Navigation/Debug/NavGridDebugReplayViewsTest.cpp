@@ -474,4 +474,50 @@ namespace
 		Asset->StartTile = nullptr;
 		EXPECT_TRUE(Draw().IsEmpty());
 	}
+
+	// The standing replay over the records of a real analysis: a floor under an overhang whose roof (Z 50 to
+	// 130, X 570 to 950) leaves 40 units, too little for the standing capsule. The analysis records the roof's
+	// top; a point on the floor under it is added by hand to the tile below.
+	TEST(NavGridStandingTestSceneTest, OnTheRoofTheReplayStandsAndUnderItItFails)
+	{
+		FSurfaceAnalysisScene Scene;
+		Scene.Scene().Floor(FVector(800.0, 800.0, FloorZ), FVector2D(1390.0, 1410.0));
+		Scene.Scene().Overhang(FVector(610.0, 800.0, FloorZ), 40.0, 300.0, 600.0, 80.0);
+		const TSharedPtr<FInspectableAnalyzerWorker> Worker = Scene.Analyze(FVector(800.0, 800.0, 800.0));
+		NavGridDebug::FTileRecordMap Records = Worker->GetPassData().StandingByOverlap;
+		const FKestruneTile RoofTile(7, 8, 1);
+		const FKestruneTile FloorTile(7, 8, 0);
+		const FKestruneTileData* Roof = Records.Find(RoofTile);
+		ASSERT_NE(Roof, nullptr);
+		const int32 RoofIndex = Roof->SurfaceTypes.IndexOfByKey(ETileSurfaceType::Walkable);
+		ASSERT_NE(RoofIndex, INDEX_NONE);
+		ASSERT_NEAR(Roof->ImpactPoints[RoofIndex].Z, 130.0, 1.0) << "the roof's top";
+		Records.Add(FloorTile, MakeRecord({{FloorTile, FVector(750.0, 850.0, FloorZ)}}));
+		UNavDebugData* Asset = NewObject<UNavDebugData>();
+		Asset->ShowOnlySpecificTile = true;
+		Asset->SeventhPass_ShowResult.ShowImpactPoints = true;
+		Asset->SeventhPass_ShowResult.ShowTraces = true;
+		Asset->SeventhPass_ShowResult.TraceColor = FLinearColor(0.f, 0.5f, 1.f, 1.f);
+		FDebugDrawRecorder& Recorder = Scene.World()->GetDebugDrawRecorder();
+		const auto Replay = [&](const FKestruneTile& Tile, int32 Index)
+		{
+			Asset->FocusTile = Tile;
+			Asset->UseImpactPointIndex = Index;
+			Recorder.Clear();
+			NavGridDebug::ShowImpactPointTraceTest(Records, *Asset, Scene.Data());
+			return Recorder.GetEntries();
+		};
+
+		const TArray<FDebugDrawEntry> OnRoof = Replay(RoofTile, RoofIndex);
+		const TArray<FDebugDrawEntry> RoofCapsules = OfShape(OnRoof, EDebugDrawShape::Capsule);
+		ASSERT_FALSE(RoofCapsules.IsEmpty());
+		EXPECT_EQ(RoofCapsules[0].Color, NavGridDebug::ToTraceColor(Asset->SeventhPass_ShowResult.TraceColor));
+		EXPECT_EQ(ExportCounts(Recorder).at("points"), 1) << "the standing location on the roof";
+
+		const TArray<FDebugDrawEntry> UnderRoof = Replay(FloorTile, 0);
+		const TArray<FDebugDrawEntry> FloorCapsules = OfShape(UnderRoof, EDebugDrawShape::Capsule);
+		ASSERT_FALSE(FloorCapsules.IsEmpty());
+		EXPECT_EQ(FloorCapsules[0].Color, FColor::Red) << "no room to stand under the roof";
+		EXPECT_EQ(ExportCounts(Recorder).count("points"), 0u);
+	}
 }
