@@ -59,9 +59,16 @@ FGX_GridQueryItem UGX_GridInstanceComponent::RegisterInstance(UStaticMeshCompone
 	{
 		return FGX_GridQueryItem();
 	}
-	MeshManagers.Add(Manager);
 	const FTransform WorldTransform = MeshComponent->GetComponentTransform();
-	return Manager->AddInstance(MeshComponent->CalcBounds(WorldTransform).GetBox(), WorldTransform, 0);
+	const FGX_GridQueryItem Item = Manager->AddInstance(MeshComponent->CalcBounds(WorldTransform).GetBox(), WorldTransform, 0);
+	if (Item.InstanceIndex == INDEX_NONE)
+	{
+		// Nothing was filed: the manager goes again, so that a later call can try once more.
+		Subsystem->RemoveManager(Manager);
+		return Item;
+	}
+	MeshManagers.Add(Manager);
+	return Item;
 }
 
 void UGX_GridInstanceComponent::RegisterOwner()

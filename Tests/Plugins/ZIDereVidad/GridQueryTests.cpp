@@ -471,6 +471,26 @@ TEST_F(GridQueryTest, WithItsOptionsOffTheComponentFilesOnlyTheMeshesItIsHanded)
 		EXPECT_EQ(Subsystem->GetNumManagers(), 0) << "ending play takes everything out: " << Case.Label;
 	}
 
+	// A mesh the grid cannot file (it stands nowhere) can be filed once it stands somewhere.
+	{
+		AActor* Lost = SpawnOwner();
+		UStaticMeshComponent* Mesh = NewObject<UStaticMeshComponent>(Lost);
+		Lost->SetRootComponent(Mesh);
+		Mesh->SetStaticMesh(MakeTriangleMesh(50.0));
+		Mesh->RegisterComponent();
+		UGX_GridInstanceComponent* Grid = NewObject<UGX_GridInstanceComponent>(Lost);
+		Grid->GridTag = TAG_GridTest_Foliage;
+		Grid->bRegisterOwnerAtBeginPlay = false;
+		Grid->RegisterComponent();
+		Mesh->SetWorldLocation(FVector(std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0));
+		ASSERT_TRUE(Mesh->GetComponentTransform().ContainsNaN());
+		EXPECT_EQ(Grid->RegisterInstance(Mesh).InstanceIndex, INDEX_NONE);
+		EXPECT_EQ(Subsystem->GetNumManagers(), 0) << "a refused mesh leaves no manager behind";
+		Mesh->SetWorldLocation(FVector(0.0, 3000.0, 0.0));
+		EXPECT_EQ(Grid->RegisterInstance(Mesh).InstanceIndex, 0);
+		Lost->Destroy();
+	}
+
 	// No grid tag: a warning and nothing filed.
 	AActor* Untagged = SpawnOwner();
 	UStaticMeshComponent* Mesh = NewObject<UStaticMeshComponent>(Untagged);
