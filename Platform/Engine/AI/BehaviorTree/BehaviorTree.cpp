@@ -77,6 +77,7 @@ bool UBehaviorTree::CollectNodes(UBTNode* Node, UBTCompositeNode* Parent, uint8 
 	Nodes.Add(Node);
 	if (UBTCompositeNode* Composite = Cast<UBTCompositeNode>(Node))
 	{
+		CompositeMemoryOffsets.Add(static_cast<uint16>(Offset));
 		if (Composite->Children.IsEmpty())
 		{
 			LoadError = FString::Printf(TEXT("composite '%s' has no children"), *Composite->GetNodeName());
@@ -103,6 +104,7 @@ bool UBehaviorTree::InitializeTree()
 	bInitialized = true;
 	LoadError.Reset();
 	Nodes.Reset();
+	CompositeMemoryOffsets.Reset();
 	InstanceMemorySize = 0;
 
 	if (!BlackboardAsset.IsNull())

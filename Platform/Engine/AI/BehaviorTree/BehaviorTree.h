@@ -49,6 +49,8 @@ public:
 	// Nodes in execution order (depth first, parents before children).
 	[[nodiscard]] const TArray<UBTNode*>& GetNodes() const { return Nodes; }
 	[[nodiscard]] int32 GetInstanceMemorySize() const { return InstanceMemorySize; }
+	// Where the composites' memory lies in an instance (a run from the root resets them).
+	[[nodiscard]] const TArray<uint16>& GetCompositeMemoryOffsets() const { return CompositeMemoryOffsets; }
 
 	// A root composite made in code.
 	template <class T>
@@ -65,6 +67,7 @@ private:
 
 	UBlackboardData* Blackboard = nullptr;
 	TArray<UBTNode*> Nodes;
+	TArray<uint16> CompositeMemoryOffsets;
 	int32 InstanceMemorySize = 0;
 	bool bInitialized = false;
 	FString LoadError;

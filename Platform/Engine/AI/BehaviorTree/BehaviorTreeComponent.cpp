@@ -182,12 +182,9 @@ void UBehaviorTreeComponent::RunFromRoot()
 void UBehaviorTreeComponent::ResetRun()
 {
 	bFlowUpdatePending = false;
-	for (const UBTNode* Node : TreeAsset->GetNodes())
+	for (const uint16 Offset : TreeAsset->GetCompositeMemoryOffsets())
 	{
-		if (Node->IsCompositeNode())
-		{
-			reinterpret_cast<FBTCompositeMemory*>(NodeMemoryOf(Node))->CurrentChild = BTSpecialChild::NotInitialized;
-		}
+		reinterpret_cast<FBTCompositeMemory*>(InstanceMemory + Offset)->CurrentChild = BTSpecialChild::NotInitialized;
 	}
 }
 
