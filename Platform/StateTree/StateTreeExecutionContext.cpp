@@ -114,9 +114,27 @@ FStateTreeExecutionContext::FStateTreeExecutionContext(UObject& InOwner, const U
 			}
 		}
 	}
-	if (!StateTree->GetExternalDataDescs().IsEmpty())
+	if (const int32 NumExternal = StateTree->GetExternalDataDescs().Num(); NumExternal > 0)
 	{
-		ExternalViews.SetNum(StateTree->GetExternalDataDescs().Num());
+		if (!InstanceData.bExternalViewStorageTaken)
+		{
+			InstanceData.bExternalViewStorageTaken = true;
+			bHoldsExternalViewStorage = true;
+			ExternalViews = &InstanceData.ExternalViewStorage;
+		}
+		ExternalViews->SetNum(NumExternal);
+		for (FStateTreeDataView& View : *ExternalViews)
+		{
+			View = FStateTreeDataView();
+		}
+	}
+}
+
+FStateTreeExecutionContext::~FStateTreeExecutionContext()
+{
+	if (bHoldsExternalViewStorage)
+	{
+		InstanceData.bExternalViewStorageTaken = false;
 	}
 }
 
@@ -153,7 +171,7 @@ FStateTreeDataView FStateTreeExecutionContext::GetContextDataByName(FName Name) 
 
 bool FStateTreeExecutionContext::CollectAndValidateExternalDataSlow()
 {
-	if (CollectExternalData.IsBound() && !CollectExternalData.Execute(*this, StateTree, StateTree->GetExternalDataDescs(), ExternalViews))
+	if (CollectExternalData.IsBound() && !CollectExternalData.Execute(*this, StateTree, StateTree->GetExternalDataDescs(), *ExternalViews))
 	{
 		return false;
 	}
@@ -165,7 +183,7 @@ bool FStateTreeExecutionContext::AreExternalDataViewsValid() const
 	const TArray<FStateTreeExternalDataDesc>& Descs = StateTree->GetExternalDataDescs();
 	for (int32 Index = 0; Index < Descs.Num(); ++Index)
 	{
-		const FStateTreeDataView& View = ExternalViews[Index];
+		const FStateTreeDataView& View = (*ExternalViews)[Index];
 		if (Descs[Index].IsRequired() && !View.IsValid())
 		{
 			return false;
@@ -185,7 +203,7 @@ bool FStateTreeExecutionContext::AreAllDataViewsValid()
 
 FStateTreeDataView FStateTreeExecutionContext::GetExternalDataView(const FStateTreeExternalDataHandle& Handle) const
 {
-	return ExternalViews.IsValidIndex(Handle.DataIndex) ? ExternalViews[Handle.DataIndex] : FStateTreeDataView();
+	return ExternalViews->IsValidIndex(Handle.DataIndex) ? (*ExternalViews)[Handle.DataIndex] : FStateTreeDataView();
 }
 
 bool FStateTreeExecutionContext::ReportNotRunnable(const TCHAR* Caller) const

@@ -100,12 +100,18 @@ private:
 	std::unique_ptr<uint8, StateTreeMemory::FAlignedDelete> TaskMemory;
 	FStateTreeParameters Parameters;
 	int32 RandomSeed = 0;
+	// Where the contexts of this instance gather its external data: kept between ticks, so a tick
+	// does not allocate; taken by one context at a time (a context made while another holds it has
+	// its own).
+	TArray<FStateTreeDataView> ExternalViewStorage;
+	bool bExternalViewStorageTaken = false;
 };
 
 class FStateTreeExecutionContext
 {
 public:
 	FStateTreeExecutionContext(UObject& InOwner, const UStateTree& InStateTree, FStateTreeInstanceData& InInstanceData);
+	~FStateTreeExecutionContext();
 	FStateTreeExecutionContext(const FStateTreeExecutionContext&) = delete;
 	FStateTreeExecutionContext& operator=(const FStateTreeExecutionContext&) = delete;
 
@@ -151,7 +157,7 @@ public:
 	}
 	void SetCollectExternalDataCallback(FOnCollectStateTreeExternalData Callback) { CollectExternalData = std::move(Callback); }
 	// Gathers the external data through the callback; true when every required view is valid.
-	bool CollectAndValidateExternalData() { return ExternalViews.IsEmpty() || CollectAndValidateExternalDataSlow(); }
+	bool CollectAndValidateExternalData() { return ExternalViews->IsEmpty() || CollectAndValidateExternalDataSlow(); }
 	[[nodiscard]] bool AreExternalDataViewsValid() const;
 	// Context and external data together (gathers the external data).
 	bool AreAllDataViewsValid();
@@ -205,7 +211,10 @@ private:
 	TArray<FStateTreeDataView> HeapContextViews;
 	// Raw storage: only the views in use are made (clearing the whole array costs more than a tick).
 	alignas(FStateTreeDataView) unsigned char InlineViewStorage[InlineContextViews * sizeof(FStateTreeDataView)];
-	TArray<FStateTreeDataView> ExternalViews;
+	// The instance's external-view storage, or OwnExternalViews while another context holds that.
+	TArray<FStateTreeDataView>* ExternalViews = &OwnExternalViews;
+	TArray<FStateTreeDataView> OwnExternalViews;
+	bool bHoldsExternalViewStorage = false;
 	FOnCollectStateTreeExternalData CollectExternalData;
 	void* CurrentInstanceMemory = nullptr;
 };

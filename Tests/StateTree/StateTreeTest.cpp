@@ -345,6 +345,39 @@ TEST_F(StateTreeTest, ComponentFillsContextAndEachKindOfExternalData)
 	EXPECT_EQ(EngineTest::CountOf("external:all"), 1);
 }
 
+TEST_F(StateTreeTest, TwoContextsOnOneInstanceKeepTheirOwnExternalData)
+{
+	UStateTree* StateTree = Load("ST_ExternalTwice",
+		Tree(R"({ "Name": "Root", "Tasks": [ { "Name": "Needs", "Type": "FTestExternalDataTask" } ] })"));
+	ASSERT_TRUE(StateTree && StateTree->IsReadyToRun()) << (StateTree ? *StateTree->GetLoadError() : TEXT("not loaded"));
+	NewObject<UTestStateTreeMarker>(Pawn)->RegisterComponent();
+	UStateTreeComponent* Gatherer = NewObject<UStateTreeComponent>(Controller);
+	const FOnCollectStateTreeExternalData Collect = FOnCollectStateTreeExternalData::CreateUObject(Gatherer, &UStateTreeComponent::CollectExternalData);
+	FStateTreeInstanceData Instance;
+	{
+		FStateTreeExecutionContext Outer(*Controller, *StateTree, Instance);
+		FillContext(Outer);
+		Outer.SetCollectExternalDataCallback(Collect);
+		ASSERT_EQ(Outer.Start(), EStateTreeRunStatus::Running);
+		EXPECT_EQ(EngineTest::CountOf("external:all"), 1);
+		{
+			// A context made while the first is alive (a task stopping the tree from inside a tick, say).
+			FStateTreeExecutionContext Inner(*Controller, *StateTree, Instance);
+			EXPECT_FALSE(Inner.AreExternalDataViewsValid());
+			EXPECT_TRUE(Outer.AreExternalDataViewsValid());
+			Inner.SetCollectExternalDataCallback(Collect);
+			EXPECT_TRUE(Inner.CollectAndValidateExternalData());
+			EXPECT_TRUE(Outer.AreExternalDataViewsValid());
+		}
+		EXPECT_TRUE(Outer.AreExternalDataViewsValid());
+	}
+	// The next context of the instance starts from empty views again, and gathers them anew.
+	FStateTreeExecutionContext Next(*Controller, *StateTree, Instance);
+	EXPECT_FALSE(Next.AreExternalDataViewsValid());
+	Next.SetCollectExternalDataCallback(Collect);
+	EXPECT_TRUE(Next.CollectAndValidateExternalData());
+}
+
 TEST_F(StateTreeTest, ComponentContextFollowsTheControllersPawn)
 {
 	UStateTree* StateTree = Load("ST_FollowPawn", Tree(R"({ "Name": "Root", "Tasks": [ )"
