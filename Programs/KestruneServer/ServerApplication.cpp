@@ -19,6 +19,7 @@
 #include "KestruneGame/KestruneGameModule.h"
 #include "KestruneGame/KestruneGameTypes.h"
 #include "ServerAI.h"
+#include "ServerCharacters.h"
 #include "ServerDebugDraw.h"
 #include "ServerNetwork.h"
 #include "ServerSession.h"
@@ -128,6 +129,7 @@ namespace KestruneServer
 		}
 
 		ConfigureGameClasses();
+		WatchCharacterNotices();
 		FEngineLoop EngineLoop;
 		if (!EngineLoop.Init(Params))
 		{
