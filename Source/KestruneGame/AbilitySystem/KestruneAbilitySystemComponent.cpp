@@ -155,6 +155,8 @@ bool UKestruneAbilitySystemComponent::TryGrantDefaultAbilities()
 		if (IsValid(AbilitySet))
 		{
 			AbilitySet->GrantGameplayAbilities(this);
+			AbilitySet->GrantGameplayEffects(this);
+			AbilitySet->GrantAttributeSets(this);
 		}
 	}
 	bHasGrantedDefaultAbilities = true;

@@ -2,6 +2,10 @@
 
 #include "Core/String/Text.h"
 #include "Engine/GameFramework/Character.h"
+#include "GameplayAbilities/AbilitySystemBlueprintLibrary.h"
+#include "GameplayAbilities/AbilitySystemComponent.h"
+#include "GameplayAbilities/GameplayEffect.h"
+#include "KestruneGame/Development/KestruneGameplayEffectsSettings.h"
 #include "KestruneGame/Character/CharacterComponentDataAsset.h"
 #include "KestruneGame/Data/Loot/GX_LootTablePrimaryDataAsset.h"
 #include "KestruneGame/Inventory/GX_InventoryComponent.h"
@@ -40,6 +44,29 @@ void UCharacterPrimaryDataAsset::GiveStartEquipmentToInventories(const TArray<UG
 	{
 		StartEquipment->GiveTableToInventories(Inventories);
 	}
+}
+
+void UCharacterPrimaryDataAsset::AddCharacterTagGameplayEffect(AActor* Actor) const
+{
+	UAbilitySystemComponent* AbilitySystem = UAbilitySystemBlueprintLibrary::GetAbilitySystemComponent(Actor);
+	if (!IsValid(AbilitySystem) || AbilitySystem->IsBeingDestroyed())
+	{
+		return;
+	}
+	// Only a class already in memory: nothing is loaded here.
+	UClass* EffectClass = UKestruneGameplayEffectsSettings::GetRef().GECharacterTag.Get();
+	if (!EffectClass || !EffectClass->IsChildOf(UGameplayEffect::StaticClass()))
+	{
+		return;
+	}
+	const FGameplayEffectContextHandle Context = AbilitySystem->MakeEffectContext();
+	const FGameplayEffectSpecHandle Spec = AbilitySystem->MakeOutgoingSpec(EffectClass, 1.f, Context);
+	if (!Spec.IsValid())
+	{
+		return;
+	}
+	Spec.Data->DynamicGrantedTags.AddTag(CharacterTag);
+	AbilitySystem->ApplyGameplayEffectSpecToSelf(*Spec.Data);
 }
 
 EDataValidationResult UCharacterPrimaryDataAsset::IsDataValid(FDataValidationContext& Context) const

@@ -46,6 +46,7 @@ AGX_CharacterBase::AGX_CharacterBase()
 
 	AbilitySystemComponent = CreateDefaultSubobject<UKestruneAbilitySystemComponent>(FName(TEXT("AbilitySystemComponent")));
 	AbilitySystemComponent->SetIsReplicated(true);
+	AbilitySystemComponent->SetReplicationMode(EGameplayEffectReplicationMode::Mixed);
 
 	VoxelLandscapeCollisionInvoker = CreateDefaultSubobject<UVoxelCollisionInvokerComponent>(FName(TEXT("VoxelInvokerComponent")));
 	VoxelLandscapeCollisionInvoker->SetupAttachment(GetRootComponent());
