@@ -18,6 +18,7 @@
 #include "Object/UObject/Class.h"
 #include "KestruneGame/KestruneGameModule.h"
 #include "KestruneGame/KestruneGameTypes.h"
+#include "KestruneContent/KestruneContent.h"
 #include "ServerAI.h"
 #include "ServerCharacters.h"
 #include "ServerDebugDraw.h"
@@ -114,6 +115,7 @@ namespace KestruneServer
 			return false;
 		}
 		LogModuleRegistrations();
+		KestruneContent::RegisterContentClasses();
 		return CheckInputConfiguration();
 	}
 
@@ -154,6 +156,7 @@ namespace KestruneServer
 			return 1;
 		}
 		LoadDefaultAITrees();
+		SpawnConfiguredCreatures(World);
 
 		const bool bFixed = EngineLoop.UsesFixedFrameRate();
 		const double TickRate = 1.0 / EngineLoop.GetFixedDeltaSeconds();

@@ -1,6 +1,16 @@
 #include "ServerCharacters.h"
 
+#include "Core/Config/ConfigCache.h"
 #include "Core/Logging/Log.h"
+#include "Engine/Assets/ContentLoader.h"
+#include "Engine/GameFramework/Controller.h"
+#include "Engine/GameFramework/PlayerStart.h"
+#include "GXPlayerStart/GX_PlayerStartSubsystem.h"
+#include "KestruneGame/Character/CharacterPrimaryDataAsset.h"
+#include "KestruneGame/Character/GX_CharacterBase.h"
+#include "KestruneGame/Development/KestruneTags.h"
+#include "Physics/HitResult.h"
+#include "ZIDereVidad/GX_GridQuerySubsystem.h"
 #include "Engine/GameFramework/Character.h"
 #include "Engine/World/World.h"
 #include "Engine/World/WorldDelegates.h"
@@ -75,5 +85,89 @@ namespace KestruneServer
 			return true;
 		}();
 		(void)bWatching;
+	}
+}
+
+namespace KestruneServer
+{
+	namespace
+	{
+		const TCHAR* const CharactersSection = TEXT("/Script/KestruneServer.Server.Characters");
+
+		// The terrain under (X, Y), lifted by the capsule; the centre's height without terrain there.
+		FVector GroundedLocation(UWorld* World, double X, double Y, double FallbackZ, double Lift)
+		{
+			FHitResult Hit;
+			if (World->LineTraceSingleByChannel(Hit, FVector(X, Y, 100000.0), FVector(X, Y, -100000.0), ECC_WorldStatic) && Hit.bBlockingHit)
+			{
+				return Hit.ImpactPoint + FVector(0.0, 0.0, Lift);
+			}
+			return FVector(X, Y, FallbackZ);
+		}
+	}
+
+	bool SpawnConfiguredCreatures(UWorld* World)
+	{
+		if (!World)
+		{
+			return false;
+		}
+		const UGX_PlayerStartSubsystem* PlayerStarts = World->GetSubsystem<UGX_PlayerStartSubsystem>();
+		const TArray<APlayerStart*> Starts = PlayerStarts ? PlayerStarts->GetPlayerStarts() : TArray<APlayerStart*>();
+		const FVector Center = Starts.IsEmpty() ? FVector::ZeroVector : Starts[0]->GetActorLocation();
+		TArray<FString> Kinds;
+		GConfig->GetArray(CharactersSection, TEXT("CreatureKinds"), Kinds, GGameIni);
+		int32 PerKind = 1;
+		GConfig->GetInt(CharactersSection, TEXT("CreaturesPerKind"), PerKind, GGameIni);
+		bool bAllSpawned = true;
+		int32 Ring = 0;
+		for (const FString& Path : Kinds)
+		{
+			FString Error;
+			const UCharacterPrimaryDataAsset* Kind = LoadObject<UCharacterPrimaryDataAsset>(nullptr, Path, &Error);
+			UClass* CharacterClass = Kind ? Kind->Character.LoadSynchronous() : nullptr;
+			if (!CharacterClass)
+			{
+				UE_LOG(LogKestruneServerCharacters, Error, TEXT("Creature kind %s refused: %s."), *Path,
+					Kind ? TEXT("its character class does not load") : *Error);
+				bAllSpawned = false;
+				continue;
+			}
+			for (int32 Index = 0; Index < PerKind; ++Index, ++Ring)
+			{
+				// Around the centre, 4 m apart.
+				const double Angle = double(Ring) * 2.399963;
+				const double Radius = 400.0 * (1.0 + double(Ring) * 0.5);
+				const FVector Location = GroundedLocation(World, Center.X + Radius * FMath::Cos(Angle), Center.Y + Radius * FMath::Sin(Angle),
+					Center.Z, 100.0);
+				FActorSpawnParameters Params;
+				Params.bNoFail = true;
+				const FTransform Transform(Location);
+				AGX_CharacterBase* Creature = Cast<AGX_CharacterBase>(World->SpawnActor(CharacterClass, &Transform, Params));
+				if (!Creature)
+				{
+					UE_LOG(LogKestruneServerCharacters, Error, TEXT("Creature kind %s: a %s could not be spawned."), *Path, *CharacterClass->GetName());
+					bAllSpawned = false;
+					continue;
+				}
+				Creature->SpawnDefaultController();
+				const AController* Controller = Creature->GetController();
+				UE_LOG(LogKestruneServerCharacters, Log, TEXT("Creature %s of kind %s at %s, controlled by %s."), *Creature->GetName(),
+					*Creature->GetCharacterTag().ToString(), *Location.ToString(),
+					Controller ? *Controller->GetClass()->GetName() : TEXT("nothing"));
+			}
+		}
+		// Every character stands in the grid query as a pawn.
+		const UGX_GridQuerySubsystem* Grid = UGX_GridQuerySubsystem::Get(World);
+		const FGameplayTag PawnTag = UKestruneTags::GetRef().TagGridQuery.GridQuery_Pawn;
+		if (Grid && PawnTag.IsValid())
+		{
+			FGameplayTagContainer Pawns;
+			Pawns.AddTag(PawnTag);
+			const FBox Everywhere(FVector(-1.0e7), FVector(1.0e7));
+			UE_LOG(LogKestruneServerCharacters, Log, TEXT("Grid query: %d characters filed under %s."), Grid->QueryBox(Everywhere, Pawns).Num(),
+				*PawnTag.ToString());
+		}
+		return bAllSpawned;
 	}
 }

@@ -3,9 +3,17 @@
 // Game thread only.
 #pragma once
 
+class UWorld;
+
 namespace KestruneServer
 {
 	// From now on, every world that initialises logs its characters' spawn and despawn notices (client
 	// worlds stay quiet). Idempotent.
 	void WatchCharacterNotices();
+
+	// Spawns the configured creatures ("CreatureKinds", character data assets, "CreaturesPerKind" of each,
+	// section [/Script/KestruneServer.Server.Characters]) on the terrain around the first player start, each given the AI
+	// controller its behaviour data names. A kind that cannot be loaded or spawned is an error in the
+	// log and answers false; the other kinds are still spawned.
+	bool SpawnConfiguredCreatures(UWorld* World);
 }

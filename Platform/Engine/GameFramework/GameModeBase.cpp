@@ -18,6 +18,9 @@
 #include "Engine/World/LevelStreaming.h"
 #include "Engine/World/World.h"
 
+// The pawn class is reflected so that content game modes can name their players' pawns.
+KCLASS_DEFINE(AGameModeBase, KPROPERTY(DefaultPawnClass, CPF_Edit))
+
 AGameModeBase::AGameModeBase()
 {
 	GameSessionClass = AGameSession::StaticClass();

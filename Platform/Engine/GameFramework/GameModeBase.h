@@ -36,7 +36,7 @@ class UPlayer;
 
 class AGameModeBase : public AInfo
 {
-	KCLASS(AGameModeBase, AInfo)
+	KCLASS_DECLARE(AGameModeBase, AInfo)
 
 public:
 	AGameModeBase();

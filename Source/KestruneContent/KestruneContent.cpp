@@ -1,0 +1,17 @@
+#include "KestruneContent/KestruneContent.h"
+
+#include "KestruneContent/Characters/BP_GnomeBase.h"
+#include "KestruneContent/Characters/DA_CharacterBase.h"
+
+namespace KestruneContent
+{
+	void RegisterContentClasses()
+	{
+		static const bool bRegistered = []() {
+			UDA_CharacterBase::StaticClass();
+			ABP_GnomeBase::StaticClass();
+			return true;
+		}();
+		(void)bRegistered;
+	}
+}

@@ -1,0 +1,66 @@
+// The server's characters: every player gets the default content's gnome, the configured creatures stand
+// near the player start under the AI controller their behaviour data names, each spawn is logged with
+// its class's count, every character is filed in the grid query as a pawn, and a broken creature kind
+// is reported without stopping the others.
+#include "Server/ServerProcess.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+	using ServerTest::Contains;
+	using ServerTest::FRunResult;
+	using ServerTest::RunServer;
+
+	TEST(KestruneServerCharacters, PlayersAreGnomesAndCreaturesGetTheirAIController)
+	{
+		const FRunResult Run = RunServer({"--seconds", "1", "--fast"});
+		ASSERT_EQ(Run.ExitCode, 0) << Run.Out;
+		// The host and the in-process client.
+		EXPECT_TRUE(Contains(Run.Out, "Character BP_Gnome_C_0 spawned: 1 of class BP_Gnome_C.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Character BP_Gnome_C_1 spawned: 2 of class BP_Gnome_C.")) << Run.Out;
+		EXPECT_FALSE(Contains(Run.Out, "Character BP_Gnome_C_2 spawned")) << Run.Out;
+		// Two mooses of the default content, each under the engine's AI controller.
+		EXPECT_TRUE(Contains(Run.Out, "Character BP_Moose_C_0 spawned: 1 of class BP_Moose_C.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Character BP_Moose_C_1 spawned: 2 of class BP_Moose_C.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Creature BP_Moose_C_0 of kind Character.Animal.Moose at ")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Creature BP_Moose_C_1 of kind Character.Animal.Moose at ")) << Run.Out;
+		EXPECT_FALSE(Contains(Run.Out, "controlled by nothing")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, ", controlled by AIController.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Grid query: 4 characters filed under GridQuery.Pawn.")) << Run.Out;
+		EXPECT_LT(Run.Out.find("Character BP_Gnome_C_1 spawned"), Run.Out.find("Character BP_Moose_C_0 spawned"));
+	}
+
+	TEST(KestruneServerCharacters, ABrokenCreatureKindIsReportedAndTheOthersStillSpawn)
+	{
+		namespace fs = std::filesystem;
+		const fs::path Source(KESTRUNE_PROJECT_DIR);
+		const fs::path Root = fs::temp_directory_path() / ("kestrune-server-creatures-" + std::to_string(::getpid()));
+		fs::remove_all(Root);
+		fs::create_directories(Root);
+		fs::copy(Source / "Config", Root / "Config", fs::copy_options::recursive);
+		fs::copy(Source / "Content", Root / "Content", fs::copy_options::recursive);
+		fs::create_directories(Root / "Content" / "CreaturesBad");
+		// No character class and no tag: refused by its validation when it loads.
+		std::ofstream(Root / "Content" / "CreaturesBad" / "DA_Nothing.json")
+			<< R"({ "$Class": "/Game/Characters/DA_CharacterBase.DA_CharacterBase_C" })";
+		std::ofstream(Root / "Config" / "DefaultGame.ini", std::ios::app)
+			<< "\n[/Script/KestruneServer.Server.Characters]\n+CreatureKinds=/Game/CreaturesBad/DA_Nothing.DA_Nothing\n"
+			   "+CreatureKinds=/Game/CreaturesBad/DA_Missing.DA_Missing\nCreaturesPerKind=1\n";
+
+		const FRunResult Run = RunServer({"--seconds", "0.5", "--fast", "-ProjectDir=" + Root.string()});
+		EXPECT_EQ(Run.ExitCode, 0) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Creature kind /Game/CreaturesBad/DA_Nothing.DA_Nothing refused: ")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Character blueprint is nullptr, that's illegal! DA_Nothing")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "CharacterTag is not set, that's illegal! DA_Nothing")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Creature kind /Game/CreaturesBad/DA_Missing.DA_Missing refused: ")) << Run.Out;
+		// The moose of the default kind still stands: one, as configured now.
+		EXPECT_TRUE(Contains(Run.Out, "Creature BP_Moose_C_0 of kind Character.Animal.Moose")) << Run.Out;
+		EXPECT_FALSE(Contains(Run.Out, "Creature BP_Moose_C_1")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Server shut down cleanly")) << Run.Out;
+		std::error_code Ignored;
+		fs::remove_all(Root, Ignored);
+	}
+}
