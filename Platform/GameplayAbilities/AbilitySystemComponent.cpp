@@ -6,6 +6,7 @@
 #include "GameplayAbilities/AbilitySystemLog.h"
 #include "GameplayAbilities/GameplayAbility.h"
 #include "GameplayTasks/GameplayTask.h"
+#include "Net/UnrealNetwork.h"
 #include "Object/Reflection/Property.h"
 
 UAbilitySystemComponent::UAbilitySystemComponent()
@@ -301,6 +302,7 @@ void UAbilitySystemComponent::OnRemoveAbility(FGameplayAbilitySpec& Spec)
 		if (bAuthority || Still->NonReplicatedInstances.Contains(Instance))
 		{
 			RemoveReplicatedSubObject(Instance);
+			Kestrune::Net::ClearSubObjectCondition(Instance);
 			Instance->MarkAsGarbage();
 		}
 	}
@@ -325,6 +327,8 @@ UGameplayAbility* UAbilitySystemComponent::CreateInstanceForSpec(FGameplayAbilit
 	if (bReplicated && IsOwnerActorAuthoritative())
 	{
 		Spec.ReplicatedInstances.Add(Instance);
+		// Only the owning client runs the ability: the other clients never see the instance.
+		Kestrune::Net::SetSubObjectCondition(Instance, COND_OwnerOnly);
 		AddReplicatedSubObject(Instance);
 		MarkAbilitySpecDirty(Spec);
 	}
@@ -340,6 +344,7 @@ void UAbilitySystemComponent::RemoveInstanceFromSpec(FGameplayAbilitySpec& Spec,
 	if (Spec.ReplicatedInstances.Remove(Instance) > 0)
 	{
 		RemoveReplicatedSubObject(Instance);
+		Kestrune::Net::ClearSubObjectCondition(Instance);
 		MarkAbilitySpecDirty(Spec);
 	}
 	Spec.NonReplicatedInstances.Remove(Instance);

@@ -2,12 +2,10 @@
 
 UObject* UAbilityTask::GetOuterForNewTask(UGameplayAbility* ThisAbility, bool bSimulated)
 {
+	// Ability instances reach the owning client only; a simulated task is for the others, so it lives
+	// under the component, which every client has.
 	UAbilitySystemComponent* Component = ThisAbility->GetAbilitySystemComponentFromActorInfo();
-	if (bSimulated && Component && !ThisAbility->IsSupportedForNetworking())
-	{
-		return Component;
-	}
-	return ThisAbility;
+	return bSimulated && Component ? static_cast<UObject*>(Component) : static_cast<UObject*>(ThisAbility);
 }
 
 void UAbilityTask::InitAbilityTask(UGameplayAbility* ThisAbility, FName InstanceName)

@@ -6,8 +6,9 @@
 // (the ability still runs). A task may wait on the avatar or on data from the remote player (the wait
 // flags are for its own bookkeeping and the debugger). A simulated task (bSimulatedTask) replicates to
 // the clients that do not own the component, where it is made by the net driver and started with
-// InitSimulatedTask; its replicated properties reach those proxies. A simulated task of an ability that
-// does not replicate lives under the component, so the proxies can make it.
+// InitSimulatedTask; its replicated properties reach those proxies. A simulated task lives under the
+// component (ability instances reach the owning client only), so the proxies can make it; its Ability
+// reference arrives only where the ability's instance replicates.
 // Game thread only.
 #pragma once
 

@@ -51,7 +51,7 @@ struct FGameplayAbilitySpec : public FFastArraySerializerItem
 	TWeakObjectPtr<UObject> SourceObject;
 	// Tags that come with the grant; input tags select grants by these.
 	FGameplayTagContainer DynamicAbilityTags;
-	// Instances that replicate to the owning client (ReplicateYes abilities) and local ones.
+	// Instances that replicate (ReplicateYes abilities; to the owning client only) and local ones.
 	TArray<UGameplayAbility*> ReplicatedInstances;
 	TArray<UGameplayAbility*> NonReplicatedInstances;
 	// Whether the grant's input is down at the moment.

@@ -42,6 +42,62 @@ namespace Kestrune::Net
 		DynamicConditions().Remove(FWeakObjectPtr(Object));
 	}
 
+	namespace
+	{
+		TMap<FWeakObjectPtr, ELifetimeCondition>& SubObjectConditions()
+		{
+			static TMap<FWeakObjectPtr, ELifetimeCondition> Map;
+			return Map;
+		}
+	}
+
+	void SetSubObjectCondition(const UObject* SubObject, ELifetimeCondition Condition)
+	{
+		if (!SubObject)
+		{
+			return;
+		}
+		if (Condition == COND_None)
+		{
+			SubObjectConditions().Remove(FWeakObjectPtr(SubObject));
+			return;
+		}
+		SubObjectConditions().FindOrAdd(FWeakObjectPtr(SubObject)) = Condition;
+	}
+
+	ELifetimeCondition GetSubObjectCondition(const UObject* SubObject)
+	{
+		const TMap<FWeakObjectPtr, ELifetimeCondition>& Conditions = SubObjectConditions();
+		if (Conditions.IsEmpty() || !SubObject)
+		{
+			return COND_None;
+		}
+		const ELifetimeCondition* Found = Conditions.Find(FWeakObjectPtr(SubObject));
+		return Found ? *Found : COND_None;
+	}
+
+	void ClearSubObjectCondition(const UObject* SubObject)
+	{
+		SubObjectConditions().Remove(FWeakObjectPtr(SubObject));
+	}
+
+	bool IsSubObjectConditionMet(ELifetimeCondition Condition, bool bOwner, bool bAutonomous)
+	{
+		switch (Condition)
+		{
+		case COND_OwnerOnly:
+		case COND_ReplayOrOwner:
+		case COND_InitialOrOwner: return bOwner;
+		case COND_SkipOwner: return !bOwner;
+		case COND_AutonomousOnly: return bAutonomous;
+		case COND_SimulatedOnly:
+		case COND_SimulatedOnlyNoReplay: return !bAutonomous;
+		case COND_Never:
+		case COND_ReplayOnly: return false;
+		default: return true;
+		}
+	}
+
 	void AddLifetimeProperty(const UClass* Class, FName PropertyName, TArray<FLifetimeProperty>& OutLifetimeProps,
 		ELifetimeCondition Condition, ELifetimeRepNotifyCondition RepNotifyCondition, bool bRepNotifyConditionSet)
 	{

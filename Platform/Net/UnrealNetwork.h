@@ -52,6 +52,17 @@ namespace Kestrune::Net
 	// Forgets Object's conditions (when it is destroyed).
 	void ClearDynamicConditions(const UObject* Object);
 
+	// Which connections a registered replicated subobject reaches (COND_None, all of them, until set):
+	// COND_OwnerOnly the one that owns its actor, COND_SkipOwner the others, COND_AutonomousOnly and
+	// COND_SimulatedOnly by the actor's role there, COND_Never none. Elsewhere the subobject does not
+	// exist, and references to it arrive as null. Game thread only.
+	void SetSubObjectCondition(const UObject* SubObject, ELifetimeCondition Condition);
+	[[nodiscard]] ELifetimeCondition GetSubObjectCondition(const UObject* SubObject);
+	void ClearSubObjectCondition(const UObject* SubObject);
+	// Whether a subobject with Condition goes to a connection that owns (bOwner) the actor, as its
+	// autonomous proxy (bAutonomous) or not.
+	[[nodiscard]] bool IsSubObjectConditionMet(ELifetimeCondition Condition, bool bOwner, bool bAutonomous);
+
 	// Adds (or replaces) the entry of Class's property PropertyName; the property must be described.
 	void AddLifetimeProperty(const UClass* Class, FName PropertyName, TArray<FLifetimeProperty>& OutLifetimeProps,
 		ELifetimeCondition Condition, ELifetimeRepNotifyCondition RepNotifyCondition, bool bRepNotifyConditionSet);

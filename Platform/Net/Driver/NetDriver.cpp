@@ -516,9 +516,13 @@ void UNetDriver::ReplicateActor(UNetConnection* Connection, AActor* Actor, FActo
 	Channel.bSentOwned = bOwned;
 	const bool bAutonomous = Role == ROLE_AutonomousProxy;
 
-	// Subobjects: create the new ones before any property can refer to them, drop the vanished ones.
+	// Subobjects: create the new ones before any property can refer to them, drop the vanished ones
+	// and those this connection may not have.
 	TArray<UObject*> SubObjects;
 	GatherSubObjects(Actor, SubObjects);
+	SubObjects.RemoveAll([bOwned, bAutonomous](const UObject* SubObject) {
+		return !Kestrune::Net::IsSubObjectConditionMet(Kestrune::Net::GetSubObjectCondition(SubObject), bOwned, bAutonomous);
+	});
 	TArray<uint32> CurrentIds;
 	for (UObject* SubObject : SubObjects)
 	{

@@ -258,6 +258,8 @@ TEST_F(AbilityNetTest, GrantsAndReplicatedLooseTagsReachOnlyTheOwner)
 		<< "the replicated instance is the server's, as a subobject";
 	EXPECT_TRUE(ReplicatedSpec->NonReplicatedInstances.IsEmpty());
 	EXPECT_TRUE(Watching->GetActivatableAbilities().IsEmpty()) << "grants reach the owner only";
+	EXPECT_EQ(Session.ReplicaOf<UGameplayAbility>(Primary<UGameplayAbility>(Session.ServerComponent(0), Replicated), 1), nullptr)
+		<< "and so do the instances";
 
 	const FGameplayTag Rooted = Tag(TEXT("AbilityNetTest.State.Rooted"));
 	Session.ServerComponent(0)->AddReplicatedLooseGameplayTag(Rooted, 2);
