@@ -226,6 +226,41 @@ TEST(PropertyReplication, ComponentsAndSubObjectsReplicate)
 	EXPECT_TRUE(IsValid(SecondCopy));
 }
 
+TEST(PropertyReplication, SubObjectConditionsDecideWhichClientsHaveTheSubObject)
+{
+	FNetTestSession Session(2);
+	ANetTestActor* Actor = SpawnTestActor(Session.Server());
+	Session.Connection(0)->SetOwningActor(Actor);
+	UNetTestSubObject* Private = NewObject<UNetTestSubObject>(Actor->Component, FName(TEXT("Private")));
+	UNetTestSubObject* Public = NewObject<UNetTestSubObject>(Actor->Component, FName(TEXT("Public")));
+	Private->Value = 5;
+	Public->Peer = Private;
+	Kestrune::Net::SetSubObjectCondition(Private, COND_OwnerOnly);
+	Actor->Component->AddReplicatedSubObject(Private);
+	Actor->Component->AddReplicatedSubObject(Public);
+	Session.Tick();
+
+	ASSERT_NE(Session.ReplicaOf<UNetTestSubObject>(Private, 0), nullptr);
+	EXPECT_EQ(Session.ReplicaOf<UNetTestSubObject>(Private, 0)->Value, 5);
+	EXPECT_EQ(Session.ReplicaOf<UNetTestSubObject>(Private, 1), nullptr) << "the other client never gets it";
+	ASSERT_NE(Session.ReplicaOf<UNetTestSubObject>(Public, 1), nullptr);
+	EXPECT_EQ(Session.ReplicaOf<UNetTestSubObject>(Public, 1)->Peer, nullptr) << "and a reference to it arrives as null there";
+	EXPECT_EQ(Session.ReplicaOf<UNetTestSubObject>(Public, 0)->Peer, Session.ReplicaOf<UNetTestSubObject>(Private, 0));
+
+	UNetTestSubObject* OwnersCopy = Session.ReplicaOf<UNetTestSubObject>(Private, 0);
+	Kestrune::Net::SetSubObjectCondition(Private, COND_SkipOwner);
+	Session.Tick();
+	EXPECT_FALSE(IsValid(OwnersCopy)) << "a condition that no longer holds takes it away";
+	ASSERT_NE(Session.ReplicaOf<UNetTestSubObject>(Private, 1), nullptr);
+	EXPECT_EQ(Session.ReplicaOf<UNetTestSubObject>(Private, 1)->Value, 5);
+	UNetTestSubObject* OthersCopy = Session.ReplicaOf<UNetTestSubObject>(Private, 1);
+	Kestrune::Net::ClearSubObjectCondition(Private);
+	Private->Value = 6;
+	Session.Tick();
+	EXPECT_EQ(Session.ReplicaOf<UNetTestSubObject>(Private, 1), OthersCopy) << "still met: the same copy stays";
+	EXPECT_EQ(OthersCopy->Value, 6);
+}
+
 TEST(PropertyReplication, OwnerOnlyRelevancyFollowsOwnership)
 {
 	FNetTestSession Session(2);
