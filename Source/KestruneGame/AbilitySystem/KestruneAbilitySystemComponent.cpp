@@ -159,6 +159,8 @@ bool UKestruneAbilitySystemComponent::TryGrantDefaultAbilities()
 			AbilitySet->GrantAttributeSets(this);
 		}
 	}
+	ActiveDefaultBlockTags = AbilitySystemComponentDataAsset->DefaultBlockTags;
+	BlockAbilitiesWithTags(ActiveDefaultBlockTags);
 	bHasGrantedDefaultAbilities = true;
 	return true;
 }
@@ -177,6 +179,6 @@ void UKestruneAbilitySystemComponent::ReactivateOnSpawnAbilities()
 	}
 	for (int32 Index = Handles.Num() - 1; Index >= 0; --Index)
 	{
-		TryActivateAbility(Handles[Index]);
+		TryActivateAbility(Handles[Index], true);
 	}
 }

@@ -34,8 +34,8 @@ public:
 	const TArray<FGameplayAbilitySpecHandle>& GetInputHeldSpecHandles() const { return InputHeldSpecHandles; }
 
 	// Once and on the authority only: grants every ability set of the owner character's ability-system
-	// data asset. True only when it granted now (false when it had granted before, away from the
-	// authority, or without a data asset).
+	// data asset and blocks abilities with its default block tags. True only when it granted now (false
+	// when it had granted before, away from the authority, or without a data asset).
 	bool TryGrantDefaultAbilities();
 	// Tries to activate every granted ability whose activation policy is OnSpawn (last granted first).
 	void ReactivateOnSpawnAbilities();
@@ -48,6 +48,8 @@ protected:
 
 	UAbilitySystemComponentDataAsset* AbilitySystemComponentDataAsset = nullptr;
 	bool bHasGrantedDefaultAbilities = false;
+	// The copy of the data asset's default block tags that was blocked.
+	FGameplayTagContainer ActiveDefaultBlockTags;
 
 	TArray<FGameplayAbilitySpecHandle> InputPressedSpecHandles;
 	TArray<FGameplayAbilitySpecHandle> InputReleasedSpecHandles;

@@ -327,6 +327,7 @@ void AGX_CharacterBase::InitAbilityInfo()
 {
 	if (IsValid(AbilitySystemComponent))
 	{
+		AbilitySystemComponent->ClearActorInfo();
 		AbilitySystemComponent->InitAbilityActorInfo(this, this);
 	}
 }

@@ -66,6 +66,7 @@ namespace
 		Set->GrantedAttributes = {Attributes};
 		UAbilitySystemComponentDataAsset* AbilityData = NewObject<UAbilitySystemComponentDataAsset>();
 		AbilityData->AbilitySets = {nullptr, Set};
+		AbilityData->DefaultBlockTags.AddTag(UGameplayTagsManager::Get().AddNativeGameplayTag(FName(TEXT("Ability.CharacterTest.Attack"))));
 		UTestCharacterKind* Kind = NewObject<UTestCharacterKind>();
 		Kind->Components = {AbilityData};
 		return Kind;
@@ -97,6 +98,13 @@ TEST(GX_CharacterBaseAbilities, DefaultSetsAreGrantedOnceOnTheAuthority)
 	const UCharacterTestAttributes* Attributes = Abilities->GetSet<UCharacterTestAttributes>();
 	ASSERT_NE(Attributes, nullptr);
 	EXPECT_EQ(Attributes->GetOuter(), Character);
+	// The default block tags block abilities with those tags and their children.
+	FGameplayTagContainer Attack;
+	Attack.AddTag(UGameplayTagsManager::Get().AddNativeGameplayTag(FName(TEXT("Ability.CharacterTest.Attack.Heavy"))));
+	EXPECT_TRUE(Abilities->AreAbilityTagsBlocked(Attack));
+	FGameplayTagContainer Other;
+	Other.AddTag(UGameplayTagsManager::Get().AddNativeGameplayTag(FName(TEXT("Ability.CharacterTest.Wave"))));
+	EXPECT_FALSE(Abilities->AreAbilityTagsBlocked(Other));
 	// The two empty entries are reported and skipped.
 	EXPECT_EQ(Capture.Count(FName(TEXT("LogKestruneAbilitySystem")), ELogVerbosity::Error, TEXT("GrantedGameplayAbilities[0] on ability set")), 1);
 	EXPECT_EQ(Capture.Count(FName(TEXT("LogKestruneAbilitySystem")), ELogVerbosity::Error, TEXT("GrantedGameplayEffects[1] on ability set")), 1);
