@@ -203,6 +203,9 @@ namespace Kestrune::Net
 		}
 	}
 
+	// GameplayTagNetSerialization.cpp.
+	void RegisterBuiltInStructSerializers();
+
 	bool RegisterStructNetSerializer(UScriptStruct* (*GetStruct)(), FStructNetSerializeFunction Function)
 	{
 		FSerializerRegistry& Found = Registry();
@@ -214,6 +217,11 @@ namespace Kestrune::Net
 
 	FStructNetSerializeFunction FindStructNetSerializer(const UScriptStruct* Struct)
 	{
+		// The platform's own serialisers, registered from here so that they are always linked.
+		[[maybe_unused]] static const bool bBuiltIns = [] {
+			RegisterBuiltInStructSerializers();
+			return true;
+		}();
 		FSerializerRegistry& Found = Registry();
 		if (Found.bHasPending.load(std::memory_order_acquire))
 		{

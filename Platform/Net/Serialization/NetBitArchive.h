@@ -20,7 +20,7 @@
 // A struct whose traits ask for a net serialiser (TStructOpsTypeTraits<T>::WithNetSerializer) and that
 // is registered with KNET_STRUCT_SERIALIZER replaces its member-by-member form in every replicated
 // property and remote-call argument: its bytes travel as one length-prefixed block, which the reader
-// must consume exactly.
+// must consume exactly. Gameplay tag containers have one too (their tags by name, parents rebuilt).
 // Leaves out: bit packing, quantised vectors, name tables.
 //
 // Not thread-safe; one archive per user.

@@ -97,6 +97,31 @@ public:
 	}
 };
 
+// Triggered by a gameplay event from a source that must carry a tag; remembers the event.
+class UNetEventAbility : public UNetTestAbility
+{
+	KCLASS(UNetEventAbility, UNetTestAbility)
+public:
+	UNetEventAbility()
+	{
+		AbilityTriggers.Add(FAbilityTriggerData{AbilityTest::Tag(TEXT("AbilityNetTest.Event.Jump")), EGameplayAbilityTriggerSource::GameplayEvent});
+		SourceRequiredTags.AddTag(AbilityTest::Tag(TEXT("AbilityNetTest.Source.Allowed")));
+	}
+	FGameplayTag LastEventTag;
+	FGameplayAbilityTargetDataHandle LastTargetData;
+
+protected:
+	void ActivateAbility(FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo) override
+	{
+		Super::ActivateAbility(Handle, ActorInfo);
+		if (const FGameplayEventData* Event = GetCurrentEventData())
+		{
+			LastEventTag = Event->EventTag;
+			LastTargetData = Event->TargetData;
+		}
+	}
+};
+
 // A simulated, ticking task with a replicated value, as instruments and moves use.
 class UNetSimulatedTestTask : public UAbilityTask
 {
@@ -371,6 +396,32 @@ TEST_F(AbilityNetTest, APredictedActivationTheServerRejectsEndsOnTheClient)
 	Session.Tick(2);
 	EXPECT_TRUE(OnServer->IsActive());
 	EXPECT_EQ(OnClient->GetCurrentActivationInfo().ActivationMode, EGameplayAbilityActivationMode::Confirmed);
+}
+
+TEST_F(AbilityNetTest, AnEventThePredictingClientHandlesActivatesOnTheServerWithTheSameEvent)
+{
+	const FGameplayAbilitySpecHandle Handle = GrantToPawn0<UNetEventAbility>();
+	UAbilitySystemComponent* Client = Session.ClientComponent(0, 0);
+	FGameplayEventData Event;
+	Event.InstigatorTags.AddTag(Tag(TEXT("AbilityNetTest.Source.Allowed.Friend")));
+	auto* Where = new FGameplayAbilityTargetData_LocationInfo();
+	Where->TargetLocation.LiteralTransform = FTransform(FVector(12.5, 0.0, -4.0));
+	Event.TargetData.Add(Where);
+	EXPECT_EQ(Client->HandleGameplayEvent(Tag(TEXT("AbilityNetTest.Event.Jump.High")), &Event), 1);
+	UNetEventAbility* OnClient = Primary<UNetEventAbility>(Client, Handle);
+	ASSERT_TRUE(OnClient->IsActive());
+	EXPECT_EQ(OnClient->GetCurrentActivationInfo().ActivationMode, EGameplayAbilityActivationMode::Predicting);
+
+	Session.Tick();
+	UNetEventAbility* OnServer = Primary<UNetEventAbility>(Session.ServerComponent(0), Handle);
+	ASSERT_TRUE(OnServer->IsActive()) << "the server checks the same source tags and agrees";
+	EXPECT_EQ(OnServer->LastEventTag, Tag(TEXT("AbilityNetTest.Event.Jump.High")));
+	ASSERT_EQ(OnServer->LastTargetData.Num(), 1);
+	EXPECT_EQ(OnServer->LastTargetData.Get(0)->GetEndPoint(), FVector(12.5, 0.0, -4.0)) << "the event's target data travels with it";
+
+	OnClient->EndAbility();
+	FGameplayEventData Stranger;
+	EXPECT_EQ(Client->HandleGameplayEvent(Tag(TEXT("AbilityNetTest.Event.Jump")), &Stranger), 0) << "a source without the tag triggers nothing";
 }
 
 TEST_F(AbilityNetTest, InputEventsOfARunningAbilityReachTheServer)

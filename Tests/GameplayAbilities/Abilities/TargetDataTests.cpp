@@ -2,6 +2,7 @@
 // network form, read back from bytes.
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/World/World.h"
+#include "GameplayAbilities/Abilities/AbilityTestTags.h"
 #include "GameplayAbilities/GameplayAbilityTargetTypes.h"
 #include "Net/Serialization/NetArchive.h"
 #include "Net/Serialization/NetBitArchive.h"
@@ -216,4 +217,18 @@ TEST(TargetData, BrokenPayloadsFailTheRead)
 	FGameplayAbilityTargetDataHandle Back;
 	EXPECT_FALSE(Kestrune::Net::ReadStruct(*FGameplayAbilityTargetDataHandle::StaticStruct(), &Back, Reader, Objects));
 	EXPECT_TRUE(Reader.IsError());
+}
+
+TEST(NetArchive, TagContainersArriveWithTheirParents)
+{
+	const FTwoObjects Objects;
+	FGameplayTagContainer Sent = AbilityTest::Tags({TEXT("TargetDataTest.Mood.Happy.Very"), TEXT("TargetDataTest.Colour")});
+	FNetWriter Stream;
+	Kestrune::Net::WriteStruct(*FGameplayTagContainer::StaticStruct(), &Sent, Stream, Objects);
+	FNetReader Reader(Stream.GetBytes());
+	FGameplayTagContainer Received;
+	ASSERT_TRUE(Kestrune::Net::ReadStruct(*FGameplayTagContainer::StaticStruct(), &Received, Reader, Objects));
+	EXPECT_EQ(Received, Sent);
+	EXPECT_TRUE(Received.HasTag(AbilityTest::Tag(TEXT("TargetDataTest.Mood.Happy")))) << "parents are rebuilt on arrival";
+	EXPECT_FALSE(Received.HasTagExact(AbilityTest::Tag(TEXT("TargetDataTest.Mood"))));
 }
