@@ -2,10 +2,12 @@
 // which surfaces are climbable or hangable, where the air is, and how tiles connect into islands and
 // grid tile parts.
 #include "KestruneGame/AISystem/KestruneAIFunctionLibrary.h"
+#include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnNavGridCosts.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
 #include "Navigation/SurfaceAnalysis/SurfaceAnalysisTestSupport.h"
+#include "Object/UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -391,4 +393,37 @@ TEST(SurfaceAnalysisScenes, EmptyPartitionIsOneAirCell)
 	EXPECT_EQ(Worker->GetParts()[0]->GetAirTiles().Num(), 1);
 	EXPECT_FALSE(Worker->GetSharedPathTiles().IsValid()) << "no path tiles: the shared path-tile map stays empty";
 	EXPECT_TRUE(Worker->GetSharedAirTiles().IsValid());
+}
+
+TEST(SurfaceAnalysisScenes, APartitionFreedWithoutDeinitializeReleasesItsLinkedParts)
+{
+	FSurfaceAnalysisScene Scene;
+	AddFloor(Scene);
+	UKestruneNavGrid* Grid = Scene.MakeGrid(PartitionCenter);
+	TSharedPtr<FInspectableAnalyzerWorker> Worker = MakeShared<FInspectableAnalyzerWorker>();
+	Worker->Analyze(Grid, Scene.Data());
+	Worker->DoThreadedWork();
+	Grid->SurfaceAnalyzeWorkerIsFinished(Worker);
+	Worker.Reset();
+
+	TArray<TSharedPtr<FKestruneGridTilePart>> Parts;
+	Grid->GetAllGridTileParts(Parts);
+	ASSERT_FALSE(Parts.IsEmpty());
+	// Linked both ways, as the world grid task links neighbouring parts: each holds the other.
+	const FKestruneTile Tile(0, 0, 0);
+	Parts[0]->AddGridTilePartConnection(Parts.Last(), Tile);
+	Parts.Last()->AddGridTilePartConnection(Parts[0], Tile);
+	TArray<TWeakPtr<FKestruneGridTilePart>> Weak;
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : Parts)
+	{
+		Weak.Add(Part);
+	}
+	Parts.Empty();
+
+	Grid->MarkAsGarbage();
+	CollectGarbage();
+	for (const TWeakPtr<FKestruneGridTilePart>& Part : Weak)
+	{
+		EXPECT_FALSE(Part.IsValid()) << "a part of the freed partition is still alive";
+	}
 }

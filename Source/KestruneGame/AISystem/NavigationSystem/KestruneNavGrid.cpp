@@ -21,7 +21,12 @@ namespace
 }
 
 UKestruneNavGrid::UKestruneNavGrid() = default;
-UKestruneNavGrid::~UKestruneNavGrid() = default;
+UKestruneNavGrid::~UKestruneNavGrid()
+{
+	// A partition freed without Deinitialize (its outer collected first) still breaks its parts' links:
+	// linked parts hold each other and would otherwise never be freed.
+	ResetGridTileParts();
+}
 
 void UKestruneNavGrid::Initialize(UGX_WorldGridController* InController, const FIntVector& InOrigin,
 	const FNavGenerationData& InNavGenerationData, const FString& InNavForCharacter)
