@@ -1,0 +1,127 @@
+// The default content's character kinds as the asset manager finds them: the gnome and the moose by
+// the ids their tags give, valid, naming their content classes, with the component data their
+// characters read, and the moose getting the AI controller its behaviour data names.
+#include "Characters/CharacterTestTypes.h"
+
+#include "CoreFramework/CoreFrameworkTestSupport.h"
+#include "Engine/Assets/AssetManager.h"
+#include "Engine/Assets/StreamableManager.h"
+#include "Engine/GameFramework/AIController.h"
+#include "Engine/World/World.h"
+#include "GameplayTags/Tags/GameplayTagsManager.h"
+#include "KestruneContent/KestruneContent.h"
+#include "KestruneGame/Character/AbilitySystemComponentDataAsset.h"
+#include "KestruneGame/Character/BehaviourComponentDataAsset.h"
+#include "KestruneGame/Character/Customization/GX_CharacterCustomizationComponent.h"
+#include "Object/UObject/DataValidation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+	// The default content's folders that the character kinds use, copied into the scratch project.
+	class FDefaultCharacterContent
+	{
+	public:
+		FDefaultCharacterContent()
+		{
+			namespace fs = std::filesystem;
+			KestruneContent::RegisterContentClasses();
+			// The tags the project's tag list gives them (the scratch project has no tag config).
+			for (const TCHAR* Tag : {TEXT("Character.Gnome.Vezav"), TEXT("Character.Animal.Moose"), TEXT("Input.Move"), TEXT("Input.Look"),
+					 TEXT("Input.DebugMenu")})
+			{
+				UGameplayTagsManager::Get().AddNativeGameplayTag(FName(Tag));
+			}
+			const fs::path Source = fs::path(KESTRUNE_PROJECT_DIR) / "Content";
+			const fs::path Target = fs::path(std::string(*CoreFrameworkTest::ProjectDir())) / "Content";
+			for (const char* Folder : {"Characters", "Input", "AISystem"})
+			{
+				fs::copy(Source / Folder, Target / Folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+				Copied.push_back(Target / Folder);
+			}
+		}
+		~FDefaultCharacterContent()
+		{
+			for (const std::filesystem::path& Folder : Copied)
+			{
+				std::error_code Ignored;
+				std::filesystem::remove_all(Folder, Ignored);
+			}
+		}
+
+	private:
+		std::vector<std::filesystem::path> Copied;
+	};
+
+	UCharacterPrimaryDataAsset* LoadKind(CoreFrameworkTest::FRunningEngine& Engine, const FPrimaryAssetId& Id)
+	{
+		TSharedPtr<FStreamableHandle> Handle = UAssetManager::Get().LoadPrimaryAsset(Id);
+		for (int32 Frame = 0; Frame < 10 && Handle.IsValid() && !Handle->HasLoadCompleted(); ++Frame)
+		{
+			Engine.Tick();
+		}
+		return UAssetManager::Get().GetPrimaryAssetObject<UCharacterPrimaryDataAsset>(Id);
+	}
+
+	void ExpectValid(const UObject* Asset)
+	{
+		FDataValidationContext Context;
+		EXPECT_NE(Asset->IsDataValid(Context), EDataValidationResult::Invalid) << *Asset->GetName();
+		EXPECT_EQ(Context.GetNumErrors(), 0) << *Asset->GetName();
+		EXPECT_TRUE(Context.GetWarnings().IsEmpty()) << *Asset->GetName();
+	}
+}
+
+TEST(DefaultCharacterContent, TheGnomeAndTheMooseLoadThroughTheAssetManager)
+{
+	FDefaultCharacterContent Content;
+	ASSERT_TRUE(CoreFrameworkTest::LoadProjectCollisionProfiles());
+	CoreFrameworkTest::FRunningEngine Engine;
+
+	const FPrimaryAssetId GnomeId(FPrimaryAssetType(TEXT("Character.Gnome")), FName(TEXT("Vezav")));
+	EXPECT_EQ(UAssetManager::Get().GetPrimaryAssetPath(GnomeId).ToString(), FString(TEXT("/Game/Characters/Gnome/DA_Gnome.DA_Gnome")));
+	UCharacterPrimaryDataAsset* Gnome = LoadKind(Engine, GnomeId);
+	ASSERT_NE(Gnome, nullptr);
+	ExpectValid(Gnome);
+	EXPECT_EQ(Gnome->GetPrimaryAssetId(), GnomeId);
+	const UAbilitySystemComponentDataAsset* GnomeAbilities =
+		Cast<UAbilitySystemComponentDataAsset>(Gnome->GetDataAssetForComponent(UAbilitySystemComponentDataAsset::StaticClass()));
+	ASSERT_NE(GnomeAbilities, nullptr);
+	EXPECT_EQ(GnomeAbilities->InputConfigs.Num(), 1);
+	EXPECT_EQ(Gnome->GetDataAssetForComponent(UBehaviourComponentDataAsset::StaticClass()), nullptr);
+	UClass* GnomeClass = Gnome->Character.LoadSynchronous();
+	ASSERT_NE(GnomeClass, nullptr);
+	EXPECT_EQ(GnomeClass->GetName(), FString(TEXT("BP_Gnome_C")));
+	const AGX_CharacterBase* GnomeDefaults = Cast<AGX_CharacterBase>(GnomeClass->GetDefaultObject());
+	ASSERT_NE(GnomeDefaults, nullptr);
+	EXPECT_EQ(GnomeDefaults->GetCharacterDataAsset(), Gnome);
+	const FTransform GnomeSpawn(FVector(300.0, 0.0, 500.0));
+	AGX_CharacterBase* SpawnedGnome = Cast<AGX_CharacterBase>(Engine.GetWorld()->SpawnActor(GnomeClass, &GnomeSpawn));
+	ASSERT_NE(SpawnedGnome, nullptr);
+	EXPECT_EQ(SpawnedGnome->GetCharacterDataAsset(), Gnome);
+	EXPECT_NE(SpawnedGnome->FindComponentByClass<UGX_CharacterCustomizationComponent>(), nullptr);
+
+	const FPrimaryAssetId MooseId(FPrimaryAssetType(TEXT("Character.Animal")), FName(TEXT("Moose")));
+	UCharacterPrimaryDataAsset* Moose = LoadKind(Engine, MooseId);
+	ASSERT_NE(Moose, nullptr);
+	ExpectValid(Moose);
+	const UBehaviourComponentDataAsset* Behaviour =
+		Cast<UBehaviourComponentDataAsset>(Moose->GetDataAssetForComponent(UBehaviourComponentDataAsset::StaticClass()));
+	ASSERT_NE(Behaviour, nullptr);
+	EXPECT_EQ(Behaviour->AIController.Get(), AAIController::StaticClass());
+	EXPECT_NE(Behaviour->BehaviourTree, nullptr);
+
+	// A moose in the game world: its kind's tag, and the controller its behaviour data names.
+	UClass* MooseClass = Moose->Character.LoadSynchronous();
+	ASSERT_NE(MooseClass, nullptr);
+	const FTransform Spawn(FVector(0.0, 0.0, 500.0));
+	AGX_CharacterBase* Spawned = Cast<AGX_CharacterBase>(Engine.GetWorld()->SpawnActor(MooseClass, &Spawn));
+	ASSERT_NE(Spawned, nullptr);
+	EXPECT_EQ(Spawned->GetCharacterTag(), Moose->CharacterTag);
+	Spawned->SpawnDefaultController();
+	ASSERT_NE(Spawned->GetController(), nullptr);
+	EXPECT_EQ(Spawned->GetController()->GetClass(), AAIController::StaticClass());
+}
