@@ -12,4 +12,9 @@ class UGX_VezavGnomeCharacterMovementComponent : public UGX_BaseCharacterMovemen
 
 public:
 	UGX_VezavGnomeCharacterMovementComponent() = default;
+
+	// Normal of the water surface the gnome swims in (set by script; read by the walk component).
+	FVector WaterNormal = FVector::ZeroVector;
+	// Velocity of the water current.
+	FVector SwimStreamVelocity = FVector::ZeroVector;
 };

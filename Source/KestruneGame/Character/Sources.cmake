@@ -9,4 +9,6 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CharacterPrimaryDataAsset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CharacterComponentDataAsset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CharacterDataAssets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GX_DronePawn.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneWalkComponent.cpp
 )
