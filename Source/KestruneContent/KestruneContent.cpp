@@ -1,5 +1,6 @@
 #include "KestruneContent/KestruneContent.h"
 
+#include "KestruneContent/Camera/BP_PlayerCameraManager.h"
 #include "KestruneContent/Characters/BP_GnomeBase.h"
 #include "KestruneContent/Characters/DA_CharacterBase.h"
 
@@ -10,6 +11,7 @@ namespace KestruneContent
 		static const bool bRegistered = []() {
 			UDA_CharacterBase::StaticClass();
 			ABP_GnomeBase::StaticClass();
+			ABP_PlayerCameraManager::StaticClass();
 			return true;
 		}();
 		(void)bRegistered;

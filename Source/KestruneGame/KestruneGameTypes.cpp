@@ -65,7 +65,16 @@
 #include "KestruneGame/Character/GX_CharacterFunctionLibrary.h"
 #include "KestruneGame/Character/GX_CharacterSubsystem.h"
 #include "KestruneGame/Character/GX_VezavGnomeCharacterMovementComponent.h"
+#include "KestruneGame/Character/GX_DroneMovementComponent.h"
+#include "KestruneGame/Character/GX_DronePawn.h"
 #include "KestruneGame/Character/KestrunePawn.h"
+#include "KestruneGame/Character/KestruneWalkComponent.h"
+#include "KestruneGame/Character/WalkComponentDataAsset.h"
+#include "KestruneGame/Camera/CameraComponentDataAsset.h"
+#include "KestruneGame/Camera/GX_FollowCamera.h"
+#include "KestruneGame/Camera/GX_PlayerCameraManager.h"
+#include "KestruneGame/Camera/KestruneCameraComponent.h"
+#include "KestruneGame/Camera/KestruneSpringArmComponent.h"
 #include "KestruneGame/Character/KestruneSpectatorPawn.h"
 #include "KestruneGame/Components/KestruneSignificanceComponent.h"
 #include "KestruneGame/Data/Loot/GX_LootTablePrimaryDataAsset.h"
@@ -176,6 +185,15 @@ namespace KestruneGameTypes
 		AKestrunePawn::StaticClass();
 		AKestruneSpectatorPawn::StaticClass();
 		UGX_AIMovementTracer::StaticClass();
+		UKestruneWalkComponent::StaticClass();
+		UWalkComponentDataAsset::StaticClass();
+		AGX_DronePawn::StaticClass();
+		UGX_DroneMovementComponent::StaticClass();
+		UKestruneCameraComponent::StaticClass();
+		UCameraComponentDataAsset::StaticClass();
+		UKestruneSpringArmComponent::StaticClass();
+		AGX_FollowCamera::StaticClass();
+		AGX_PlayerCameraManager::StaticClass();
 		UKestruneAttackReceiverComponent::StaticClass();
 		UKestruneAbilitySet::StaticClass();
 		UGX_ItemListPopulator::StaticClass();

@@ -2,12 +2,26 @@
 #include "KestruneContent/Characters/BP_GnomeBase.h"
 #include "KestruneContent/Characters/DA_CharacterBase.h"
 
+#include "Engine/Camera/CameraComponent.h"
+#include "KestruneGame/Camera/KestruneCameraComponent.h"
+#include "KestruneGame/Camera/KestruneSpringArmComponent.h"
 #include "KestruneGame/Character/Customization/GX_CharacterCustomizationComponent.h"
+#include "KestruneGame/Character/KestruneWalkComponent.h"
 
 KCLASS_DEFINE(ABP_GnomeBase, KCLASS_CONTENT("/Game/Characters/Gnome/BP_GnomeBase"),
-	KPROPERTY(CustomizationComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly))
+	KPROPERTY(CustomizationComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly),
+	KPROPERTY(WalkComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly), KPROPERTY(KestruneCamera, CPF_BlueprintVisible | CPF_BlueprintReadOnly),
+	KPROPERTY(CameraBoom, CPF_BlueprintVisible | CPF_BlueprintReadOnly), KPROPERTY(FollowCamera, CPF_BlueprintVisible | CPF_BlueprintReadOnly))
 
 ABP_GnomeBase::ABP_GnomeBase()
 {
 	CustomizationComponent = CreateDefaultSubobject<UGX_CharacterCustomizationComponent>(FName(TEXT("CustomizationComponent")));
+	WalkComponent = CreateDefaultSubobject<UKestruneWalkComponent>(FName(TEXT("WalkComponent")));
+	KestruneCamera = CreateDefaultSubobject<UKestruneCameraComponent>(FName(TEXT("KestruneCamera")));
+	CameraBoom = CreateDefaultSubobject<UKestruneSpringArmComponent>(FName(TEXT("CameraBoom")));
+	CameraBoom->SetupAttachment(GetRootComponent());
+	CameraBoom->bUsePawnControlRotation = true;
+	CameraBoom->TargetArmLength = 250.f;
+	FollowCamera = CreateDefaultSubobject<UCameraComponent>(FName(TEXT("FollowCamera")));
+	FollowCamera->SetupAttachment(CameraBoom, USpringArmComponent::SocketName);
 }
