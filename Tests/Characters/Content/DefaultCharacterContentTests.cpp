@@ -10,7 +10,14 @@
 #include "Engine/World/World.h"
 #include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "KestruneContent/KestruneContent.h"
+#include "Engine/Camera/CameraComponent.h"
+#include "EnhancedInput/Actions/InputAction.h"
+#include "KestruneGame/Camera/CameraComponentDataAsset.h"
+#include "KestruneGame/Camera/KestruneCameraComponent.h"
+#include "KestruneGame/Camera/KestruneSpringArmComponent.h"
 #include "KestruneGame/Character/AbilitySystemComponentDataAsset.h"
+#include "KestruneGame/Character/KestruneWalkComponent.h"
+#include "KestruneGame/Character/WalkComponentDataAsset.h"
 #include "KestruneGame/Character/BehaviourComponentDataAsset.h"
 #include "KestruneGame/Character/Customization/GX_CharacterCustomizationComponent.h"
 #include "Object/UObject/DataValidation.h"
@@ -103,6 +110,24 @@ TEST(DefaultCharacterContent, TheGnomeAndTheMooseLoadThroughTheAssetManager)
 	ASSERT_NE(SpawnedGnome, nullptr);
 	EXPECT_EQ(SpawnedGnome->GetCharacterDataAsset(), Gnome);
 	EXPECT_NE(SpawnedGnome->FindComponentByClass<UGX_CharacterCustomizationComponent>(), nullptr);
+	// Its walk and look input come from its walk and camera data, and its camera hangs on its spring arm.
+	const UWalkComponentDataAsset* Walk = Cast<UWalkComponentDataAsset>(Gnome->GetDataAssetForComponent(UWalkComponentDataAsset::StaticClass()));
+	ASSERT_NE(Walk, nullptr);
+	ASSERT_NE(Walk->InputActionMove, nullptr);
+	EXPECT_EQ(Walk->InputActionMove->GetName(), FString(TEXT("IA_Move")));
+	const UCameraComponentDataAsset* Camera =
+		Cast<UCameraComponentDataAsset>(Gnome->GetDataAssetForComponent(UCameraComponentDataAsset::StaticClass()));
+	ASSERT_NE(Camera, nullptr);
+	ASSERT_NE(Camera->InputActionLook, nullptr);
+	EXPECT_EQ(Camera->InputActionLook->GetName(), FString(TEXT("IA_Look")));
+	EXPECT_NE(SpawnedGnome->FindComponentByClass<UKestruneWalkComponent>(), nullptr);
+	EXPECT_NE(SpawnedGnome->FindComponentByClass<UKestruneCameraComponent>(), nullptr);
+	const UKestruneSpringArmComponent* Boom = SpawnedGnome->FindComponentByClass<UKestruneSpringArmComponent>();
+	ASSERT_NE(Boom, nullptr);
+	EXPECT_TRUE(Boom->bUsePawnControlRotation);
+	const UCameraComponent* View = SpawnedGnome->FindComponentByClass<UCameraComponent>();
+	ASSERT_NE(View, nullptr);
+	EXPECT_EQ(View->GetAttachParent(), Boom);
 
 	const FPrimaryAssetId MooseId(FPrimaryAssetType(TEXT("Character.Animal")), FName(TEXT("Moose")));
 	UCharacterPrimaryDataAsset* Moose = LoadKind(Engine, MooseId);
