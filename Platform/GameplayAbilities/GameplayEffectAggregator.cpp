@@ -1,16 +1,13 @@
 #include "GameplayAbilities/GameplayEffectAggregator.h"
 
-void FAggregatorMod::UpdateQualifies(const FAggregatorEvaluateParameters& Parameters) const
+bool FAggregatorMod::TagRequirementsMet(const FAggregatorEvaluateParameters& Parameters) const
 {
-	if (Parameters.IgnoreHandles.Num() > 0 && ActiveHandle.IsValid() && Parameters.IgnoreHandles.Contains(ActiveHandle))
-	{
-		IsQualified = false;
-		return;
-	}
 	static const FGameplayTagContainer Empty;
-	const bool bSourceMet = SourceTagReqs.IsEmpty() || SourceTagReqs.RequirementsMet(Parameters.SourceTags ? *Parameters.SourceTags : CapturedSourceTags);
-	const bool bTargetMet = TargetTagReqs.IsEmpty() || TargetTagReqs.RequirementsMet(Parameters.TargetTags ? *Parameters.TargetTags : Empty);
-	IsQualified = bSourceMet && bTargetMet;
+	const FGameplayTagRequirements& Source = TagData->SourceTagReqs;
+	const FGameplayTagRequirements& Target = TagData->TargetTagReqs;
+	const bool bSourceMet = Source.IsEmpty() || Source.RequirementsMet(Parameters.SourceTags ? *Parameters.SourceTags : TagData->CapturedSourceTags);
+	const bool bTargetMet = Target.IsEmpty() || Target.RequirementsMet(Parameters.TargetTags ? *Parameters.TargetTags : Empty);
+	return bSourceMet && bTargetMet;
 }
 
 bool FAggregatorModChannel::IsEmpty() const
@@ -27,12 +24,27 @@ bool FAggregatorModChannel::IsEmpty() const
 
 namespace
 {
-	// 1 + Σ(magnitude − 1) over the qualified modifiers (the neutral value of multiply and divide is 1).
-	float SumBiased(const TArray<FAggregatorMod>& Mods, float Bias)
+	// Σ(magnitude − Bias) + Bias over the qualified modifiers (the neutral value of multiply and divide is
+	// 1). With bQualify each modifier is qualified on the way (no custom qualification ran before).
+	float SumBiased(const TArray<FAggregatorMod>& Mods, float Bias, const FAggregatorEvaluateParameters& Parameters, bool bQualify)
 	{
 		float Sum = Bias;
+		if (bQualify && Parameters.IgnoreHandles.IsEmpty())
+		{
+			for (const FAggregatorMod& Mod : Mods)
+			{
+				const bool bQualifies = !Mod.HasTagRequirements() || (Mod.UpdateQualifies(Parameters), Mod.Qualifies());
+				Mod.SetExplicitQualifies(bQualifies);
+				Sum += bQualifies ? Mod.EvaluatedMagnitude - Bias : 0.f;
+			}
+			return Sum;
+		}
 		for (const FAggregatorMod& Mod : Mods)
 		{
+			if (bQualify)
+			{
+				Mod.UpdateQualifies(Parameters);
+			}
 			if (Mod.Qualifies())
 			{
 				Sum += Mod.EvaluatedMagnitude - Bias;
@@ -44,16 +56,25 @@ namespace
 
 float FAggregatorModChannel::EvaluateWithBase(float InlineBaseValue, const FAggregatorEvaluateParameters& Parameters) const
 {
+	return EvaluateWithBase(InlineBaseValue, Parameters, false);
+}
+
+float FAggregatorModChannel::EvaluateWithBase(float InlineBaseValue, const FAggregatorEvaluateParameters& Parameters, bool bQualify) const
+{
 	for (const FAggregatorMod& Mod : Mods[uint8(EGameplayModOp::Override)])
 	{
+		if (bQualify)
+		{
+			Mod.UpdateQualifies(Parameters);
+		}
 		if (Mod.Qualifies())
 		{
 			return Mod.EvaluatedMagnitude;
 		}
 	}
-	const float Additive = SumBiased(Mods[uint8(EGameplayModOp::Additive)], 0.f);
-	const float Multiplicitive = SumBiased(Mods[uint8(EGameplayModOp::Multiplicitive)], 1.f);
-	float Division = SumBiased(Mods[uint8(EGameplayModOp::Division)], 1.f);
+	const float Additive = SumBiased(Mods[uint8(EGameplayModOp::Additive)], 0.f, Parameters, bQualify);
+	const float Multiplicitive = SumBiased(Mods[uint8(EGameplayModOp::Multiplicitive)], 1.f, Parameters, bQualify);
+	float Division = SumBiased(Mods[uint8(EGameplayModOp::Division)], 1.f, Parameters, bQualify);
 	if (Division == 0.f)
 	{
 		Division = 1.f;
@@ -68,6 +89,7 @@ void FAggregator::SetBaseValue(float NewBaseValue, bool BroadcastDirtyEvent)
 		return;
 	}
 	BaseValue = NewBaseValue;
+	bCachedValueValid = false;
 	if (BroadcastDirtyEvent)
 	{
 		BroadcastOnDirty();
@@ -86,18 +108,27 @@ void FAggregator::AddAggregatorMod(float EvaluatedMagnitude, EGameplayModOp Modi
 	FAggregatorMod& Mod = Channels[ChannelIndex].Mods[uint8(ModifierOp)].AddDefaulted_GetRef();
 	Mod.EvaluatedMagnitude = EvaluatedMagnitude;
 	Mod.ActiveHandle = ActiveHandle;
-	if (SourceTagReqs && !SourceTagReqs->IsEmpty())
+	const bool bSourceReqs = SourceTagReqs && !SourceTagReqs->IsEmpty();
+	const bool bTargetReqs = TargetTagReqs && !TargetTagReqs->IsEmpty();
+	if (bSourceReqs || bTargetReqs)
 	{
-		Mod.SourceTagReqs = *SourceTagReqs;
-		if (SourceTags)
+		TSharedPtr<FAggregatorModTagData> TagData = MakeShared<FAggregatorModTagData>();
+		if (bSourceReqs)
 		{
-			Mod.CapturedSourceTags = *SourceTags;
+			TagData->SourceTagReqs = *SourceTagReqs;
+			if (SourceTags)
+			{
+				TagData->CapturedSourceTags = *SourceTags;
+			}
 		}
+		if (bTargetReqs)
+		{
+			TagData->TargetTagReqs = *TargetTagReqs;
+		}
+		Mod.TagData = TagData;
+		++NumTagDependentMods;
 	}
-	if (TargetTagReqs && !TargetTagReqs->IsEmpty())
-	{
-		Mod.TargetTagReqs = *TargetTagReqs;
-	}
+	bCachedValueValid = false;
 	BroadcastOnDirty();
 }
 
@@ -112,11 +143,16 @@ void FAggregator::RemoveAggregatorMod(FActiveGameplayEffectHandle ActiveHandle)
 	{
 		for (TArray<FAggregatorMod>& List : Channel.Mods)
 		{
-			Removed += List.RemoveAll([ActiveHandle](const FAggregatorMod& Mod) { return Mod.ActiveHandle == ActiveHandle; });
+			Removed += List.RemoveAll([this, ActiveHandle](const FAggregatorMod& Mod) {
+				const bool bMatch = Mod.ActiveHandle == ActiveHandle;
+				NumTagDependentMods -= bMatch && Mod.HasTagRequirements() ? 1 : 0;
+				return bMatch;
+			});
 		}
 	}
 	if (Removed > 0)
 	{
+		bCachedValueValid = false;
 		BroadcastOnDirty();
 	}
 }
@@ -125,7 +161,7 @@ bool FAggregator::HasTagDependentMods() const
 {
 	bool bAny = false;
 	ForEachMod([&bAny](const FAggregatorMod& Mod, EGameplayModOp, EGameplayModEvaluationChannel) {
-		bAny = bAny || !Mod.SourceTagReqs.IsEmpty() || !Mod.TargetTagReqs.IsEmpty();
+		bAny = bAny || Mod.HasTagRequirements();
 	});
 	return bAny || EvaluationMetaData != nullptr;
 }
@@ -163,19 +199,33 @@ void FAggregator::EvaluateQualificationForAllMods(const FAggregatorEvaluateParam
 
 float FAggregator::Evaluate(const FAggregatorEvaluateParameters& Parameters) const
 {
-	return EvaluateWithBase(BaseValue, Parameters);
+	const bool bCacheable = NumTagDependentMods == 0 && !EvaluationMetaData && Parameters.IgnoreHandles.IsEmpty();
+	if (bCacheable && bCachedValueValid)
+	{
+		return CachedValue;
+	}
+	const float Value = EvaluateWithBase(BaseValue, Parameters);
+	if (bCacheable)
+	{
+		CachedValue = Value;
+		bCachedValueValid = true;
+	}
+	return Value;
 }
 
 float FAggregator::EvaluateWithBase(float InlineBaseValue, const FAggregatorEvaluateParameters& Parameters) const
 {
-	EvaluateQualificationForAllMods(Parameters);
+	// Without a custom qualification each modifier is qualified as the channels are summed (one pass);
+	// with one, every modifier is qualified first and the function has its say before anything is summed.
+	const bool bCustom = EvaluationMetaData && EvaluationMetaData->CustomQualifiesFunc;
+	if (bCustom)
+	{
+		EvaluateQualificationForAllMods(Parameters);
+	}
 	float Value = InlineBaseValue;
 	for (const FAggregatorModChannel& Channel : Channels)
 	{
-		if (!Channel.IsEmpty())
-		{
-			Value = Channel.EvaluateWithBase(Value, Parameters);
-		}
+		Value = Channel.EvaluateWithBase(Value, Parameters, !bCustom);
 	}
 	return Value;
 }

@@ -16,6 +16,8 @@
 //    where the sums run over the qualified modifiers of the channel and operation, and a divisor of zero
 //    leaves the value undivided. With no modifiers at all the value is the base.
 // A modifier's magnitude is already multiplied by its effect's stack count (see the active effects).
+// An aggregator whose result cannot depend on the parameters (no tag requirements, no custom
+// qualification, nothing ignored) keeps its last result until a modifier or the base changes.
 //
 // Leaves out: the engine's compound and final-add operations and evaluation-time magnitude
 // recalculation (magnitudes are fixed when the effect is applied).
@@ -39,26 +41,56 @@ struct FAggregatorEvaluateParameters
 	const struct FAggregatorEvaluateMetaData* AppliedSourceTagFilter = nullptr;
 };
 
-struct FAggregatorMod
+// The tag side of a modifier, kept apart (and shared between copies) so that the common modifier
+// without requirements stays small.
+struct FAggregatorModTagData
 {
-	// Copies of the modifier's requirements (empty: no requirement).
 	FGameplayTagRequirements SourceTagReqs;
 	FGameplayTagRequirements TargetTagReqs;
 	// The source's tags when its effect was applied; source requirements test these unless the
 	// evaluation parameters give source tags.
 	FGameplayTagContainer CapturedSourceTags;
+};
+
+struct FAggregatorMod
+{
 	float EvaluatedMagnitude = 0.f;
-	float StackCount = 1.f;
 	FActiveGameplayEffectHandle ActiveHandle;
+
+	// The modifier's requirements; null when it has none.
+	[[nodiscard]] const FGameplayTagRequirements* GetSourceTagReqs() const
+	{
+		return TagData && !TagData->SourceTagReqs.IsEmpty() ? &TagData->SourceTagReqs : nullptr;
+	}
+	[[nodiscard]] const FGameplayTagRequirements* GetTargetTagReqs() const
+	{
+		return TagData && !TagData->TargetTagReqs.IsEmpty() ? &TagData->TargetTagReqs : nullptr;
+	}
+	[[nodiscard]] bool HasTagRequirements() const { return TagData.IsValid(); }
 
 	// Whether the last qualification counted this modifier.
 	[[nodiscard]] bool Qualifies() const { return IsQualified; }
 	// Custom qualifications set the answer directly.
 	void SetExplicitQualifies(bool bNewQualifies) const { IsQualified = bNewQualifies; }
 	// The tag and ignored-handle rules of step 1.
-	void UpdateQualifies(const FAggregatorEvaluateParameters& Parameters) const;
+	void UpdateQualifies(const FAggregatorEvaluateParameters& Parameters) const
+	{
+		if (!Parameters.IgnoreHandles.IsEmpty() && Parameters.IgnoreHandles.Contains(ActiveHandle))
+		{
+			IsQualified = false;
+		}
+		else
+		{
+			IsQualified = !TagData || TagRequirementsMet(Parameters);
+		}
+	}
 
 private:
+	friend struct FAggregator;
+	bool TagRequirementsMet(const FAggregatorEvaluateParameters& Parameters) const;
+
+	// Null for a modifier without requirements (the common case, kept small).
+	TSharedPtr<const FAggregatorModTagData> TagData;
 	mutable bool IsQualified = false;
 };
 
@@ -67,7 +99,10 @@ struct FAggregatorModChannel
 {
 	TArray<FAggregatorMod> Mods[uint8(EGameplayModOp::Max)];
 
+	// With the qualification already made (Qualifies()).
 	[[nodiscard]] float EvaluateWithBase(float InlineBaseValue, const FAggregatorEvaluateParameters& Parameters) const;
+	// bQualify: qualifies each modifier (tags and ignored handles) on the way.
+	[[nodiscard]] float EvaluateWithBase(float InlineBaseValue, const FAggregatorEvaluateParameters& Parameters, bool bQualify) const;
 	[[nodiscard]] bool IsEmpty() const;
 };
 
@@ -112,7 +147,11 @@ struct FAggregator
 	// The same as a list (what custom qualifications walk).
 	void GetAllAggregatorMods(TArray<const FAggregatorMod*>& OutMods) const;
 
-	void SetEvaluationMetaData(const FAggregatorEvaluateMetaData* NewMetaData) { EvaluationMetaData = NewMetaData; }
+	void SetEvaluationMetaData(const FAggregatorEvaluateMetaData* NewMetaData)
+	{
+		EvaluationMetaData = NewMetaData;
+		bCachedValueValid = false;
+	}
 	[[nodiscard]] const FAggregatorEvaluateMetaData* GetEvaluationMetaData() const { return EvaluationMetaData; }
 
 	// Fired when the value may have changed (a modifier came or went, the base changed).
@@ -126,4 +165,10 @@ private:
 	TArray<FAggregatorModChannel> Channels;
 	const FAggregatorEvaluateMetaData* EvaluationMetaData = nullptr;
 	int32 DirtyBroadcastLock = 0;
+	// Modifiers with tag requirements: while there are none (and no custom qualification), an
+	// evaluation without ignored handles depends on nothing but the modifiers and the base, and its
+	// result is kept until one of them changes.
+	int32 NumTagDependentMods = 0;
+	mutable float CachedValue = 0.f;
+	mutable bool bCachedValueValid = false;
 };
