@@ -392,6 +392,11 @@ bool FGameplayEffectSpec::CalculateModifierMagnitudes(UAbilitySystemComponent* T
 	return bAllComputed;
 }
 
+UAbilitySystemComponent* FGameplayEffectSpec::GetTargetAbilitySystemComponent() const
+{
+	return TargetAbilitySystemComponent.Get();
+}
+
 float FGameplayEffectSpec::GetModifierMagnitude(int32 ModifierIndex, bool bFactorInStackCount) const
 {
 	if (!Modifiers.IsValidIndex(ModifierIndex))

@@ -345,7 +345,7 @@ struct FGameplayEffectSpec
 	// The current value of a captured attribute (see FAttributeBasedFloat); false when it cannot be read.
 	bool AttemptCalculateCapturedAttributeMagnitude(const FGameplayEffectAttributeCaptureDefinition& Capture,
 		EAttributeBasedFloatCalculationType CalculationType, float& OutMagnitude) const;
-	[[nodiscard]] UAbilitySystemComponent* GetTargetAbilitySystemComponent() const { return TargetAbilitySystemComponent.Get(); }
+	[[nodiscard]] UAbilitySystemComponent* GetTargetAbilitySystemComponent() const;
 
 	const UGameplayEffect* Def = nullptr;
 	FGameplayEffectContextHandle EffectContext;

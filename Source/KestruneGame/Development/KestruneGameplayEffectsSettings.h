@@ -1,11 +1,13 @@
 // UKestruneGameplayEffectsSettings: the classes of the common gameplay effects ("Kestrune Gameplay
 // Effects" in the project settings, category "Kestrune"), read from the config file
 // KestruneGameplayEffectsSettings (section [/Script/KestruneGame.KestruneGameplayEffectsSettings]);
-// all empty until configured. The asset manager preloads all nine at start.
+// all empty until configured. The asset manager preloads all nine at start. A reference to a class that is
+// no gameplay effect counts as none.
 #pragma once
 
 #include "Core/String/Name.h"
 #include "Engine/Settings/DeveloperSettings.h"
+#include "GameplayAbilities/GameplayEffect.h"
 #include "Object/UObject/SoftObjectPtr.h"
 
 class UKestruneGameplayEffectsSettings : public UDeveloperSettings
@@ -25,18 +27,17 @@ class UKestruneGameplayEffectsSettings : public UDeveloperSettings
 public:
 	UKestruneGameplayEffectsSettings() = default;
 
-	// Gameplay effect classes. The ability layer is not part of this program yet, so the references
-	// are typed by UObject; they name effect classes.
-	TSoftClassPtr<UObject> GEModifyStamina;
-	TSoftClassPtr<UObject> GEAttackInProgress;
-	TSoftClassPtr<UObject> GEDealHealthDamageAttack;
-	TSoftClassPtr<UObject> GEDealHealthDamageGeneric;
-	TSoftClassPtr<UObject> GEDealStaminaDamage;
-	TSoftClassPtr<UObject> GEDealPostureDamage;
-	TSoftClassPtr<UObject> GEDealKnockback;
-	TSoftClassPtr<UObject> GEClimbingFaster;
+	// Gameplay effect classes.
+	TSoftClassPtr<UGameplayEffect> GEModifyStamina;
+	TSoftClassPtr<UGameplayEffect> GEAttackInProgress;
+	TSoftClassPtr<UGameplayEffect> GEDealHealthDamageAttack;
+	TSoftClassPtr<UGameplayEffect> GEDealHealthDamageGeneric;
+	TSoftClassPtr<UGameplayEffect> GEDealStaminaDamage;
+	TSoftClassPtr<UGameplayEffect> GEDealPostureDamage;
+	TSoftClassPtr<UGameplayEffect> GEDealKnockback;
+	TSoftClassPtr<UGameplayEffect> GEClimbingFaster;
 	// Category "Character".
-	TSoftClassPtr<UObject> GECharacterTag;
+	TSoftClassPtr<UGameplayEffect> GECharacterTag;
 
 	// The default object, made on first use. Can never be nullptr.
 	static UKestruneGameplayEffectsSettings* Get();

@@ -260,11 +260,11 @@ void UKestruneAssetManager::PreloadGameplayEffects()
 	{
 		return;
 	}
-	const TSoftClassPtr<UObject>* const Effects[] = {&Settings->GEModifyStamina, &Settings->GEAttackInProgress,
+	const TSoftClassPtr<UGameplayEffect>* const Effects[] = {&Settings->GEModifyStamina, &Settings->GEAttackInProgress,
 		&Settings->GEDealHealthDamageAttack, &Settings->GEDealHealthDamageGeneric, &Settings->GEDealStaminaDamage,
 		&Settings->GEDealPostureDamage, &Settings->GEDealKnockback, &Settings->GEClimbingFaster, &Settings->GECharacterTag};
 	TArray<FSoftObjectPath> Paths;
-	for (const TSoftClassPtr<UObject>* Effect : Effects)
+	for (const TSoftClassPtr<UGameplayEffect>* Effect : Effects)
 	{
 		if (Effect->IsNull())
 		{
@@ -287,7 +287,15 @@ void UKestruneAssetManager::GameplayEffectsLoaded()
 	}
 	TArray<UClass*> Classes;
 	CommonGameplayEffects.Handle->GetLoadedClasses(Classes);
-	CommonGameplayEffects.GameplayEffects.Append(Classes);
+	for (UClass* Class : Classes)
+	{
+		const bool bIsEffect = Class && Class->IsChildOf(UGameplayEffect::StaticClass());
+		if (Class && !bIsEffect)
+		{
+			UE_LOG(LogKestrune, Error, TEXT("GE in developer settings is not a gameplay effect class: %s"), *Class->GetPathName());
+		}
+		CommonGameplayEffects.GameplayEffects.Add(bIsEffect ? Class : nullptr);
+	}
 	FinishStartupJobWithName(KestruneSharedConstants::NAME_PreloadGameplayEffects);
 }
 

@@ -8,6 +8,8 @@
 // Game thread only, except AddLoadedAsset (any thread).
 #pragma once
 
+#include "GameplayAbilities/GameplayEffect.h"
+
 #include "Core/Containers/Array.h"
 #include "Core/Containers/Set.h"
 #include "Core/Delegates/Delegate.h"
@@ -16,6 +18,7 @@
 #include "Core/Templates/SharedPointer.h"
 #include "Engine/Assets/AssetManager.h"
 #include "Engine/Assets/PrimaryAssetId.h"
+#include "GameplayAbilities/GameplayEffect.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
 #include "Object/UObject/SoftObjectPtr.h"
 #include "CommonLoadingScreen/LoadingProcessInterface.h"
@@ -30,8 +33,9 @@ struct FCommonGameplayEffects
 {
 	KSTRUCT(FCommonGameplayEffects)
 
-	// One entry per requested class, in request order; null where a load failed.
-	TArray<UClass*> GameplayEffects;
+	// One entry per requested class, in request order; null where a load failed or the class is no
+	// gameplay effect.
+	TArray<TSubclassOf<UGameplayEffect>> GameplayEffects;
 	TSharedPtr<FStreamableHandle> Handle;
 };
 

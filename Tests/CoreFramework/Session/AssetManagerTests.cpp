@@ -22,6 +22,22 @@
 
 using CoreFrameworkTest::FFrameworkEngine;
 
+// Gameplay-effect classes for the preload job.
+#define KESTRUNE_TEST_PRELOAD_EFFECT(Name)       \
+	class Name : public UGameplayEffect          \
+	{                                            \
+		KCLASS(Name, UGameplayEffect)            \
+	};
+KESTRUNE_TEST_PRELOAD_EFFECT(UTestPreloadEffectA)
+KESTRUNE_TEST_PRELOAD_EFFECT(UTestPreloadEffectB)
+KESTRUNE_TEST_PRELOAD_EFFECT(UTestPreloadEffectC)
+KESTRUNE_TEST_PRELOAD_EFFECT(UTestPreloadEffectD)
+KESTRUNE_TEST_PRELOAD_EFFECT(UTestPreloadEffectE)
+KESTRUNE_TEST_PRELOAD_EFFECT(UTestPreloadEffectF)
+KESTRUNE_TEST_PRELOAD_EFFECT(UTestPreloadEffectG)
+KESTRUNE_TEST_PRELOAD_EFFECT(UTestPreloadEffectH)
+#undef KESTRUNE_TEST_PRELOAD_EFFECT
+
 namespace
 {
 	FGX_StartupJobDelegate Record(TArray<FString>& Log, const TCHAR* Entry)
@@ -163,25 +179,26 @@ TEST(KestruneAssetManager, ConfiguredClassesArePreloadedAndAnEmptyEffectIsSkippe
 	UKestruneGameplayEffectsSettings* Effects = GetMutableDefault<UKestruneGameplayEffectsSettings>();
 	// Both settings are empty in the test project; they are emptied again below.
 	Revel->RevelActor = TSoftClassPtr<AActor>(FSoftObjectPath(TEXT("/Script/Engine.Actor")));
-	const TCHAR* const ClassNames[] = {TEXT("PlayerStart"), TEXT("Pawn"), TEXT("Character"), TEXT("Controller"),
-		TEXT("PlayerController"), TEXT("PlayerState"), TEXT("GameStateBase"), TEXT("HUD")};
-	TSoftClassPtr<UObject>* const Configured[] = {&Effects->GEModifyStamina, &Effects->GEAttackInProgress, &Effects->GEDealHealthDamageAttack,
+	UClass* const EffectClasses[] = {UTestPreloadEffectA::StaticClass(), UTestPreloadEffectB::StaticClass(), UTestPreloadEffectC::StaticClass(),
+		UTestPreloadEffectD::StaticClass(), UTestPreloadEffectE::StaticClass(), UTestPreloadEffectF::StaticClass(),
+		UTestPreloadEffectG::StaticClass(), UTestPreloadEffectH::StaticClass()};
+	TSoftClassPtr<UGameplayEffect>* const Configured[] = {&Effects->GEModifyStamina, &Effects->GEAttackInProgress, &Effects->GEDealHealthDamageAttack,
 		&Effects->GEDealHealthDamageGeneric, &Effects->GEDealStaminaDamage, &Effects->GEDealPostureDamage,
 		&Effects->GEDealKnockback, &Effects->GEClimbingFaster};
 	for (int32 Index = 0; Index < 8; ++Index)
 	{
-		*Configured[Index] = TSoftClassPtr<UObject>(FSoftObjectPath(FString(TEXT("/Script/Engine.")) + ClassNames[Index]));
+		*Configured[Index] = TSoftClassPtr<UGameplayEffect>(FSoftObjectPath(EffectClasses[Index]->GetPathName()));
 	}
-	Effects->GECharacterTag = TSoftClassPtr<UObject>();
+	Effects->GECharacterTag = TSoftClassPtr<UGameplayEffect>();
 
 	FScopedLogCapture Capture(false);
 	Manager.StartInitialLoading();
 	Revel->RevelActor = TSoftClassPtr<AActor>();
-	for (TSoftClassPtr<UObject>* Effect : {&Effects->GEModifyStamina, &Effects->GEAttackInProgress, &Effects->GEDealHealthDamageAttack,
+	for (TSoftClassPtr<UGameplayEffect>* Effect : {&Effects->GEModifyStamina, &Effects->GEAttackInProgress, &Effects->GEDealHealthDamageAttack,
 			 &Effects->GEDealHealthDamageGeneric, &Effects->GEDealStaminaDamage, &Effects->GEDealPostureDamage,
 			 &Effects->GEDealKnockback, &Effects->GEClimbingFaster, &Effects->GECharacterTag})
 	{
-		*Effect = TSoftClassPtr<UObject>();
+		*Effect = TSoftClassPtr<UGameplayEffect>();
 	}
 
 	EXPECT_EQ(Manager.GetRevelSubsystemActor(), AActor::StaticClass());
@@ -189,9 +206,7 @@ TEST(KestruneAssetManager, ConfiguredClassesArePreloadedAndAnEmptyEffectIsSkippe
 	// In request order.
 	for (int32 Index = 0; Index < 8; ++Index)
 	{
-		UClass* Class = Manager.GetCommonGameplayEffects().GameplayEffects[Index];
-		ASSERT_NE(Class, nullptr) << ClassNames[Index];
-		EXPECT_EQ(Class->GetName(), FString(ClassNames[Index]));
+		EXPECT_EQ(Manager.GetCommonGameplayEffects().GameplayEffects[Index].Get(), EffectClasses[Index]) << Index;
 	}
 	EXPECT_EQ(Capture.Count(FName(TEXT("LogKestrune")), ELogVerbosity::Error, TEXT("GE in developer settings is null.")), 1);
 	EXPECT_EQ(Capture.Count(FName(TEXT("LogKestruneAssetManager")), ELogVerbosity::Error, TEXT("")), 0);
@@ -199,7 +214,7 @@ TEST(KestruneAssetManager, ConfiguredClassesArePreloadedAndAnEmptyEffectIsSkippe
 	EXPECT_TRUE(Manager.GetStartupJobs().IsEmpty());
 	// The waited loads keep what they loaded: the revel actor class and every effect class.
 	EXPECT_TRUE(Manager.IsClassKeptLoaded(AActor::StaticClass()));
-	for (UClass* Class : Manager.GetCommonGameplayEffects().GameplayEffects)
+	for (UClass* Class : EffectClasses)
 	{
 		EXPECT_TRUE(Manager.IsClassKeptLoaded(Class)) << *Class->GetName();
 	}
@@ -212,14 +227,16 @@ TEST(KestruneAssetManager, AFailedLoadInAStartupJobIsListedAndTheOtherJobsStillR
 	UKestruneAssetManager& Manager = UKestruneAssetManager::Get();
 	UKestruneGameplayEffectsSettings* Effects = GetMutableDefault<UKestruneGameplayEffectsSettings>();
 	UGX_RevelDeveloperSettings* Revel = GetMutableDefault<UGX_RevelDeveloperSettings>();
-	Effects->GEModifyStamina = TSoftClassPtr<UObject>(FSoftObjectPath(TEXT("/Script/Engine.Pawn")));
-	Effects->GEAttackInProgress = TSoftClassPtr<UObject>(FSoftObjectPath(TEXT("/Script/Engine.NoSuchEffect")));
+	Effects->GEModifyStamina = TSoftClassPtr<UGameplayEffect>(FSoftObjectPath(TEXT("/Script/Engine.Pawn")));
+	Effects->GEAttackInProgress = TSoftClassPtr<UGameplayEffect>(FSoftObjectPath(TEXT("/Script/Engine.NoSuchEffect")));
+	Effects->GEDealKnockback = TSoftClassPtr<UGameplayEffect>(FSoftObjectPath(UTestPreloadEffectA::StaticClass()->GetPathName()));
 	Revel->RevelActor = TSoftClassPtr<AActor>(FSoftObjectPath(TEXT("/Script/Engine.Actor")));
 
 	FScopedLogCapture Capture(false);
 	Manager.StartInitialLoading();
-	Effects->GEModifyStamina = TSoftClassPtr<UObject>();
-	Effects->GEAttackInProgress = TSoftClassPtr<UObject>();
+	Effects->GEModifyStamina = TSoftClassPtr<UGameplayEffect>();
+	Effects->GEAttackInProgress = TSoftClassPtr<UGameplayEffect>();
+	Effects->GEDealKnockback = TSoftClassPtr<UGameplayEffect>();
 	Revel->RevelActor = TSoftClassPtr<AActor>();
 
 	const FName Category(TEXT("LogKestruneAssetManager"));
@@ -228,12 +245,15 @@ TEST(KestruneAssetManager, AFailedLoadInAStartupJobIsListedAndTheOtherJobsStillR
 	EXPECT_EQ(Capture.Count(Category, ELogVerbosity::Log, TEXT("/Script/Engine.Pawn")), 1);
 	EXPECT_EQ(Capture.Count(Category, ELogVerbosity::Log, TEXT("/Script/Engine.NoSuchEffect")), 1);
 	EXPECT_EQ(Capture.Count(Category, ELogVerbosity::Error, TEXT("Failed to load: /Script/Engine.NoSuchEffect")), 1);
-	// The class that loaded is kept and listed; the failed one has its null entry; the revel job
-	// (run first) was not disturbed.
-	ASSERT_EQ(Manager.GetCommonGameplayEffects().GameplayEffects.Num(), 2);
-	EXPECT_EQ(Manager.GetCommonGameplayEffects().GameplayEffects[0], APawn::StaticClass());
-	EXPECT_EQ(Manager.GetCommonGameplayEffects().GameplayEffects[1], nullptr);
-	EXPECT_TRUE(Manager.IsClassKeptLoaded(APawn::StaticClass()));
+	// A class that is no gameplay effect counts as none (with an error), the failed one has its null entry,
+	// the effect class is listed; the revel job (run first) was not disturbed.
+	ASSERT_EQ(Manager.GetCommonGameplayEffects().GameplayEffects.Num(), 3);
+	EXPECT_EQ(Manager.GetCommonGameplayEffects().GameplayEffects[0].Get(), nullptr);
+	EXPECT_EQ(Manager.GetCommonGameplayEffects().GameplayEffects[1].Get(), nullptr);
+	EXPECT_EQ(Manager.GetCommonGameplayEffects().GameplayEffects[2].Get(), UTestPreloadEffectA::StaticClass());
+	const FString NotAnEffect = FString(TEXT("GE in developer settings is not a gameplay effect class: ")) + APawn::StaticClass()->GetPathName();
+	EXPECT_EQ(Capture.Count(FName(TEXT("LogKestrune")), ELogVerbosity::Error, *NotAnEffect), 1);
+	EXPECT_TRUE(Manager.IsClassKeptLoaded(UTestPreloadEffectA::StaticClass()));
 	EXPECT_EQ(Manager.GetRevelSubsystemActor(), AActor::StaticClass());
 	EXPECT_TRUE(Manager.GetStartupJobs().IsEmpty());
 }

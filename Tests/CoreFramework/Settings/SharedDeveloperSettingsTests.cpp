@@ -36,7 +36,7 @@ namespace
 
 		const UKestruneGameplayEffectsSettings* Effects = UKestruneGameplayEffectsSettings::Get();
 		ASSERT_NE(Effects, nullptr);
-		for (const TSoftClassPtr<UObject>* Effect : {&Effects->GEModifyStamina, &Effects->GEAttackInProgress,
+		for (const TSoftClassPtr<UGameplayEffect>* Effect : {&Effects->GEModifyStamina, &Effects->GEAttackInProgress,
 				 &Effects->GEDealHealthDamageAttack, &Effects->GEDealHealthDamageGeneric, &Effects->GEDealStaminaDamage,
 				 &Effects->GEDealPostureDamage, &Effects->GEDealKnockback, &Effects->GEClimbingFaster, &Effects->GECharacterTag})
 		{
