@@ -40,6 +40,7 @@
 #include "KestruneGame/System/KestruneSharedConstants.h"
 #include "Online/CommonSession/CommonSessionSearchResult.h"
 #include "EnhancedInput/EnhancedInputModule.h"
+#include "GameplayAbilities/GameplayAbilitiesModule.h"
 #include "KestruneGame/Input/GX_AbilityInputAction.h"
 #include "KestruneGame/Input/GX_EnhancedInputLocalPlayerSubsystem.h"
 #include "KestruneGame/Input/GX_EnhancedInputUserSettings.h"
@@ -204,6 +205,7 @@ namespace KestruneGameTypes
 		UKestrunePlayerControllerActorComponent::StaticClass();
 		UKestrunePlayerJoinFlowComponent::StaticClass();
 		EnhancedInput::RegisterClasses();
+		GameplayAbilities::RegisterClasses();
 		// The game's input configuration, ability input, look modifiers and input settings.
 		UKestruneInputConfig::StaticClass();
 		UGX_AbilityInputAction::StaticClass();

@@ -73,10 +73,9 @@ namespace
 		EXPECT_LT(Run.Out.find("Default state tree"), Run.Out.find("Server running"));
 		EXPECT_EQ(Run.Err, std::string());
 		// The default content and configuration load without a single error or warning, except the
-		// asset manager's report of the two start-up job settings that no content configures yet
-		// (the revel actor class and the nine gameplay-effect classes).
-		const std::string Unexpected = WithoutLines(Run.Out, {"Failed to load RevelActor in UKestruneAssetManager::PreloadRevelMemberActor.",
-			"LogKestrune: Error: GE in developer settings is null."});
+		// asset manager's report of the start-up job setting that no content configures yet (the revel
+		// actor class): the nine gameplay-effect classes are content classes the start-up job loads.
+		const std::string Unexpected = WithoutLines(Run.Out, {"Failed to load RevelActor in UKestruneAssetManager::PreloadRevelMemberActor."});
 		EXPECT_FALSE(Contains(Unexpected, ": Error: ")) << Unexpected;
 		EXPECT_FALSE(Contains(Unexpected, ": Warning: ")) << Unexpected;
 		// Start-up comes before the run, the run before the shutdown.

@@ -3,6 +3,7 @@
 #include "Core/Logging/Log.h"
 #include "Object/Reflection/Property.h"
 #include "Object/Reflection/PropertyJson.h"
+#include "Object/UObject/DataValidation.h"
 #include "Object/UObject/Object.h"
 #include "Object/UObject/Package.h"
 #include "Object/UObject/UObjectGlobals.h"
@@ -130,6 +131,16 @@ bool UBlueprintGeneratedClass::FinishAndCheck(FString* OutError)
 			CopyPropertyValues(ContentParent->OverriddenProperties, ContentParent->GetDefaultObject(), Scratch);
 		}
 		bValid = ReadOwnDefaults(Scratch, &ReadError);
+		// The class's values are checked as an asset's are: what the class says is wrong refuses it.
+		FDataValidationContext Context;
+		if (bValid && Scratch->IsDataValid(Context) == EDataValidationResult::Invalid)
+		{
+			bValid = false;
+			for (const FText& Message : Context.GetErrors())
+			{
+				ReadError += (ReadError.IsEmpty() ? FString() : FString(TEXT("; "))) + Message.ToString();
+			}
+		}
 		Scratch->MarkAsGarbage();
 	}
 	ScratchPackage->MarkAsGarbage();

@@ -8,6 +8,7 @@
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerStart.h"
+#include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "KestruneGame/Development/GX_RevelDeveloperSettings.h"
 #include "KestruneGame/Development/KestruneGameplayEffectsSettings.h"
 #include "KestruneGame/Stats/GX_StatPrimaryDataAsset.h"
@@ -17,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 using CoreFrameworkTest::FFrameworkEngine;
+using CoreFrameworkTest::ProjectDir;
 
 // Gameplay-effect classes for the preload job.
 #define KESTRUNE_TEST_PRELOAD_EFFECT(Name)       \
@@ -45,12 +48,12 @@ namespace
 		return FGX_StartupJobDelegate::CreateLambda([&Log, Entry]() { Log.Add(Entry); });
 	}
 
-	// The value of a key in a section of the project's shipped Config/DefaultEngine.ini (the tests'
-	// scratch project does not copy that file); empty when it is not there.
-	FString ShippedEngineSetting(const TCHAR* Section, const TCHAR* Key)
+	// The value of a key in a section of one of the project's shipped Config/ files (the tests'
+	// scratch project does not copy them); empty when it is not there.
+	FString ShippedSetting(const TCHAR* File, const TCHAR* Section, const TCHAR* Key)
 	{
 		FString Text;
-		if (!FFileHelper::LoadFileToString(Text, *(FString(KESTRUNE_PROJECT_DIR) + TEXT("/Config/DefaultEngine.ini"))))
+		if (!FFileHelper::LoadFileToString(Text, *(FString(KESTRUNE_PROJECT_DIR) + TEXT("/Config/") + File)))
 		{
 			return FString();
 		}
@@ -79,7 +82,7 @@ namespace
 	public:
 		FGameAssetManagerEngine()
 		{
-			const FString Shipped = ShippedEngineSetting(TEXT("/Script/Engine.Engine"), TEXT("AssetManagerClassName"));
+			const FString Shipped = ShippedSetting(TEXT("DefaultEngine.ini"), TEXT("/Script/Engine.Engine"), TEXT("AssetManagerClassName"));
 			EXPECT_FALSE(Shipped.IsEmpty()) << "Config/DefaultEngine.ini names no AssetManagerClassName";
 			GConfig->GetString(TEXT("/Script/Engine.Engine"), TEXT("AssetManagerClassName"), Previous, GEngineIni);
 			GConfig->SetString(TEXT("/Script/Engine.Engine"), TEXT("AssetManagerClassName"), *Shipped, GEngineIni);
@@ -256,6 +259,75 @@ TEST(KestruneAssetManager, AFailedLoadInAStartupJobIsListedAndTheOtherJobsStillR
 	EXPECT_TRUE(Manager.IsClassKeptLoaded(UTestPreloadEffectA::StaticClass()));
 	EXPECT_EQ(Manager.GetRevelSubsystemActor(), AActor::StaticClass());
 	EXPECT_TRUE(Manager.GetStartupJobs().IsEmpty());
+}
+
+// The shipped configuration names the nine common effects, all content classes of the shipped content,
+// and the start-up job loads every one of them.
+TEST(KestruneAssetManager, TheShippedNineEffectsAreLoadedByTheStartupJob)
+{
+	namespace fs = std::filesystem;
+	const fs::path Shipped(KESTRUNE_PROJECT_DIR);
+	const fs::path Scratch(ProjectDir().ToStdString());
+	fs::create_directories(Scratch / "Content" / "GAS");
+	fs::copy(Shipped / "Content" / "GAS" / "Effects", Scratch / "Content" / "GAS" / "Effects",
+		fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+	// The shipped tag list (the scratch project's tags come from code).
+	FString TagList;
+	ASSERT_TRUE(FFileHelper::LoadFileToString(TagList, *(FString(KESTRUNE_PROJECT_DIR) + TEXT("/Config/DefaultGameplayTags.ini"))));
+	TArray<FString> Lines;
+	TagList.ParseIntoArrayLines(Lines);
+	for (const FString& Line : Lines)
+	{
+		const int32 Start = Line.Find(TEXT("Tag=\""));
+		if (Start != INDEX_NONE)
+		{
+			const FString Rest = Line.Mid(Start + 5);
+			UGameplayTagsManager::Get().AddNativeGameplayTag(FName(*Rest.Left(Rest.Find(TEXT("\"")))));
+		}
+	}
+	FGameAssetManagerEngine Running;
+	UKestruneAssetManager& Manager = UKestruneAssetManager::Get();
+	UKestruneGameplayEffectsSettings* Effects = GetMutableDefault<UKestruneGameplayEffectsSettings>();
+	TSoftClassPtr<UGameplayEffect>* const All[] = {&Effects->GEModifyStamina, &Effects->GEAttackInProgress, &Effects->GEDealHealthDamageAttack,
+		&Effects->GEDealHealthDamageGeneric, &Effects->GEDealStaminaDamage, &Effects->GEDealPostureDamage, &Effects->GEDealKnockback,
+		&Effects->GEClimbingFaster, &Effects->GECharacterTag};
+	const TCHAR* const Keys[] = {TEXT("GEModifyStamina"), TEXT("GEAttackInProgress"), TEXT("GEDealHealthDamageAttack"),
+		TEXT("GEDealHealthDamageGeneric"), TEXT("GEDealStaminaDamage"), TEXT("GEDealPostureDamage"), TEXT("GEDealKnockback"),
+		TEXT("GEClimbingFaster"), TEXT("GECharacterTag")};
+	// The values the shipped settings file gives.
+	TArray<FString> Configured;
+	for (int32 Index = 0; Index < 9; ++Index)
+	{
+		Configured.Add(ShippedSetting(TEXT("DefaultKestruneGameplayEffectsSettings.ini"), TEXT("/Script/KestruneGame.KestruneGameplayEffectsSettings"),
+			Keys[Index]));
+		EXPECT_FALSE(Configured.Last().IsEmpty()) << Keys[Index];
+		*All[Index] = TSoftClassPtr<UGameplayEffect>(FSoftObjectPath(Configured.Last()));
+	}
+
+	FScopedLogCapture Capture(false);
+	Manager.StartInitialLoading();
+	for (TSoftClassPtr<UGameplayEffect>* Effect : All)
+	{
+		*Effect = TSoftClassPtr<UGameplayEffect>();
+	}
+	fs::remove_all(Scratch / "Content" / "GAS");
+
+	EXPECT_EQ(Capture.Count(FName(TEXT("LogKestrune")), ELogVerbosity::Error, TEXT("")), 0) << *Capture.ToString();
+	EXPECT_EQ(Capture.Count(FName(TEXT("LogKestruneAssetManager")), ELogVerbosity::Error, TEXT("StartupJob")), 0) << *Capture.ToString();
+	const TArray<TSubclassOf<UGameplayEffect>>& Loaded = Manager.GetCommonGameplayEffects().GameplayEffects;
+	ASSERT_EQ(Loaded.Num(), 9);
+	for (int32 Index = 0; Index < 9; ++Index)
+	{
+		ASSERT_NE(Loaded[Index].Get(), nullptr) << *Configured[Index];
+		EXPECT_EQ(Loaded[Index].Get()->GetPathName(), Configured[Index]);
+		EXPECT_TRUE(Manager.IsClassKeptLoaded(Loaded[Index].Get())) << *Configured[Index];
+	}
+	const UGameplayEffect* AttackInProgress = Loaded[1].Get()->GetDefaultObject<UGameplayEffect>();
+	EXPECT_EQ(AttackInProgress->DurationPolicy, EGameplayEffectDurationType::Infinite);
+	EXPECT_TRUE(AttackInProgress->GetGrantedTags().HasTagExact(FGameplayTag::RequestGameplayTag(FName(TEXT("Status.AttackInProgress")))));
+	const UGameplayEffect* Knockback = Loaded[6].Get()->GetDefaultObject<UGameplayEffect>();
+	EXPECT_EQ(Knockback->DurationPolicy, EGameplayEffectDurationType::HasDuration);
+	EXPECT_TRUE(Knockback->GetAssetTags().HasTagExact(FGameplayTag::RequestGameplayTag(FName(TEXT("Effect.Knockback")))));
 }
 
 TEST(KestruneAssetManager, OnlyTheFirstPlaySessionRunsTheJobs)
