@@ -31,16 +31,32 @@ const UGameplayEffectComponent* UGameplayEffectComponent::FindParentComponent() 
 	return Parent->FindComponent(GetClass());
 }
 
+bool UGameplayEffectComponent::NotifyOwnerChanged() const
+{
+	UGameplayEffect* Owner = GetOwner();
+	if (Owner)
+	{
+		Owner->OnGameplayEffectChanged();
+	}
+	return Owner != nullptr;
+}
+
+void UGameplayEffectComponent::ApplyInheritedTags(FInheritedTagContainer& Tags, const FInheritedTagContainer* ParentTags,
+	FGameplayTagContainer UGameplayEffect::*OwnerCache) const
+{
+	Tags.UpdateInheritedTagProperties(ParentTags);
+	if (UGameplayEffect* Owner = GetOwner())
+	{
+		Tags.ApplyTo(Owner->*OwnerCache);
+	}
+}
+
 // ---- Target tags ------------------------------------------------------------------------------------
 
 void UTargetTagsGameplayEffectComponent::SetAndApplyTargetTagChanges(const FInheritedTagContainer& TagContainerMods)
 {
 	InheritableGrantedTagsContainer = TagContainerMods;
-	if (UGameplayEffect* Owner = GetOwner())
-	{
-		Owner->OnGameplayEffectChanged();
-	}
-	else
+	if (!NotifyOwnerChanged())
 	{
 		ApplyTargetTagChanges();
 	}
@@ -49,11 +65,7 @@ void UTargetTagsGameplayEffectComponent::SetAndApplyTargetTagChanges(const FInhe
 void UTargetTagsGameplayEffectComponent::ApplyTargetTagChanges()
 {
 	const auto* Parent = static_cast<const UTargetTagsGameplayEffectComponent*>(FindParentComponent());
-	InheritableGrantedTagsContainer.UpdateInheritedTagProperties(Parent ? &Parent->InheritableGrantedTagsContainer : nullptr);
-	if (UGameplayEffect* Owner = GetOwner())
-	{
-		InheritableGrantedTagsContainer.ApplyTo(Owner->CachedGrantedTags);
-	}
+	ApplyInheritedTags(InheritableGrantedTagsContainer, Parent ? &Parent->InheritableGrantedTagsContainer : nullptr, &UGameplayEffect::CachedGrantedTags);
 }
 
 void UTargetTagsGameplayEffectComponent::OnGameplayEffectChanged()
@@ -65,10 +77,7 @@ void UTargetTagsGameplayEffectComponent::OnGameplayEffectChanged()
 void UTargetTagsGameplayEffectComponent::PostLoad()
 {
 	Super::PostLoad();
-	if (UGameplayEffect* Owner = GetOwner())
-	{
-		Owner->OnGameplayEffectChanged();
-	}
+	NotifyOwnerChanged();
 }
 
 // ---- Asset tags -------------------------------------------------------------------------------------
@@ -76,11 +85,7 @@ void UTargetTagsGameplayEffectComponent::PostLoad()
 void UAssetTagsGameplayEffectComponent::SetAndApplyAssetTagChanges(const FInheritedTagContainer& TagContainerMods)
 {
 	InheritableAssetTags = TagContainerMods;
-	if (UGameplayEffect* Owner = GetOwner())
-	{
-		Owner->OnGameplayEffectChanged();
-	}
-	else
+	if (!NotifyOwnerChanged())
 	{
 		ApplyAssetTagChanges();
 	}
@@ -89,11 +94,7 @@ void UAssetTagsGameplayEffectComponent::SetAndApplyAssetTagChanges(const FInheri
 void UAssetTagsGameplayEffectComponent::ApplyAssetTagChanges()
 {
 	const auto* Parent = static_cast<const UAssetTagsGameplayEffectComponent*>(FindParentComponent());
-	InheritableAssetTags.UpdateInheritedTagProperties(Parent ? &Parent->InheritableAssetTags : nullptr);
-	if (UGameplayEffect* Owner = GetOwner())
-	{
-		InheritableAssetTags.ApplyTo(Owner->CachedAssetTags);
-	}
+	ApplyInheritedTags(InheritableAssetTags, Parent ? &Parent->InheritableAssetTags : nullptr, &UGameplayEffect::CachedAssetTags);
 }
 
 void UAssetTagsGameplayEffectComponent::OnGameplayEffectChanged()
@@ -105,10 +106,7 @@ void UAssetTagsGameplayEffectComponent::OnGameplayEffectChanged()
 void UAssetTagsGameplayEffectComponent::PostLoad()
 {
 	Super::PostLoad();
-	if (UGameplayEffect* Owner = GetOwner())
-	{
-		Owner->OnGameplayEffectChanged();
-	}
+	NotifyOwnerChanged();
 }
 
 // ---- Target tag requirements ------------------------------------------------------------------------

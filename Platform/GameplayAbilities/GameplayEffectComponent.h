@@ -51,6 +51,11 @@ public:
 protected:
 	// The same class's component on the parent class's default effect, for inheritance (or null).
 	[[nodiscard]] const UGameplayEffectComponent* FindParentComponent() const;
+	// Tells the owning effect that this component changed; false when it has no owner.
+	bool NotifyOwnerChanged() const;
+	// Recomputes Tags over ParentTags and adds the result to the owner's cache.
+	void ApplyInheritedTags(FInheritedTagContainer& Tags, const FInheritedTagContainer* ParentTags,
+		FGameplayTagContainer UGameplayEffect::*OwnerCache) const;
 };
 
 class UTargetTagsGameplayEffectComponent : public UGameplayEffectComponent
