@@ -271,7 +271,8 @@ TEST(KestruneAssetManager, TheShippedNineEffectsAreLoadedByTheStartupJob)
 	fs::create_directories(Scratch / "Content" / "GAS");
 	fs::copy(Shipped / "Content" / "GAS" / "Effects", Scratch / "Content" / "GAS" / "Effects",
 		fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-	// The shipped tag list (the scratch project's tags come from code).
+	// The effects' tags from the shipped tag list (the scratch project's tags come from code; the other
+	// shipped tags are left out, since other tests build tag trees of their own).
 	FString TagList;
 	ASSERT_TRUE(FFileHelper::LoadFileToString(TagList, *(FString(KESTRUNE_PROJECT_DIR) + TEXT("/Config/DefaultGameplayTags.ini"))));
 	TArray<FString> Lines;
@@ -282,7 +283,11 @@ TEST(KestruneAssetManager, TheShippedNineEffectsAreLoadedByTheStartupJob)
 		if (Start != INDEX_NONE)
 		{
 			const FString Rest = Line.Mid(Start + 5);
-			UGameplayTagsManager::Get().AddNativeGameplayTag(FName(*Rest.Left(Rest.Find(TEXT("\"")))));
+			const FString Name = Rest.Left(Rest.Find(TEXT("\"")));
+			if (Name.StartsWith(TEXT("Effect.")) || Name.StartsWith(TEXT("Status.")))
+			{
+				UGameplayTagsManager::Get().AddNativeGameplayTag(FName(*Name));
+			}
 		}
 	}
 	FGameAssetManagerEngine Running;
