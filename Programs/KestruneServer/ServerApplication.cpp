@@ -12,6 +12,7 @@
 #include "Engine/Engine/EngineGlobals.h"
 #include "Engine/Engine/EngineLoop.h"
 #include "Engine/Engine/GameInstance.h"
+#include "Engine/GameFramework/ServerConsole.h"
 #include "Engine/World/World.h"
 #include "EnhancedInput/Components/EnhancedInputComponent.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
@@ -28,6 +29,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <unistd.h>
 
 DEFINE_LOG_CATEGORY_STATIC(LogKestruneServer, Log, All)
 
@@ -170,10 +172,16 @@ namespace KestruneServer
 			Options.Seconds.has_value() ? *FString::Printf(TEXT("for %.2f s of game time"), *Options.Seconds)
 									: TEXT("until interrupted"));
 
+		// Command-line lines first, then standard input as it comes; all run between ticks.
+		FServerConsole Console;
+		Console.AddCommands(FString(Options.Exec.c_str()));
+		Console.StartReadingInput(STDIN_FILENO);
+
 		FServerDebugDrawSnapshots Snapshots(FString(Options.DebugDrawOut.c_str()), Options.DebugDrawTimes);
 		bool bSnapshotsWritten = true;
 		while (!IsEngineExitRequested())
 		{
+			Console.RunPending(Engine->GetGameWorld());
 			bSnapshotsWritten = Snapshots.TakeDue(Engine->GetGameWorld(), EngineLoop.GetGameSeconds()) && bSnapshotsWritten;
 			if (Options.Seconds.has_value())
 			{
@@ -191,6 +199,9 @@ namespace KestruneServer
 			UE_LOG(LogKestruneServer, Log, TEXT("Shutdown requested."));
 		}
 
+		// A line already read is not lost: it runs before the shutdown.
+		Console.StopReadingInput();
+		Console.RunPending(Engine->GetGameWorld());
 		const uint64 Frames = EngineLoop.GetFrameCount();
 		const double GameSeconds = EngineLoop.GetGameSeconds();
 		bSnapshotsWritten = Snapshots.TakeAtExit(Engine->GetGameWorld(), GameSeconds) && bSnapshotsWritten;

@@ -123,6 +123,9 @@ namespace KestruneServer
 					return std::string();
 				},
 				"DIR", "DebugDrawFolder"));
+		App.add_option("--exec", OutOptions.Exec,
+			"Console lines to run once the world is up, separated by semicolons (for example \"ks.DebugCamera 1; Population_Initialize\"); "
+			"lines typed on standard input, one per line, run too, between ticks");
 		std::string DebugDrawAt;
 		App.add_option("--debug-draw-at", DebugDrawAt,
 				"Game times in seconds, comma separated, at which the snapshots are taken (default: one at exit)")

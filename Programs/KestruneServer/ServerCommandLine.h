@@ -25,6 +25,9 @@ namespace KestruneServer
 		// "--debug-draw-at": the game times of the snapshots, ascending and without repeats; empty takes
 		// one at exit.
 		std::vector<double> DebugDrawTimes;
+		// "--exec": console lines separated by semicolons, run once the world is up, before the lines
+		// typed on standard input.
+		std::string Exec;
 	};
 
 	// Parses a list of game times "T1,T2,..." (seconds, each at least 0 and at most MaxSeconds, finite);

@@ -57,9 +57,10 @@ namespace ServerTest
 	};
 
 	// Runs the server with Args, in Project when given (else in the source tree). When SignalAfter is
-	// not empty, sends SIGTERM once standard output contains it.
+	// not empty, sends SIGTERM once standard output contains it. Input is the server's whole standard
+	// input (closed after it), so a run never reads the test's own.
 	inline FRunResult RunServer(const std::vector<std::string>& Args, const std::string& SignalAfter = std::string(),
-		const FServerProject* Project = nullptr)
+		const FServerProject* Project = nullptr, const std::string& Input = std::string())
 	{
 		std::vector<std::string> AllArgs = Args;
 		if (Project)
@@ -69,14 +70,18 @@ namespace ServerTest
 
 		int OutPipe[2];
 		int ErrPipe[2];
+		int InPipe[2];
 		EXPECT_EQ(pipe(OutPipe), 0);
 		EXPECT_EQ(pipe(ErrPipe), 0);
+		EXPECT_EQ(pipe(InPipe), 0);
 		const auto Start = std::chrono::steady_clock::now();
 		const pid_t Child = fork();
 		if (Child == 0)
 		{
+			dup2(InPipe[0], STDIN_FILENO);
 			dup2(OutPipe[1], STDOUT_FILENO);
 			dup2(ErrPipe[1], STDERR_FILENO);
+			close(InPipe[1]);
 			close(OutPipe[0]);
 			close(ErrPipe[0]);
 			std::vector<char*> Argv;
@@ -89,8 +94,15 @@ namespace ServerTest
 			execv(KESTRUNE_SERVER_BINARY, Argv.data());
 			_exit(127);
 		}
+		close(InPipe[0]);
 		close(OutPipe[1]);
 		close(ErrPipe[1]);
+		// Small inputs only: they fit the pipe, so writing all before reading cannot block.
+		if (!Input.empty())
+		{
+			EXPECT_EQ(write(InPipe[1], Input.data(), Input.size()), static_cast<ssize_t>(Input.size()));
+		}
+		close(InPipe[1]);
 
 		FRunResult Result;
 		bool bSignalled = false;

@@ -150,6 +150,12 @@ APlayerController* UCheatManager::GetOuterAPlayerController() const
 
 UWorld* UCheatManager::GetWorld() const
 {
+	// A cheat manager without a player (a dedicated server's console owns one) lives in its outer's world.
 	const APlayerController* PC = GetOuterAPlayerController();
-	return PC ? PC->GetWorld() : nullptr;
+	if (PC)
+	{
+		return PC->GetWorld();
+	}
+	const UObject* Outer = GetOuter();
+	return Outer ? Outer->GetWorld() : nullptr;
 }

@@ -12,6 +12,7 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CharacterMovementComponent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameFrameworkActors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CheatManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ServerConsole.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameSession.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameModeBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameMode.cpp

@@ -4,4 +4,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GameUserSettingsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ActorLifeSpanTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LevelStreamingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ServerConsoleTest.cpp
 )
