@@ -1,6 +1,8 @@
 #include "KestruneContent/KestruneContent.h"
 
 #include "KestruneContent/Camera/BP_PlayerCameraManager.h"
+#include "KestruneContent/AI/BP_PathFollower.h"
+#include "KestruneContent/Characters/BP_CreatureBase.h"
 #include "KestruneContent/Characters/BP_GnomeBase.h"
 #include "KestruneContent/Characters/DA_CharacterBase.h"
 
@@ -12,6 +14,8 @@ namespace KestruneContent
 			UDA_CharacterBase::StaticClass();
 			ABP_GnomeBase::StaticClass();
 			ABP_PlayerCameraManager::StaticClass();
+			ABP_CreatureBase::StaticClass();
+			UBP_PathFollower::StaticClass();
 			return true;
 		}();
 		(void)bRegistered;

@@ -1,5 +1,7 @@
 #include "Engine/AI/PathFollowingTypes.h"
 
+DEFINE_LOG_CATEGORY(LogPathFollowing);
+
 namespace
 {
 	struct FFlagName

@@ -12,6 +12,9 @@
 #include "Engine/AI/AITypes.h"
 #include "Object/UObject/Object.h"
 
+// Path following and its visual-log entries.
+DECLARE_LOG_CATEGORY_EXTERN(LogPathFollowing, Log, All);
+
 // How a move ended.
 enum class EPathFollowingResult : uint8
 {

@@ -1,10 +1,12 @@
 // The character classes of the content.
+#include "KestruneContent/Characters/BP_CreatureBase.h"
 #include "KestruneContent/Characters/BP_GnomeBase.h"
 #include "KestruneContent/Characters/DA_CharacterBase.h"
 
 #include "Engine/Camera/CameraComponent.h"
 #include "KestruneGame/Camera/KestruneCameraComponent.h"
 #include "KestruneGame/Camera/KestruneSpringArmComponent.h"
+#include "KestruneGame/AISystem/NavigationSystem/Navigation/KestruneNavigationComponent.h"
 #include "KestruneGame/Character/Customization/GX_CharacterCustomizationComponent.h"
 #include "KestruneGame/Character/KestruneWalkComponent.h"
 
@@ -24,4 +26,12 @@ ABP_GnomeBase::ABP_GnomeBase()
 	CameraBoom->TargetArmLength = 250.f;
 	FollowCamera = CreateDefaultSubobject<UCameraComponent>(FName(TEXT("FollowCamera")));
 	FollowCamera->SetupAttachment(CameraBoom, USpringArmComponent::SocketName);
+}
+
+KCLASS_DEFINE(ABP_CreatureBase, KCLASS_CONTENT("/Game/Characters/BP_CreatureBase"),
+	KPROPERTY(NavigationComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly))
+
+ABP_CreatureBase::ABP_CreatureBase()
+{
+	NavigationComponent = CreateDefaultSubobject<UKestruneNavigationComponent>(FName(TEXT("NavigationComponent")));
 }

@@ -1,0 +1,1 @@
+list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/KestruneAIController.cpp)
