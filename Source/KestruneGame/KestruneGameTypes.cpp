@@ -92,6 +92,11 @@
 #include "KestruneGame/FunctionLibraries/GX_FoliageStaticMeshActorSettings.h"
 #include "KestruneGame/FunctionLibraries/GX_StaticMeshActorSettings.h"
 #include "KestruneGame/FunctionLibraries/KestruneTagAssetUserData.h"
+#include "KestruneGame/AISystem/AIController/KestruneAIController.h"
+#include "KestruneGame/AISystem/NavigationSystem/Data/NavigationComponentDataAsset.h"
+#include "KestruneGame/AISystem/NavigationSystem/Navigation/KestruneNavigationComponent.h"
+#include "KestruneGame/AISystem/NavigationSystem/Pathplanner/GX_RequestPathTask.h"
+#include "KestruneGame/AISystem/NavigationSystem/Pathplanner/KestruneAITask_MoveTo.h"
 #include "ZIDereVidad/ZIDereVidadTypes.h"
 
 namespace KestruneGameTypes
@@ -180,6 +185,12 @@ namespace KestruneGameTypes
 		UCharacterComponentDataAsset::StaticClass();
 		UAbilitySystemComponentDataAsset::StaticClass();
 		UBehaviourComponentDataAsset::StaticClass();
+		UNavigationComponentDataAsset::StaticClass();
+		UKestruneNavigationComponent::StaticClass();
+		UKestruneAITask_MoveTo::StaticClass();
+		UGX_RequestPathTask::StaticClass();
+		AKestruneAIController::StaticClass();
+		AKestruneCharacterSpawner::StaticClass();
 		UGX_CharacterSubsystem::StaticClass();
 		UGX_CharacterDeveloperSettings::StaticClass();
 		UGX_CharacterFunctionLibrary::StaticClass();
