@@ -7,6 +7,9 @@
 #include "Engine/Assets/AssetManager.h"
 #include "Engine/Assets/StreamableManager.h"
 #include "Engine/GameFramework/AIController.h"
+#include "KestruneGame/AISystem/AIController/KestruneAIController.h"
+#include "KestruneGame/AISystem/NavigationSystem/Data/NavigationComponentDataAsset.h"
+#include "KestruneGame/AISystem/NavigationSystem/Navigation/KestruneNavigationComponent.h"
 #include "Engine/World/World.h"
 #include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "KestruneContent/KestruneContent.h"
@@ -136,7 +139,8 @@ TEST(DefaultCharacterContent, TheGnomeAndTheMooseLoadThroughTheAssetManager)
 	const UBehaviourComponentDataAsset* Behaviour =
 		Cast<UBehaviourComponentDataAsset>(Moose->GetDataAssetForComponent(UBehaviourComponentDataAsset::StaticClass()));
 	ASSERT_NE(Behaviour, nullptr);
-	EXPECT_EQ(Behaviour->AIController.Get(), AAIController::StaticClass());
+	EXPECT_EQ(Behaviour->AIController.Get(), AKestruneAIController::StaticClass());
+	EXPECT_NE(Moose->GetDataAssetForComponent(UNavigationComponentDataAsset::StaticClass()), nullptr);
 	EXPECT_NE(Behaviour->BehaviourTree, nullptr);
 
 	// A moose in the game world: its kind's tag, and the controller its behaviour data names.
@@ -148,5 +152,6 @@ TEST(DefaultCharacterContent, TheGnomeAndTheMooseLoadThroughTheAssetManager)
 	EXPECT_EQ(Spawned->GetCharacterTag(), Moose->CharacterTag);
 	Spawned->SpawnDefaultController();
 	ASSERT_NE(Spawned->GetController(), nullptr);
-	EXPECT_EQ(Spawned->GetController()->GetClass(), AAIController::StaticClass());
+	EXPECT_EQ(Spawned->GetController()->GetClass(), AKestruneAIController::StaticClass());
+	EXPECT_NE(Spawned->FindComponentByClass<UKestruneNavigationComponent>(), nullptr);
 }
