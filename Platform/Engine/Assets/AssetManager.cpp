@@ -90,6 +90,14 @@ UAssetManager& UAssetManager::Get()
 	return *Manager;
 }
 
+void FlushAsyncLoading()
+{
+	if (UAssetManager* Manager = UAssetManager::GetIfInitialized())
+	{
+		Manager->StreamableManager.FlushAsyncLoads();
+	}
+}
+
 UAssetManager* UAssetManager::GetIfInitialized()
 {
 	return (GEngine && IsValid(GEngine->AssetManager)) ? GEngine->AssetManager : nullptr;

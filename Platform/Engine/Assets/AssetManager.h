@@ -38,6 +38,11 @@
 class UEngine;
 struct FContentPath;
 
+// Waits for the engine's outstanding asynchronous loads: the engine asset manager's streamable
+// manager completes all its queued handles now (FStreamableManager::FlushAsyncLoads). Nothing before
+// the engine has an asset manager. Game thread only.
+void FlushAsyncLoading();
+
 class UAssetManager : public UObject
 {
 	KCLASS(UAssetManager, UObject)

@@ -467,6 +467,19 @@ void FStreamableManager::RemoveManaged(const FStreamableHandle* Handle)
 	Managed.RemoveAll([Handle](const TSharedPtr<FStreamableHandle>& Entry) { return Entry.Get() == Handle; });
 }
 
+void FStreamableManager::FlushAsyncLoads()
+{
+	const auto HasLoadable = [this]() {
+		return Pending.ContainsByPredicate([](const TSharedPtr<FStreamableHandle>& Handle) {
+			return !Handle->HasLoadCompleted() && !Handle->WasCanceled() && !Handle->IsStalled();
+		});
+	};
+	while (HasLoadable())
+	{
+		Tick(0.0f);
+	}
+}
+
 void FStreamableManager::Tick(float DeltaTime)
 {
 	// Only what was queued before this tick: requests made by completion delegates wait a frame.

@@ -166,6 +166,11 @@ public:
 	void Unload(const FSoftObjectPath& Target);
 	int32 GetNumPendingHandles() const { return Pending.Num(); }
 
+	// Completes every queued handle now, and the handles their completion delegates request, until
+	// none is left to load; stalled and canceled handles stay as they are. Each handle ends complete,
+	// whether its assets loaded or not, so this always returns.
+	void FlushAsyncLoads();
+
 	// Completes the handles queued before this tick.
 	void Tick(float DeltaTime) override;
 	ETickableTickType GetTickableTickType() const override { return ETickableTickType::Conditional; }

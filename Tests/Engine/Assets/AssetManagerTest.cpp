@@ -401,3 +401,47 @@ TEST(AssetManagerEngineTest, TheEngineCreatesTheConfiguredAssetManagerAndTicksIt
 	CollectGarbage();
 	EXPECT_EQ(UAssetManager::GetIfInitialized(), nullptr);
 }
+
+TEST_F(AssetManagerTest, AFlushCompletesEveryQueuedLoadAndTheLoadsItsCallbacksStartEvenWhenOneFails)
+{
+	FScopedLogCapture Capture(false);
+	FStreamableManager& Streamable = Manager->StreamableManager;
+	TArray<FString> Order;
+	TSharedPtr<FStreamableHandle> Chained;
+	TSharedPtr<FStreamableHandle> Missing = Streamable.RequestAsyncLoad(FSoftObjectPath(Path("Items/Missing")),
+		FStreamableDelegate::CreateLambda([&Order]() { Order.Add(TEXT("Missing")); }));
+	TSharedPtr<FStreamableHandle> Sword = Streamable.RequestAsyncLoad(FSoftObjectPath(Path("Items/Sword")),
+		FStreamableDelegate::CreateLambda([&]() {
+			Order.Add(TEXT("Sword"));
+			// A load that a completion starts is waited for too.
+			Chained = Streamable.RequestAsyncLoad(FSoftObjectPath(Path("Items/Sub/Shield")),
+				FStreamableDelegate::CreateLambda([&Order]() { Order.Add(TEXT("Shield")); }));
+		}));
+	TSharedPtr<FStreamableHandle> Stalled = Streamable.RequestAsyncLoad(FSoftObjectPath(Path("Items/Sub/Shield")),
+		FStreamableDelegate::CreateLambda([&Order]() { Order.Add(TEXT("Stalled")); }), 0, false, true);
+
+	Streamable.FlushAsyncLoads();
+	EXPECT_EQ(Order, TArray<FString>({TEXT("Missing"), TEXT("Sword"), TEXT("Shield")}));
+	EXPECT_TRUE(Missing->HasLoadCompleted());
+	EXPECT_EQ(Missing->GetLoadedAsset(), nullptr);
+	EXPECT_NE(Sword->GetLoadedAsset(), nullptr);
+	ASSERT_TRUE(Chained.IsValid());
+	EXPECT_TRUE(Chained->HasLoadCompleted());
+	// A stalled handle is left for whoever starts it.
+	EXPECT_FALSE(Stalled->HasLoadCompleted());
+	Stalled->StartStalledHandle();
+	Streamable.FlushAsyncLoads();
+	EXPECT_TRUE(Stalled->HasLoadCompleted());
+	EXPECT_EQ(Order.Last(), TEXT("Stalled"));
+	EXPECT_EQ(Streamable.GetNumPendingHandles(), 0);
+
+	// The global flush is the engine's asset manager's; this one is not it, so its queue stays.
+	TSharedPtr<FStreamableHandle> Later = Streamable.RequestAsyncLoad(FSoftObjectPath(Path("Items/Sword")));
+	if (UAssetManager::GetIfInitialized() != Manager)
+	{
+		FlushAsyncLoading();
+		EXPECT_FALSE(Later->HasLoadCompleted());
+	}
+	Streamable.FlushAsyncLoads();
+	EXPECT_TRUE(Later->HasLoadCompleted());
+}
