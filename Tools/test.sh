@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the default build; the thread-heavy tests again under the
+# Builds everything and runs every test: the default build and the validation of the shipped content
+# (--validate-content); the thread-heavy tests again under the
 # thread sanitizer; then the whole suite under the address and undefined-behaviour sanitizers with leak
 # checking (it includes one pass of every fuzz target over its seed corpus), and a short bounded run of
 # every fuzz target side by side. Exits non-zero when a test fails, none ran, or a fuzz target finds
@@ -13,6 +14,8 @@ jobs=$(nproc)
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
+# The shipped content must validate.
+./build/default/Programs/KestruneServer/KestruneServer --validate-content
 
 if [[ "${KESTRUNE_SKIP_TSAN:-0}" != "1" ]]; then
   cmake --preset tsan >/dev/null

@@ -2,11 +2,12 @@
 // the same process joined through the loopback network.
 //
 //   KestruneServer [--seconds S] [--fast] [--load-save SLOT] [--debug-draw-out DIR [--debug-draw-at T1,T2,...]]
-//                  [-ProjectDir=FOLDER]
+//                  [--validate-content] [-ProjectDir=FOLDER]
 //
 // Runs S seconds of game time at the configured tick rate (without --seconds, until SIGINT/SIGTERM),
 // paced to the wall clock unless --fast is given; --load-save restarts from a saved game (an
 // autosave slot); --debug-draw-out writes debug-draw snapshots at the given game times (or at exit). Exit code 0 after a clean shutdown.
+// --validate-content validates every asset under Content/ instead of running (exit code 1 on an error).
 #include "Core/Misc/Paths.h"
 #include "Core/Modules/ModuleManager.h"
 #include "ServerApplication.h"
@@ -37,7 +38,7 @@ int main(int ArgC, char** ArgV)
 	{
 		return 1;
 	}
-	ExitCode = RunEngine(Options);
+	ExitCode = Options.bValidateContent ? ValidateContent() : RunEngine(Options);
 	ShutdownModules();
 	return ExitCode;
 }

@@ -17,6 +17,7 @@
 #include "EnhancedInput/Components/EnhancedInputComponent.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
 #include "Object/UObject/Class.h"
+#include "Engine/Assets/ContentValidation.h"
 #include "KestruneGame/KestruneGameModule.h"
 #include "KestruneGame/KestruneGameTypes.h"
 #include "KestruneContent/KestruneContent.h"
@@ -119,6 +120,26 @@ namespace KestruneServer
 		LogModuleRegistrations();
 		KestruneContent::RegisterContentClasses();
 		return CheckInputConfiguration();
+	}
+
+	int32 ValidateContent()
+	{
+		UE_LOG(LogKestruneServer, Log, TEXT("Validating the content in %s"), *FPaths::ProjectContentDir());
+		const FContentValidationReport Report = ContentValidation::ValidateContent();
+		for (const FContentValidationMessage& Message : Report.Messages)
+		{
+			if (Message.bError)
+			{
+				UE_LOG(LogKestruneServer, Error, TEXT("%s"), *FContentValidationReport::FormatMessage(Message));
+			}
+			else
+			{
+				UE_LOG(LogKestruneServer, Warning, TEXT("%s"), *FContentValidationReport::FormatMessage(Message));
+			}
+		}
+		UE_LOG(LogKestruneServer, Display, TEXT("Content validation: %d assets, %d errors, %d warnings."), Report.NumAssets, Report.NumErrors,
+			Report.NumWarnings);
+		return Report.HasErrors() ? 1 : 0;
 	}
 
 	int32 RunEngine(const FServerOptions& Options)

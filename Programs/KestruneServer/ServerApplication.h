@@ -10,8 +10,13 @@ namespace KestruneServer
 	// SIGINT and SIGTERM ask the engine loop to stop after the current frame.
 	void InstallShutdownSignalHandlers();
 
-	// Loads the primary game module and logs what it registered. False when it is not linked in.
+	// Loads the primary game module, logs what it registered and registers the content library's
+	// classes. False when the module is not linked in.
 	bool LoadGameModule();
+
+	// "--validate-content": validates every asset under Content/, logging each problem with its asset
+	// and a summary. Answers the exit code: 1 when there is an error, else 0.
+	int32 ValidateContent();
 
 	// Runs the engine headless as a dedicated server: game instance, game world, ticks at the
 	// configured rate for the given span (or until asked to stop), then a clean shutdown. Answers the

@@ -96,6 +96,9 @@ namespace KestruneServer
 				},
 				"0<SECONDS<=31536000", "PositiveSeconds"));
 		App.add_flag("--fast", OutOptions.bFast, "Run the same fixed-step ticks back to back, not paced to the wall clock");
+		App.add_flag("--validate-content", OutOptions.bValidateContent,
+			"Validate every asset under Content/ instead of running the game: print each problem with its asset and exit with 1 "
+			"when there is an error");
 		App.add_option("--load-save", OutOptions.LoadSave, "Restart from the game saved in this slot (for example an AutoSave_... slot)")
 			->check(CLI::Validator(
 				[](std::string& Text) -> std::string { return Text.empty() ? std::string("names no save slot") : std::string(); },

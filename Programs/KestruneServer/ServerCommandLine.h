@@ -14,6 +14,8 @@ namespace KestruneServer
 		std::optional<double> Seconds;
 		// Run the same fixed-step ticks back to back instead of pacing them to the wall clock.
 		bool bFast = false;
+		// "--validate-content": validate every asset under Content/ and exit (1 on an error) instead of running.
+		bool bValidateContent = false;
 		// The save slot to restart from ("--load-save", which must name one); empty hosts a new game.
 		std::string LoadSave;
 		// The project folder ("-ProjectDir=", the engine's form): its Config/ and Content/ are read and

@@ -5,6 +5,7 @@
 #include "KestruneContent/Characters/BP_CreatureBase.h"
 #include "KestruneContent/Characters/BP_GnomeBase.h"
 #include "KestruneContent/Characters/DA_CharacterBase.h"
+#include "KestruneContent/GAS/Abilities/GA_Jump.h"
 
 namespace KestruneContent
 {
@@ -16,6 +17,7 @@ namespace KestruneContent
 			ABP_PlayerCameraManager::StaticClass();
 			ABP_CreatureBase::StaticClass();
 			UBP_PathFollower::StaticClass();
+			UGA_Jump::StaticClass();
 			return true;
 		}();
 		(void)bRegistered;

@@ -7,7 +7,9 @@
 //   OnHealthChanged.RemoveDynamic(this, &UMyComponent::HandleHealthChanged);
 //   OnDone.BindDynamic(this, &UMyTask::HandleDone);
 //
-// Leaves out: binding by function name alone (BindUFunction) and serialising bindings.
+// A dynamic delegate also binds by name alone (BindUFunction), to a function the object's class registered
+// (Object/UObject/ClassFunction.h).
+// Leaves out: serialising bindings.
 #pragma once
 
 #include "Core/Delegates/MulticastDelegate.h"
@@ -25,6 +27,15 @@ public:
 	void KInternal_BindDynamic(UserClass* Object, MethodType Method, const char* FunctionName)
 	{
 		Delegate = FDelegate::MakeDynamic(Object, Method, FunctionName);
+	}
+
+	// Binds the function Object's class registered under FunctionName (the engine's binding of a dynamic
+	// delegate by name). False, unbound, with an error in the log, when there is no such function or its
+	// signature is another.
+	template <typename UserClass>
+	bool BindUFunction(UserClass* Object, const FName& FunctionName)
+	{
+		return Delegate.BindUFunction(Object, FunctionName);
 	}
 
 	bool IsBound() const { return Delegate.IsBound(); }

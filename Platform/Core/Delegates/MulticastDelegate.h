@@ -58,6 +58,13 @@ public:
 	FDelegateHandle AddSPLambda(ArgTypes&&... Args) { return Add(FDelegate::CreateSPLambda(std::forward<ArgTypes>(Args)...)); }
 	template <typename... ArgTypes>
 	FDelegateHandle AddUObject(ArgTypes&&... Args) { return Add(FDelegate::CreateUObject(std::forward<ArgTypes>(Args)...)); }
+	// A function registered by name (see TDelegate::CreateUFunction); an invalid handle when it cannot be bound.
+	template <typename UserClass>
+	FDelegateHandle AddUFunction(UserClass* Object, const FName& FunctionName)
+	{
+		FDelegate Delegate = FDelegate::CreateUFunction(Object, FunctionName);
+		return Delegate.GetBinding() ? Add(Delegate) : FDelegateHandle();
+	}
 	template <typename... ArgTypes>
 	FDelegateHandle AddWeakLambda(ArgTypes&&... Args) { return Add(FDelegate::CreateWeakLambda(std::forward<ArgTypes>(Args)...)); }
 

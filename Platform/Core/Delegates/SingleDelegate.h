@@ -2,7 +2,8 @@
 //
 // Binding kinds: Lambda (owns its callable), Static (free function), Raw (plain pointer, caller keeps
 // it alive), SP (a weak shared pointer: dead once the object is gone), UObject and WeakLambda (the
-// object's alive test of TDelegateUserObjectTraits). Extra "payload" arguments given when binding are
+// object's alive test of TDelegateUserObjectTraits), UFunction (a function the object's class
+// registered by name). Extra "payload" arguments given when binding are
 // appended after the call arguments.
 //
 // Copies of a delegate share the same binding. Executing a delegate that its own callee rebinds or
@@ -12,6 +13,8 @@
 #include "Core/CoreTypes.h"
 #include "Core/Delegates/DelegateHandle.h"
 #include "Core/Delegates/DelegateUserObject.h"
+#include "Core/Delegates/FunctionSignature.h"
+#include "Core/String/Name.h"
 #include "Core/Misc/AssertionMacros.h"
 #include "Core/Templates/SharedPointer.h"
 
@@ -168,7 +171,39 @@ public:
 			TDelegateUserObjectTraits<std::remove_const_t<UserClass>>::MakeAliveTest(Object), Object);
 	}
 
+	// A member function that Object's class registered under FunctionName (KFUNCTION, see
+	// Object/UObject/ClassFunction.h), held like a UObject binding. Unbound, with an error in the log,
+	// when the class has no such function or it has another signature.
+	template <typename UserClass>
+	[[nodiscard]] static TDelegate CreateUFunction(UserClass* Object, const FName& FunctionName)
+	{
+		using FTraits = TDelegateUserObjectTraits<std::remove_const_t<UserClass>>;
+		const KestruneDelegatePrivate::FFoundFunction Found =
+			FTraits::FindFunction(Object, FunctionName, KestruneDelegatePrivate::GetFunctionSignatureId<Ret, ParamTypes...>());
+		if (Found.Thunk == nullptr)
+		{
+			return TDelegate();
+		}
+		using FThunk = KestruneDelegatePrivate::TFunctionThunk<Ret, ParamTypes...>;
+		const FThunk Thunk = reinterpret_cast<FThunk>(Found.Thunk);
+		void* const Self = Found.Object;
+		auto Result = std::make_shared<FBinding>();
+		Result->Invoke = [Thunk, Self](ParamTypes... Params) -> Ret { return Thunk(Self, Params...); };
+		Result->AliveTest = FTraits::MakeAliveTest(Object);
+		Result->Object = Object;
+		Result->FunctionName = Found.Name;
+		return FromBinding(std::move(Result));
+	}
+
 	// ----- Binding (replaces any previous binding) -----
+
+	// False (and unbound) when the function cannot be bound; see CreateUFunction.
+	template <typename UserClass>
+	bool BindUFunction(UserClass* Object, const FName& FunctionName)
+	{
+		*this = CreateUFunction(Object, FunctionName);
+		return Binding != nullptr;
+	}
 
 	template <typename... ArgTypes>
 	void BindLambda(ArgTypes&&... Args) { *this = CreateLambda(std::forward<ArgTypes>(Args)...); }

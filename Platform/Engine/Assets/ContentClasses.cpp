@@ -196,7 +196,7 @@ namespace
 		const std::string Key = ToLower(ClassPath.ToView());
 		State.InProgress.emplace(Key, Class);
 		FString CheckError;
-		const bool bValid = Class->FinishAndCheck(&CheckError);
+		const bool bValid = Class->FinishAndCheck(bAbstract, &CheckError);
 		State.InProgress.erase(Key);
 		if (!bValid)
 		{

@@ -16,7 +16,7 @@
 // when something first names it (soft class paths, class properties in JSON and config, "$Class" of a
 // data asset, "$Parent"). An unknown parent, a key that names no property, a value of the wrong kind
 // or an unknown class of a subobject is an error naming the file and the property, and the class is not
-// registered. Classes may refer to each other in their values; a parent chain may not lead back to
+// registered; so is a class (not abstract) whose default values its IsDataValid answers Invalid for. Classes may refer to each other in their values; a parent chain may not lead back to
 // itself. Registered classes stay for the rest of the run.
 //
 // Thread-safe (serialised with the content loader's loads).

@@ -76,7 +76,7 @@ UBlueprintGeneratedClass::UBlueprintGeneratedClass(const FString& PackageName, U
 
 UBlueprintGeneratedClass::~UBlueprintGeneratedClass() = default;
 
-bool UBlueprintGeneratedClass::FinishAndCheck(FString* OutError)
+bool UBlueprintGeneratedClass::FinishAndCheck(bool bAbstract, FString* OutError)
 {
 	const auto Fail = [OutError](const FString& Message) {
 		if (OutError)
@@ -131,9 +131,10 @@ bool UBlueprintGeneratedClass::FinishAndCheck(FString* OutError)
 			CopyPropertyValues(ContentParent->OverriddenProperties, ContentParent->GetDefaultObject(), Scratch);
 		}
 		bValid = ReadOwnDefaults(Scratch, &ReadError);
-		// The class's values are checked as an asset's are: what the class says is wrong refuses it.
+		// The class's values are checked as an asset's are: what the class says is wrong refuses it. An
+		// abstract class may leave values for its children to set.
 		FDataValidationContext Context;
-		if (bValid && Scratch->IsDataValid(Context) == EDataValidationResult::Invalid)
+		if (bValid && !bAbstract && Scratch->IsDataValid(Context) == EDataValidationResult::Invalid)
 		{
 			bValid = false;
 			for (const FText& Message : Context.GetErrors())

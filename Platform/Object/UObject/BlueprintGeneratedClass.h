@@ -34,8 +34,10 @@ public:
 
 	// Collects the properties and reads the values into a scratch object made with the parent's values,
 	// so that a bad file is refused before anything can see the class. An unknown property, a value of
-	// the wrong kind or an unknown class of a subobject fails, with OutError naming the property.
-	bool FinishAndCheck(FString* OutError);
+	// the wrong kind or an unknown class of a subobject fails, with OutError naming the property; so does
+	// a scratch object whose IsDataValid answers Invalid (with its errors), unless bAbstract (an abstract
+	// class may leave values to its children).
+	bool FinishAndCheck(bool bAbstract, FString* OutError);
 
 	void InitializeNewObject(UObject* Object, bool bDefaultObject) const override;
 

@@ -97,8 +97,6 @@ namespace Kestrune::ReflectionPrivate
 		return FFunctionItem{std::move(Function)};
 	}
 
-	// Looks Name up on Object's class for a delegate of signature SignatureId; logs why when it fails.
-	KestruneDelegatePrivate::FFoundFunction FindBindableFunction(const UObject* Object, FName Name, const void* SignatureId);
 }
 
 // A member function that delegates may bind by name (and, on a content class, a script event it implements).

@@ -593,6 +593,16 @@ bool UObject::IsA(const UClass* SomeBase) const
 	return ClassPrivate != nullptr && ClassPrivate->IsChildOf(SomeBase);
 }
 
+const FClassFunction* UObject::FindFunction(FName FunctionName) const
+{
+	return ClassPrivate ? ClassPrivate->FindFunctionByName(FunctionName) : nullptr;
+}
+
+bool UObject::IsFunctionImplementedInScript(FName FunctionName) const
+{
+	return ClassPrivate != nullptr && ClassPrivate->IsFunctionImplementedInScript(FunctionName);
+}
+
 UWorld* UObject::GetWorld() const
 {
 	return OuterPrivate ? OuterPrivate->GetWorld() : nullptr;

@@ -18,6 +18,7 @@
 #include "Core/Containers/Array.h"
 #include "Core/CoreTypes.h"
 #include "Core/Delegates/DelegateUserObject.h"
+#include "Core/Delegates/FunctionSignature.h"
 #include "Core/String/Name.h"
 #include "Core/String/String.h"
 #include "Object/UObject/ObjectMacros.h"
@@ -36,6 +37,7 @@ struct FPropertyChangedEvent;
 struct FPropertyChangedChainEvent;
 class FDataValidationContext;
 enum class EDataValidationResult : uint8;
+struct FClassFunction;
 
 namespace Kestrune::ObjectPrivate
 {
@@ -115,6 +117,11 @@ public:
 	// Implements<UFoo>() or Implements<IFoo>(): whether the object's class implements the interface.
 	template <typename T>
 	[[nodiscard]] bool Implements() const;
+
+	// Functions by name (Object/UObject/ClassFunction.h): the class's function of that name, or null; and
+	// whether a content class of this object implements the script event of that name.
+	[[nodiscard]] const FClassFunction* FindFunction(FName FunctionName) const;
+	[[nodiscard]] bool IsFunctionImplementedInScript(FName FunctionName) const;
 
 	// The world this object lives in: the outer chain's, by default. UWorld answers itself.
 	[[nodiscard]] virtual UWorld* GetWorld() const;
@@ -210,7 +217,14 @@ private:
 	return Object != nullptr && !Object->IsGarbage();
 }
 
-// Delegates bound to a UObject hold it weakly: once it is garbage or freed, the binding is dead.
+namespace Kestrune::ReflectionPrivate
+{
+	// Looks Name up on Object's class for a delegate of signature SignatureId; logs why when it fails.
+	KestruneDelegatePrivate::FFoundFunction FindBindableFunction(const UObject* Object, FName Name, const void* SignatureId);
+}
+
+// Delegates bound to a UObject hold it weakly: once it is garbage or freed, the binding is dead. They may
+// bind its class's functions by name (BindUFunction).
 template <typename T>
 struct TDelegateUserObjectTraits<T, std::enable_if_t<std::is_base_of_v<UObject, T>>>
 {
@@ -218,6 +232,10 @@ struct TDelegateUserObjectTraits<T, std::enable_if_t<std::is_base_of_v<UObject, 
 	{
 		FWeakObjectPtr Weak(static_cast<const UObject*>(Obj));
 		return [Weak]() { return Weak.IsValid(); };
+	}
+	static KestruneDelegatePrivate::FFoundFunction FindFunction(const T* Obj, FName Name, const void* SignatureId)
+	{
+		return Kestrune::ReflectionPrivate::FindBindableFunction(static_cast<const UObject*>(Obj), Name, SignatureId);
 	}
 };
 
