@@ -3,6 +3,7 @@
 #include "Core/Math/MathUtility.h"
 #include "Engine/Curves/CurveFloat.h"
 #include "Engine/Debug/DrawDebugHelpers.h"
+#include "Engine/GameFramework/Pawn.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/System/KestruneConsoleVariables.h"
 #include "Physics/CollisionQueryParams.h"
@@ -24,6 +25,15 @@ namespace
 {
 	const FName SpringArmStat(TEXT("SpringArm"));
 	const FName GroundAvoidanceStat(TEXT("SpringArmGroundAvoidance"));
+}
+
+void UKestruneSpringArmComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
+{
+	if (const APawn* Pawn = Cast<APawn>(GetOwner()); Pawn && !Pawn->IsLocallyControlled())
+	{
+		return;
+	}
+	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
 }
 
 bool UKestruneSpringArmComponent::SweepProbe(FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, FName StatName) const

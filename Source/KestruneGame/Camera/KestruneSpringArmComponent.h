@@ -5,6 +5,7 @@
 // GroundDistanceTarget above the ground, easing the lift in at GroundDistanceLerpSpeed.
 // One arm update sweeps at most four spheres: the side probe (only with a sideways offset), the main
 // probe and up to two ground probes. "ks.camera.springarm.debug" draws the ground probes for a frame.
+// The arm of a pawn that is not locally controlled does not update (its probes are the arm's whole cost).
 // Game thread only.
 #pragma once
 
@@ -39,6 +40,9 @@ public:
 	void SetTargetArmLength(float NewLength) { TargetArmLength = NewLength; }
 	void SetTargetOffsetHeightModifier(float NewModifier) { TargetOffsetHeightModifier = NewModifier; }
 	void SetTargetOffsetRelativeRightModifier(float NewModifier) { TargetOffsetRelativeRightModifier = NewModifier; }
+
+	// A pawn's arm follows only where the pawn is locally controlled: nobody looks through the others.
+	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
 
 	float GetGroundOffsetTarget() const { return GroundOffsetTarget; }
 	float GetGroundOffsetCurrent() const { return GroundOffsetCurrent; }

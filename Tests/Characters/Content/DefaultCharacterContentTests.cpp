@@ -19,6 +19,7 @@
 #include "KestruneGame/Camera/KestruneCameraComponent.h"
 #include "KestruneGame/Camera/KestruneSpringArmComponent.h"
 #include "KestruneGame/Character/AbilitySystemComponentDataAsset.h"
+#include "KestruneGame/Character/GX_DronePawn.h"
 #include "KestruneGame/Character/KestruneWalkComponent.h"
 #include "KestruneGame/Character/WalkComponentDataAsset.h"
 #include "KestruneGame/Character/BehaviourComponentDataAsset.h"
@@ -131,6 +132,17 @@ TEST(DefaultCharacterContent, TheGnomeAndTheMooseLoadThroughTheAssetManager)
 	const UCameraComponent* View = SpawnedGnome->FindComponentByClass<UCameraComponent>();
 	ASSERT_NE(View, nullptr);
 	EXPECT_EQ(View->GetAttachParent(), Boom);
+
+	// The drone names its context and its four actions.
+	UClass* DroneClass = TSoftClassPtr<AGX_DronePawn>(FSoftObjectPath(TEXT("/Game/Characters/Drone/BP_Drone.BP_Drone_C"))).LoadSynchronous();
+	ASSERT_NE(DroneClass, nullptr);
+	const AGX_DronePawn* Drone = Cast<AGX_DronePawn>(DroneClass->GetDefaultObject());
+	ASSERT_NE(Drone, nullptr);
+	EXPECT_NE(Drone->InputMappingContext, nullptr);
+	EXPECT_NE(Drone->MovementInputAction, nullptr);
+	EXPECT_NE(Drone->LookInputAction, nullptr);
+	EXPECT_NE(Drone->EjectDroneAction, nullptr);
+	EXPECT_NE(Drone->ScrollInputAction, nullptr);
 
 	const FPrimaryAssetId MooseId(FPrimaryAssetType(TEXT("Character.Animal")), FName(TEXT("Moose")));
 	UCharacterPrimaryDataAsset* Moose = LoadKind(Engine, MooseId);
