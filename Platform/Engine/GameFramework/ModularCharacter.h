@@ -22,6 +22,8 @@ class AModularCharacter : public ACharacter
 
 public:
 	AModularCharacter() = default;
+	// With a movement component of another class (see ACharacter).
+	explicit AModularCharacter(UClass* MovementComponentClass) : ACharacter(MovementComponentClass) {}
 
 	void PreInitializeComponents() override;
 	void BeginPlay() override;

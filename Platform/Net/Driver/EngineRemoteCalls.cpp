@@ -1,5 +1,6 @@
 #include "Net/Driver/EngineRemoteCalls.h"
 
+#include "Engine/GameFramework/Character.h"
 #include "Engine/GameFramework/HUD.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerController.h"
@@ -24,6 +25,14 @@ namespace
 	const FRemoteFunction ClientUpdateLevelStreamingStatusFunction{TEXT("ClientUpdateLevelStreamingStatus"),
 		ERemoteCallType::Client, true, &APlayerController::StaticClass,
 		&ReceivePlayerControllerCall<&APlayerController::ClientUpdateLevelStreamingStatus_Implementation>};
+
+	ERemoteCallResult ReceiveServerMoveInput(UObject* Target, FNetReader& Reader, const FNetObjectMap& Objects)
+	{
+		return ::Kestrune::Net::ReceiveRemoteCall(Target, &ACharacter::ServerMoveInput_Implementation, AcceptAll, Reader, Objects);
+	}
+
+	const FRemoteFunction ServerMoveInputFunction{
+		TEXT("ServerMoveInput"), ERemoteCallType::Server, false, &ACharacter::StaticClass, &ReceiveServerMoveInput};
 
 	// A dedicated server's controller that no connection owns has no machine to run the call on.
 	bool HasOwningMachine(APlayerController* Controller)
@@ -52,6 +61,11 @@ namespace Kestrune::Net
 			FRemoteFunctionRegistry::Register(&ClientSetHUDFunction);
 			FRemoteFunctionRegistry::Register(&ClientRestartFunction);
 			FRemoteFunctionRegistry::Register(&ClientUpdateLevelStreamingStatusFunction);
+			FRemoteFunctionRegistry::Register(&ServerMoveInputFunction);
+			FCharacterServerCalls::Get().MoveInput = [](ACharacter* Character, const FVector& Input, uint8 Flags, float ClientDeltaTime) {
+				::Kestrune::Net::CallRemoteFunction(
+					Character, ServerMoveInputFunction, &ACharacter::ServerMoveInput_Implementation, AcceptAll, Input, Flags, ClientDeltaTime);
+			};
 			FPlayerControllerClientCalls& Calls = FPlayerControllerClientCalls::Get();
 			Calls.SetHUD = [](APlayerController* Controller, TSubclassOf<AHUD> NewHUDClass) {
 				SendPlayerControllerCall(Controller, ClientSetHUDFunction, &APlayerController::ClientSetHUD_Implementation, NewHUDClass);

@@ -4,16 +4,10 @@
 
 void AVoxelCharacter::SetMovementBase(UPrimitiveComponent* NewBase, FName BoneName, bool bNotifyActor)
 {
-	UPrimitiveComponent* const OldBase = MovementBase.Get();
-	MovementBase = NewBase;
-	MovementBaseBoneName = NewBase ? BoneName : NAME_None;
-	if (bNotifyActor && OldBase != NewBase)
-	{
-		OnMovementBaseChanged(OldBase, NewBase);
-	}
+	SetBase(NewBase, BoneName, bNotifyActor);
 }
 
 UPrimitiveComponent* AVoxelCharacter::DoGetMovementBase() const
 {
-	return MovementBase.Get();
+	return GetMovementBase();
 }
