@@ -1395,7 +1395,6 @@ void UCharacterMovementComponent::PhysFlying(float DeltaTime, int32 Iterations)
 		CalcVelocity(DeltaTime, 0.5f * FluidFriction, true, GetMaxBrakingDeceleration());
 	}
 	ApplyRootMotionToVelocity(DeltaTime);
-	++Iterations;
 	FVector OldLocation = UpdatedComponent->GetComponentLocation();
 	bJustTeleported = false;
 	const FVector Adjusted = Velocity * double(DeltaTime);
