@@ -766,6 +766,7 @@ void UCharacterMovementComponent::SetClientMovementInput(const FVector& Input, b
 	ClientInput = Input;
 	bClientPressedJump = bClientPressedJump || bPressedJump;
 	bHasClientInput = true;
+	ClientInputAge = 0.f;
 }
 
 void UCharacterMovementComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
@@ -779,9 +780,10 @@ void UCharacterMovementComponent::TickComponent(float DeltaTime, ELevelTick Tick
 	const ENetRole Role = GetOwner() ? GetOwner()->GetLocalRole() : ROLE_Authority;
 	if (Role == ROLE_AutonomousProxy)
 	{
-		// The owning client sends its input to the server and follows the server's state (no prediction).
+		// The owning client (the server gives only it this role) sends its input to the server and follows
+		// the server's state (no prediction).
 		FVector Input = ConsumeInputVector();
-		if (Character && Character->IsLocallyControlled())
+		if (Character)
 		{
 			const uint8 Flags = (Character->bPressedJump ? ACharacter::MoveFlag_Jump : 0) | (bWantsToCrouch ? ACharacter::MoveFlag_WantsCrouch : 0);
 			if (Input.SizeSquared() > 1.0)
@@ -803,8 +805,9 @@ void UCharacterMovementComponent::TickComponent(float DeltaTime, ELevelTick Tick
 	FVector Input = ConsumeInputVector();
 	if (bHasClientInput)
 	{
-		// The character of a remote player: its owner's input.
-		Input = ClientInput;
+		// The character of a remote player: its owner's latest input, held over a late message or two.
+		ClientInputAge += DeltaTime;
+		Input = ClientInputAge <= MaxClientDeltaTime ? ClientInput : FVector::ZeroVector;
 		if (Character && bClientPressedJump)
 		{
 			Character->bPressedJump = true;

@@ -426,6 +426,8 @@ protected:
 	FVector ClientInput = FVector::ZeroVector;
 	bool bClientPressedJump = false;
 	bool bHasClientInput = false;
+	// Server time since the last input arrived; older input than MaxClientDeltaTime is no longer used.
+	float ClientInputAge = 0.f;
 
 private:
 	float WalkableFloorAngle = 44.765f;
