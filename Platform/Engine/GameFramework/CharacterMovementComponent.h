@@ -253,8 +253,10 @@ public:
 	// Turn towards the direction of acceleration.
 	bool bOrientRotationToMovement = false;
 	FRotator RotationRate = FRotator(0.0, 360.0, 0.0);
-	// A simulated proxy skips its own simulation on the frame a server update arrives.
-	bool bNetworkSkipProxyPredictionOnNetUpdate = false;
+	// A proxy skips its own simulation on the frame a server update arrives (on by default: an update
+	// carries the server's state at the end of its frame, so simulating on top of it runs a frame ahead,
+	// and the sweeps are saved while updates keep coming).
+	bool bNetworkSkipProxyPredictionOnNetUpdate = true;
 	// The frame times a client may report with its movement input.
 	float MaxClientDeltaTime = 0.25f;
 	FMovementProperties MovementProperties;
