@@ -10,5 +10,7 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CharacterComponentDataAsset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CharacterDataAssets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GX_DronePawn.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GX_BaseCharacterMovementComponent.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GX_VezavGnomeCharacterMovementComponent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneWalkComponent.cpp
 )
