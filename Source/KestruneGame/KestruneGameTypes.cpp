@@ -67,6 +67,7 @@
 #include "KestruneGame/Character/GX_CharacterSubsystem.h"
 #include "KestruneGame/Character/GX_VezavGnomeCharacterMovementComponent.h"
 #include "KestruneGame/Character/GX_DroneMovementComponent.h"
+#include "KestruneGame/Character/GnomeMovementComponentDataAsset.h"
 #include "KestruneGame/Character/GX_DronePawn.h"
 #include "KestruneGame/Character/KestrunePawn.h"
 #include "KestruneGame/Character/KestruneWalkComponent.h"
@@ -199,6 +200,7 @@ namespace KestruneGameTypes
 		UGX_AIMovementTracer::StaticClass();
 		UKestruneWalkComponent::StaticClass();
 		UWalkComponentDataAsset::StaticClass();
+		UGnomeMovementComponentDataAsset::StaticClass();
 		AGX_DronePawn::StaticClass();
 		UGX_DroneMovementComponent::StaticClass();
 		UKestruneCameraComponent::StaticClass();

@@ -8,6 +8,7 @@
 #include "KestruneGame/Camera/KestruneSpringArmComponent.h"
 #include "KestruneGame/AISystem/NavigationSystem/Navigation/KestruneNavigationComponent.h"
 #include "KestruneGame/Character/Customization/GX_CharacterCustomizationComponent.h"
+#include "KestruneGame/Character/GX_VezavGnomeCharacterMovementComponent.h"
 #include "KestruneGame/Character/KestruneWalkComponent.h"
 
 KCLASS_DEFINE(ABP_GnomeBase, KCLASS_CONTENT("/Game/Characters/Gnome/BP_GnomeBase"),
@@ -15,7 +16,7 @@ KCLASS_DEFINE(ABP_GnomeBase, KCLASS_CONTENT("/Game/Characters/Gnome/BP_GnomeBase
 	KPROPERTY(WalkComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly), KPROPERTY(KestruneCamera, CPF_BlueprintVisible | CPF_BlueprintReadOnly),
 	KPROPERTY(CameraBoom, CPF_BlueprintVisible | CPF_BlueprintReadOnly), KPROPERTY(FollowCamera, CPF_BlueprintVisible | CPF_BlueprintReadOnly))
 
-ABP_GnomeBase::ABP_GnomeBase()
+ABP_GnomeBase::ABP_GnomeBase() : AGX_CharacterBase(UGX_VezavGnomeCharacterMovementComponent::StaticClass())
 {
 	CustomizationComponent = CreateDefaultSubobject<UGX_CharacterCustomizationComponent>(FName(TEXT("CustomizationComponent")));
 	WalkComponent = CreateDefaultSubobject<UKestruneWalkComponent>(FName(TEXT("WalkComponent")));

@@ -1,6 +1,8 @@
 #include "KestruneGame/Character/GX_BaseCharacterMovementComponent.h"
 
+#include "Engine/Components/SceneComponent.h"
 #include "Engine/Curves/CurveFloat.h"
+#include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/World/World.h"
 #include "Net/UnrealNetwork.h"
@@ -81,8 +83,8 @@ float UGX_BaseCharacterMovementComponent::GetGroundControlFactor() const
 	{
 		return 1.f;
 	}
-	const AActor* Owner = GetOwner();
-	const double Speed = Owner ? Owner->GetVelocity().Size() : 0.0;
+	const APawn* Owner = GetPawnOwner();
+	const double Speed = Owner ? Owner->GetVelocity().Size() : Velocity.Size();
 	return HighVelocityNormalizedWalkingControl->GetFloatValue(float(Speed * (1.0 / double(HighVelocityThreshold))));
 }
 

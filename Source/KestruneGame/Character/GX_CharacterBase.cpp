@@ -41,6 +41,16 @@ KNET_RPC(AGX_CharacterBase, Server_ClientReady, Server, Reliable, (), ())
 
 AGX_CharacterBase::AGX_CharacterBase()
 {
+	CreateCharacterComponents();
+}
+
+AGX_CharacterBase::AGX_CharacterBase(UClass* MovementComponentClass) : AVoxelCharacter(MovementComponentClass)
+{
+	CreateCharacterComponents();
+}
+
+void AGX_CharacterBase::CreateCharacterComponents()
+{
 	PrimaryActorTick.bCanEverTick = true;
 	bReplicates = true;
 

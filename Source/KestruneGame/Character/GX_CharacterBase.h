@@ -61,6 +61,8 @@ class AGX_CharacterBase : public AVoxelCharacter,
 
 public:
 	AGX_CharacterBase();
+	// With a movement component of another class (the gnomes move with their own).
+	explicit AGX_CharacterBase(UClass* MovementComponentClass);
 
 	// Raised after each jump.
 	FGX_CharacterBaseEvent JumpDelegate;
@@ -172,5 +174,7 @@ protected:
 	virtual void ReceiveSetupPlayerInputComponent(UInputComponent* PlayerInputComponent) {}
 
 private:
+	// The components every character kind carries (shared by the constructors).
+	void CreateCharacterComponents();
 	bool bColliderShrunk = false;
 };

@@ -19,7 +19,10 @@
 #include "KestruneGame/Camera/KestruneCameraComponent.h"
 #include "KestruneGame/Camera/KestruneSpringArmComponent.h"
 #include "KestruneGame/Character/AbilitySystemComponentDataAsset.h"
+#include "EnhancedInput/Actions/InputMappingContext.h"
 #include "KestruneGame/Character/GX_DronePawn.h"
+#include "KestruneGame/Character/GX_VezavGnomeCharacterMovementComponent.h"
+#include "KestruneGame/Character/GnomeMovementComponentDataAsset.h"
 #include "KestruneGame/Character/KestruneWalkComponent.h"
 #include "KestruneGame/Character/WalkComponentDataAsset.h"
 #include "KestruneGame/Character/BehaviourComponentDataAsset.h"
@@ -132,6 +135,18 @@ TEST(DefaultCharacterContent, TheGnomeAndTheMooseLoadThroughTheAssetManager)
 	const UCameraComponent* View = SpawnedGnome->FindComponentByClass<UCameraComponent>();
 	ASSERT_NE(View, nullptr);
 	EXPECT_EQ(View->GetAttachParent(), Boom);
+	// It moves as a gnome, with the six mapping contexts of its movement data.
+	EXPECT_NE(Cast<UGX_VezavGnomeCharacterMovementComponent>(SpawnedGnome->GetCharacterMovement()), nullptr);
+	const UGnomeMovementComponentDataAsset* Movement =
+		Cast<UGnomeMovementComponentDataAsset>(Gnome->GetDataAssetForComponent(UGnomeMovementComponentDataAsset::StaticClass()));
+	ASSERT_NE(Movement, nullptr);
+	for (const UInputMappingContext* Context : {Movement->InputMappingContextCamera, Movement->InputMappingContextWalking,
+			 Movement->InputMappingContextClimbing, Movement->InputMappingContextFlight, Movement->InputMappingContextSlide,
+			 Movement->InputMappingContextExternal})
+	{
+		EXPECT_NE(Context, nullptr);
+	}
+	EXPECT_FLOAT_EQ(Movement->NormalLanding_RequiredTimeInAir, 0.8f);
 
 	// The drone names its context and its four actions.
 	UClass* DroneClass = TSoftClassPtr<AGX_DronePawn>(FSoftObjectPath(TEXT("/Game/Characters/Drone/BP_Drone.BP_Drone_C"))).LoadSynchronous();
