@@ -7,6 +7,7 @@
 #include "Engine/GameFramework/PlayerStart.h"
 #include "GXPlayerStart/GX_PlayerStartSubsystem.h"
 #include "KestruneGame/Character/CharacterPrimaryDataAsset.h"
+#include "KestruneGame/Character/GX_BaseCharacterMovementComponent.h"
 #include "KestruneGame/Character/GX_CharacterBase.h"
 #include "KestruneGame/Development/KestruneTags.h"
 #include "Physics/HitResult.h"
@@ -22,6 +23,40 @@ namespace KestruneServer
 {
 	namespace
 	{
+		const TCHAR* LandingModeName(ELandingMode Mode)
+		{
+			switch (Mode)
+			{
+			case ELandingMode::NormalLanding:
+				return TEXT("Normal Landing");
+			case ELandingMode::HardLanding:
+				return TEXT("Hard Landing");
+			case ELandingMode::CriticalLanding:
+				return TEXT("Critical Landing");
+			default:
+				return TEXT("No Landing");
+			}
+		}
+
+		// Logs each landing of its character (its outer) with the landing mode it lands with.
+		class UServerLandingWatch : public UObject
+		{
+			KCLASS(UServerLandingWatch, UObject)
+
+		public:
+			void HandleLanded(const FHitResult& Hit)
+			{
+				const ACharacter* Character = Cast<ACharacter>(GetOuter());
+				const UGX_BaseCharacterMovementComponent* Movement =
+					Character ? Cast<UGX_BaseCharacterMovementComponent>(Character->GetCharacterMovement()) : nullptr;
+				if (Movement)
+				{
+					UE_LOG(LogKestruneServerCharacters, Log, TEXT("Character %s landed: %s."), *Character->GetName(),
+						LandingModeName(Movement->GetCurrentLandingMode()));
+				}
+			}
+		};
+
 		// Logs the notices of one server world's character subsystem (its outer).
 		class UServerCharacterWatch : public UObject
 		{
@@ -35,6 +70,11 @@ namespace KestruneServer
 				{
 					UE_LOG(LogKestruneServerCharacters, Log, TEXT("Character %s spawned: %d of class %s."), *Character->GetName(),
 						Characters->GetNumCharactersOfClass(Character->GetClass()), *Character->GetClass()->GetName());
+					if (Cast<UGX_BaseCharacterMovementComponent>(Character->GetCharacterMovement()))
+					{
+						UServerLandingWatch* Landings = NewObject<UServerLandingWatch>(Character);
+						Character->LandedDelegate.AddDynamic(Landings, &UServerLandingWatch::HandleLanded);
+					}
 				}
 			}
 			void HandleDespawned(ACharacter* Character)

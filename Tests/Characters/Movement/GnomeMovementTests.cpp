@@ -150,8 +150,8 @@ TEST(GX_VezavGnomeMovement, ClimbingFasterComesFromTheOwnersAbilitySystem)
 {
 	FGnomeScene S;
 	UKestruneGameplayEffectsSettings* Settings = UKestruneGameplayEffectsSettings::Get();
-	const TSoftClassPtr<UObject> OldEffect = Settings->GEClimbingFaster;
-	Settings->GEClimbingFaster = TSoftClassPtr<UObject>(UTestClimbFaster::StaticClass());
+	const auto OldEffect = Settings->GEClimbingFaster;
+	Settings->GEClimbingFaster = TSoftClassPtr<UGameplayEffect>(UTestClimbFaster::StaticClass());
 	S.Gnome->Multiplier = 0.5f;
 	S.Gnome->SetMovementMode(MOVE_Custom, CMOVE_Climbing);
 	S.Gnome->SetWishes(false, false, true, false);
@@ -169,9 +169,9 @@ TEST(GX_VezavGnomeMovement, ClimbingFasterComesFromTheOwnersAbilitySystem)
 	// Not climbing: never faster.
 	S.Gnome->SetMovementMode(MOVE_Walking);
 	EXPECT_FALSE(S.Gnome->IsClimbingFaster());
-	// An effect setting that is not an effect class is ignored.
+	// Without the setting: never faster.
 	S.Gnome->SetMovementMode(MOVE_Custom, CMOVE_Climbing);
-	Settings->GEClimbingFaster = TSoftClassPtr<UObject>(UPhysRecorder::StaticClass());
+	Settings->GEClimbingFaster = TSoftClassPtr<UGameplayEffect>();
 	EXPECT_FALSE(S.Gnome->IsClimbingFaster());
 	Settings->GEClimbingFaster = OldEffect;
 }
