@@ -110,10 +110,12 @@ namespace ServerTest
 		int Open = 2;
 		while (Open > 0)
 		{
-			if (poll(Fds, 2, 30000) <= 0)
+			// A long unpaced run prints nothing between autosaves; under the address sanitizer on a loaded
+			// machine 150 s of game time can take well over half a minute.
+			if (poll(Fds, 2, 120000) <= 0)
 			{
 				// A server that hangs fails the test instead of the test hanging with it.
-				ADD_FAILURE() << "the server printed nothing for 30 s; killing it";
+				ADD_FAILURE() << "the server printed nothing for 120 s; killing it";
 				kill(Child, SIGKILL);
 				break;
 			}

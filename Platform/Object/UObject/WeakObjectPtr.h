@@ -82,6 +82,11 @@ public:
 		return *this;
 	}
 
+	// The object may be freed by the game thread right after another thread's read, so the downcast
+	// must not look at the object itself (the undefined-behaviour sanitizer's type check reads its vptr).
+#if defined(__clang__)
+	[[clang::no_sanitize("vptr")]]
+#endif
 	[[nodiscard]] T* Get(bool bEvenIfGarbage = false) const
 	{
 		return static_cast<T*>(Weak.Get(bEvenIfGarbage));
