@@ -7,7 +7,7 @@
 // plain array of (handle, operation, magnitude) and recomputes each value with the same formula.
 // Run with --benchmark_enable_random_interleaving=true --benchmark_repetitions=5 for a fair ratio.
 // Every modifier here is free of tag requirements, so the aggregators answer re-evaluations from their
-// kept results; what remains is finding each aggregator, the churn's spec copies and the list moves.
+// kept results; what remains is finding each aggregator, the churn's effect spec copies and the list moves.
 #include "Core/Math/RandomStream.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/World/World.h"

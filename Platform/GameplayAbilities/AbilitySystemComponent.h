@@ -17,7 +17,7 @@
 // activate are reported with the tags that stopped them (AbilityFailedCallbacks).
 //
 // Trust: every server call from a client is checked before it runs: the connection must own the
-// component's actor (the net driver's check), the spec must be granted on this component, a
+// component's actor (the net driver's check), the ability spec must be granted on this component, a
 // prediction key must be newer than every one the client used before, and target data must read
 // whole within its size bound; anything else is dropped with a line in LogAbilitySystemComponent.
 //
@@ -71,7 +71,7 @@ struct FReplicatedLooseTagCount
 	bool operator==(const FReplicatedLooseTagCount& Other) const = default;
 };
 
-// What the server has of a client's replicated data for one (spec, activation prediction key): the
+// What the server has of a client's replicated data for one (ability spec, activation prediction key): the
 // generic events that arrived, the target data and its tag, each consumed once.
 struct FAbilityReplicatedDataCache
 {
@@ -184,7 +184,7 @@ public:
 	TArray<FGameplayAbilitySpec>& GetActivatableAbilities() { return ActivatableAbilities.Items; }
 	const TArray<FGameplayAbilitySpec>& GetActivatableAbilities() const { return ActivatableAbilities.Items; }
 	void GetAllAbilities(TArray<FGameplayAbilitySpecHandle>& OutAbilityHandles) const;
-	// The spec changed on the authority: it replicates again.
+	// The ability spec changed on the authority: it replicates again.
 	void MarkAbilitySpecDirty(FGameplayAbilitySpec& Spec);
 
 	// Activates the grant's ability where its net execution policy says. With bAllowRemoteActivation a
@@ -220,7 +220,7 @@ public:
 	// hears of it when the ability asks for direct input replication.
 	virtual void AbilitySpecInputPressed(FGameplayAbilitySpec& Spec);
 	virtual void AbilitySpecInputReleased(FGameplayAbilitySpec& Spec);
-	// Input by id: every spec bound to InputID is pressed (and activated when not running) / released;
+	// Input by id: every ability spec bound to InputID is pressed (and activated when not running) / released;
 	// a running activation also gets the replicated input event (which reaches the server).
 	void AbilityLocalInputPressed(int32 InputID);
 	void AbilityLocalInputReleased(int32 InputID);
@@ -243,12 +243,12 @@ public:
 	FPredictionKey CreatePredictionKey();
 
 	// Generic events of a running activation: the client reports them to the server (and the server to
-	// the client); listeners of (spec, key) hear them once they arrived.
+	// the client); listeners of (ability spec, key) hear them once they arrived.
 	void InvokeReplicatedEvent(EAbilityGenericReplicatedEvent EventType, FGameplayAbilitySpecHandle AbilityHandle,
 		FPredictionKey AbilityOriginalPredictionKey, FPredictionKey CurrentPredictionKey = FPredictionKey());
 	FAbilityReplicatedEventDelegate& AbilityReplicatedEventDelegate(EAbilityGenericReplicatedEvent EventType,
 		FGameplayAbilitySpecHandle AbilityHandle, FPredictionKey AbilityOriginalPredictionKey);
-	// Whether the event arrived (and was not consumed) for (spec, key).
+	// Whether the event arrived (and was not consumed) for (ability spec, key).
 	bool WasReplicatedEventTriggered(EAbilityGenericReplicatedEvent EventType, FGameplayAbilitySpecHandle AbilityHandle,
 		FPredictionKey AbilityOriginalPredictionKey) const;
 	// Calls the delegate now when the event already arrived; true then.
@@ -257,15 +257,15 @@ public:
 	void ConsumeGenericReplicatedEvent(EAbilityGenericReplicatedEvent EventType, FGameplayAbilitySpecHandle AbilityHandle,
 		FPredictionKey AbilityOriginalPredictionKey);
 
-	// Target data for (spec, activation key): set on the server by the client's call, heard by the
+	// Target data for (ability spec, activation key): set on the server by the client's call, heard by the
 	// target-data-set delegate, and consumed once.
 	FAbilityTargetDataSetDelegate& AbilityTargetDataSetDelegate(FGameplayAbilitySpecHandle AbilityHandle, FPredictionKey AbilityOriginalPredictionKey);
 	FAbilityReplicatedEventDelegate& AbilityTargetDataCancelledDelegate(FGameplayAbilitySpecHandle AbilityHandle, FPredictionKey AbilityOriginalPredictionKey);
 	// Calls the target-data-set delegate now when data is waiting; true then.
 	bool CallReplicatedTargetDataDelegatesIfSet(FGameplayAbilitySpecHandle AbilityHandle, FPredictionKey AbilityOriginalPredictionKey);
-	// Forgets the data of (spec, key); the next data for it is new.
+	// Forgets the data of (ability spec, key); the next data for it is new.
 	void ConsumeClientReplicatedTargetData(FGameplayAbilitySpecHandle AbilityHandle, FPredictionKey AbilityOriginalPredictionKey);
-	// The data waiting for (spec, key), or null.
+	// The data waiting for (ability spec, key), or null.
 	const FAbilityReplicatedDataCache* FindReplicatedDataCache(FGameplayAbilitySpecHandle AbilityHandle, FPredictionKey AbilityOriginalPredictionKey) const;
 
 	// The ability half of the replicated properties (GetLifetimeReplicatedProps lists both halves).
@@ -364,11 +364,11 @@ public:
 
 	// ---- Applying effects ----
 	[[nodiscard]] FGameplayEffectContextHandle MakeEffectContext() const;
-	// A spec of the class's default effect (invalid for a null class).
+	// An effect spec of the class's default effect (invalid for a null class).
 	[[nodiscard]] FGameplayEffectSpecHandle MakeOutgoingSpec(TSubclassOf<UGameplayEffect> GameplayEffectClass, float Level,
 		FGameplayEffectContextHandle Context) const;
 	// Applies Spec to this component; the handle of the active effect (an invalid one for instant effects,
-	// and when the spec did not apply). Only with authority: elsewhere nothing happens.
+	// and when the effect spec did not apply). Only with authority: elsewhere nothing happens.
 	FActiveGameplayEffectHandle ApplyGameplayEffectSpecToSelf(const FGameplayEffectSpec& GameplayEffect);
 	FActiveGameplayEffectHandle ApplyGameplayEffectSpecToTarget(const FGameplayEffectSpec& GameplayEffect, UAbilitySystemComponent* Target);
 	FActiveGameplayEffectHandle ApplyGameplayEffectToSelf(const UGameplayEffect* GameplayEffect, float Level,
@@ -412,7 +412,7 @@ public:
 		FActiveGameplayEffectHandle);
 	// Every successful application to this component (instant ones included), after the effect is in place.
 	FOnGameplayEffectAppliedDelegate OnGameplayEffectAppliedDelegateToSelf;
-	// On the source: every successful application of its spec to a target.
+	// On the source: every successful application of its effect spec to a target.
 	FOnGameplayEffectAppliedDelegate OnGameplayEffectAppliedDelegateToTarget;
 	// A lasting effect became active (new effects only, not new stacks).
 	FOnGameplayEffectAppliedDelegate OnActiveGameplayEffectAddedDelegateToSelf;
@@ -502,10 +502,10 @@ private:
 	void ReplicateEndOrCancelAbility(FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActivationInfo& ActivationInfo,
 		UGameplayAbility* Ability, bool bWasCanceled);
 	void RemoteEndOrCancelAbility(FGameplayAbilitySpecHandle Handle, const FPredictionKey& PredictionKey, bool bWasCanceled);
-	// Server: the client's call names a spec of this component and, when it carries a key, a new one.
+	// Server: the client's call names an ability spec of this component and, when it carries a key, a new one.
 	bool CheckClientSpec(FGameplayAbilitySpecHandle Handle, const TCHAR* Call) const;
 	bool AcceptClientPredictionKey(const FPredictionKey& Key, const TCHAR* Call);
-	// The activation key of the grant's running activation (its primary instance's, else the spec's).
+	// The activation key of the grant's running activation (its primary instance's, else the ability spec's).
 	FPredictionKey ActivationKeyOf(const FGameplayAbilitySpec& Spec) const;
 	FAbilityReplicatedDataCache& FindOrAddReplicatedDataCache(FGameplayAbilitySpecHandle Handle, const FPredictionKey& Key);
 

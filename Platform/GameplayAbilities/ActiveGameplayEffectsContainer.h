@@ -1,6 +1,6 @@
 // The active gameplay effects of one ability system component, and the aggregators of its attributes.
 //
-// An active effect is a lasting effect (infinite or with a duration) applied to the component: its spec,
+// An active effect is a lasting effect (infinite or with a duration) applied to the component: its effect spec,
 // its handle, its stack count, and when it started, on the world's clock. The component's tick ends
 // effects whose duration has run out on the first frame whose world time reaches start + duration, and
 // executes periodic effects at start + k × period (several times in one long frame when it must).
@@ -215,7 +215,7 @@ struct FGameplayEffectQuery
 
 	// Tests against the effect's granted tags (the tags it gives its owner).
 	FGameplayTagQuery OwningTagQuery;
-	// Tests against the effect's asset tags and the spec's dynamic asset tags.
+	// Tests against the effect's asset tags and the effect spec's dynamic asset tags.
 	FGameplayTagQuery EffectTagQuery;
 	// Only effects modifying this attribute.
 	FGameplayAttribute ModifyingAttribute;

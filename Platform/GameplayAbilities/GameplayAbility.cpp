@@ -186,7 +186,7 @@ bool UGameplayAbility::IsActive() const
 {
 	if (InstancingPolicy == EGameplayAbilityInstancingPolicy::NonInstanced || !IsInstantiated())
 	{
-		// The class default object runs for every grant at once: a grant's own state is its spec's.
+		// The class default object runs for every grant at once: a grant's own state is its ability spec's.
 		return false;
 	}
 	return bIsActive;

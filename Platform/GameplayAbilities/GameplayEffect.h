@@ -5,7 +5,7 @@
 // set-by-caller values, its computed magnitudes and duration, and extra granted tags.
 //
 // Effects are classes: native subclasses set their defaults in the constructor, content classes in
-// their JSON (the class default object is the definition every spec points at). A definition is
+// their JSON (the class default object is the definition every effect spec points at). A definition is
 // checked when it is loaded: a modifier without a valid attribute, or a magnitude whose kind has no value
 // (a scalable float never given, a set-by-caller without a tag or name, a custom calculation without a
 // class, an attribute-based magnitude without its attribute), is an error, and the content is refused.
@@ -16,9 +16,9 @@
 //                            captured = the source's or the target's attribute (current value, base value,
 //                            or current minus base)
 //   CustomCalculationClass   Coefficient × (calculation + PreMultiplyAdditiveValue) + PostMultiplyAdditiveValue
-//   SetByCaller              the spec's value for DataTag (or DataName); a missing value is an error in
+//   SetByCaller              the effect spec's value for DataTag (or DataName); a missing value is an error in
 //                            the log and counts as 0
-// Magnitudes are computed when the spec is applied (the source's attributes as they are then).
+// Magnitudes are computed when the effect spec is applied (the source's attributes as they are then).
 // Leaves out: stacking policies beyond a count per target (or per source), gameplay cues, conditional
 // effects, immunity, level curves, and prediction of effects.
 // Game thread only.
@@ -130,7 +130,7 @@ struct FGameplayEffectAttributeCaptureDefinition
 
 	FGameplayAttribute AttributeToCapture;
 	EGameplayEffectAttributeCaptureSource AttributeSource = EGameplayEffectAttributeCaptureSource::Source;
-	// Kept for content; every capture reads the attribute when the spec is applied.
+	// Kept for content; every capture reads the attribute when the effect spec is applied.
 	bool bSnapshot = false;
 
 	bool operator==(const FGameplayEffectAttributeCaptureDefinition& Other) const = default;
@@ -288,14 +288,14 @@ public:
 	FGameplayTagContainer CachedAssetTags;
 };
 
-// A modifier of a spec with its computed magnitude (before stacking).
+// A modifier of an effect spec with its computed magnitude (before stacking).
 struct FModifierSpec
 {
 	[[nodiscard]] float GetEvaluatedMagnitude() const { return EvaluatedMagnitude; }
 	float EvaluatedMagnitude = 0.f;
 };
 
-// Total change a spec makes to one attribute (sum of its modifiers' magnitudes).
+// Total change an effect spec makes to one attribute (sum of its modifiers' magnitudes).
 struct FGameplayEffectModifiedAttribute
 {
 	FGameplayAttribute Attribute;
@@ -326,12 +326,12 @@ struct FGameplayEffectSpec
 	[[nodiscard]] float GetSetByCallerMagnitude(FName DataName, bool WarnIfNotFound = true, float DefaultIfNotFound = 0.f) const;
 	[[nodiscard]] const TMap<FGameplayTag, float>& GetSetByCallerTagMagnitudes() const { return SetByCallerTagMagnitudes; }
 
-	// The definition's granted tags and this spec's own.
+	// The definition's granted tags and this effect spec's own.
 	void GetAllGrantedTags(FGameplayTagContainer& Container) const;
 	void GetAllAssetTags(FGameplayTagContainer& Container) const;
 	FGameplayTagContainer DynamicGrantedTags;
 	FGameplayTagContainer DynamicAssetTags;
-	// The source's owned tags when the spec was made (what modifiers' source requirements test).
+	// The source's owned tags when the effect spec was made (what modifiers' source requirements test).
 	FGameplayTagContainer CapturedSourceTags;
 
 	// Computes every modifier's magnitude, the duration and the modified-attribute records; false when one
@@ -361,7 +361,7 @@ private:
 	TWeakObjectPtr<UAbilitySystemComponent> TargetAbilitySystemComponent;
 };
 
-// A spec shared between whoever made it and whoever applies it.
+// An effect spec shared between whoever made it and whoever applies it.
 struct FGameplayEffectSpecHandle
 {
 	FGameplayEffectSpecHandle() = default;

@@ -23,7 +23,7 @@ public:
 	virtual float CalculateBaseMagnitude(const FGameplayEffectSpec& Spec) const { return 0.f; }
 
 protected:
-	// A captured attribute's current value, of the spec's source or target (see FGameplayEffectSpec).
+	// A captured attribute's current value, of the effect spec's source or target (see FGameplayEffectSpec).
 	bool GetCapturedAttributeMagnitude(const FGameplayEffectAttributeCaptureDefinition& Capture, const FGameplayEffectSpec& Spec,
 		float& OutMagnitude) const;
 };

@@ -1,6 +1,6 @@
 // Effect components: the parts of a gameplay effect that say more than its modifiers. Each lives inside
 // its effect (an instanced subobject, written inline in content) and is asked at fixed points:
-//   CanGameplayEffectApply        before an application (false: the spec is not applied)
+//   CanGameplayEffectApply        before an application (false: the effect spec is not applied)
 //   OnActiveGameplayEffectAdded   when a lasting effect became active (false: it starts inhibited)
 //   OnGameplayEffectExecuted      when an instant or periodic effect changed base values
 //   OnGameplayEffectApplied       after every successful application (a new effect or a new stack)

@@ -160,7 +160,7 @@ protected:
 	TWeakObjectPtr<UAbilitySystemComponent> InstigatorAbilitySystemComponent;
 };
 
-// A shared context: the specs of one application (and their copies) point at the same context.
+// A shared context: the effect specs of one application (and their copies) point at the same context.
 struct FGameplayEffectContextHandle
 {
 	FGameplayEffectContextHandle() = default;

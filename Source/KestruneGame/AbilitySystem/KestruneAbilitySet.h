@@ -63,7 +63,7 @@ public:
 	TArray<FKestruneAbilitySet_GameplayEffect> GrantedGameplayEffects;
 	TArray<FKestruneAbilitySet_AttributeSet> GrantedAttributes;
 
-	// Grants every valid ability entry (its input tag among the spec's dynamic tags), in order.
+	// Grants every valid ability entry (its input tag among the ability spec's dynamic tags), in order.
 	void GrantGameplayAbilities(UAbilitySystemComponent* AbilitySystemComponent, UObject* SourceObject = nullptr) const;
 	// Applies every valid effect entry to the component itself at its level, with a fresh context.
 	void GrantGameplayEffects(UAbilitySystemComponent* AbilitySystemComponent) const;

@@ -97,7 +97,7 @@ void UKestruneAbilitySystemComponent::ProcessAbilityInput(float DeltaTime, bool 
 			ToActivate.AddUnique(Handle);
 		}
 	}
-	// Activated after both lists were read: an ability's activation may change the granted specs.
+	// Activated after both lists were read: an ability's activation may change the granted ability specs.
 	for (const FGameplayAbilitySpecHandle& Handle : ToActivate)
 	{
 		TryActivateAbility(Handle);

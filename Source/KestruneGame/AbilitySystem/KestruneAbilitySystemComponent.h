@@ -1,6 +1,6 @@
 // UKestruneAbilitySystemComponent: the game's ability system component. Besides the base's tags and
 // abilities it collects the player's ability input of a frame by input tag (the tags a grant puts on
-// its spec) and handles it once per frame from the player controller's post-input step.
+// its ability spec) and handles it once per frame from the player controller's post-input step.
 //
 // ProcessAbilityInput: while the owner has "Gameplay.AbilityInputBlocked" the collected input is
 // dropped. Otherwise held inputs (re)activate their abilities that run while the input is held, then
@@ -21,7 +21,7 @@ class UKestruneAbilitySystemComponent : public UAbilitySystemComponent
 public:
 	UKestruneAbilitySystemComponent() = default;
 
-	// Input by tag: every granted spec carrying InputTag (exactly) among its dynamic tags.
+	// Input by tag: every granted ability spec carrying InputTag (exactly) among its dynamic tags.
 	void AbilityInputTagPressed(const FGameplayTag& InputTag);
 	void AbilityInputTagReleased(const FGameplayTag& InputTag);
 

@@ -54,7 +54,7 @@ public:
 protected:
 	// For subclasses: applies the gameplay-effect settings' GECharacterTag effect (only when that class is
 	// already in memory and is a gameplay effect) to Actor's ability system component, at level 1 with
-	// CharacterTag among the spec's granted tags, so that the character owns its tag while the effect
+	// CharacterTag among the effect spec's granted tags, so that the character owns its tag while the effect
 	// is active. Nothing without an ability system component.
 	void AddCharacterTagGameplayEffect(AActor* Actor) const;
 

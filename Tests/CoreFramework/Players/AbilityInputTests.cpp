@@ -103,7 +103,7 @@ TEST_F(KestruneAbilityInput, APressStartsAnIdleAbilityAndLaterPressesAndReleases
 	EXPECT_FALSE(AbilitySystem->FindAbilitySpecFromHandle(Handle)->InputPressed);
 	EXPECT_TRUE(AbilitySystem->GetInputReleasedSpecHandles().IsEmpty());
 
-	// Input of a tag no spec carries selects nothing.
+	// Input of a tag no ability spec carries selects nothing.
 	AbilitySystem->AbilityInputTagPressed(InputTag(TEXT("AbilityInputTest.Unbound")));
 	EXPECT_TRUE(AbilitySystem->GetInputPressedSpecHandles().IsEmpty());
 }

@@ -509,7 +509,7 @@ TEST_F(AbilityNetTest, HostileServerCallsAreDroppedWithALogLine)
 	UAbilitySystemComponent* Server1 = Session.ServerComponent(1);
 	FScopedLogCapture Capture(false);
 
-	// Another component's spec, named on my own component.
+	// Another component's ability spec, named on my own component.
 	Session.ClientComponent(0, 0)->ServerTryActivateAbility(Theirs, false, FPredictionKey());
 	Session.Tick();
 	EXPECT_FALSE(Server0->FindAbilitySpecFromHandle(Theirs));

@@ -333,7 +333,7 @@ TEST_F(AbilityRulesTest, InstancingPolicyDecidesWhatRunsEachActivation)
 	EXPECT_EQ(Component->FindAbilitySpecFromHandle(PerExecution)->GetAbilityInstances().Num(), 1);
 	EXPECT_TRUE(Running[0]->IsGarbage());
 
-	// Non-instanced: the class default object runs, and the spec counts the runs.
+	// Non-instanced: the class default object runs, and the ability spec counts the runs.
 	URulesNonInstancedAbility& Default = Defaults<URulesNonInstancedAbility>();
 	ASSERT_TRUE(Component->TryActivateAbility(NonInstanced));
 	ASSERT_TRUE(Component->TryActivateAbility(NonInstanced));
