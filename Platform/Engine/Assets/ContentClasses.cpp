@@ -292,13 +292,11 @@ UClass* ContentClasses::FindOrLoadClass(const FString& NameOrPath, FString* OutE
 	return Class;
 }
 
-int32 ContentClasses::ScanContent(TArray<FString>* OutErrors)
+std::vector<std::string> ContentClasses::ListContentFiles()
 {
-	std::lock_guard Lock(ContentLoader::GetLoadMutex());
 	const std::filesystem::path Root{std::string(*FPaths::ProjectContentDir())};
 	std::error_code Ignored;
 	std::vector<std::string> Files;
-	// Symbolic links to folders are not followed: a scan never leaves Content/.
 	for (auto It = std::filesystem::recursive_directory_iterator(Root, Ignored); It != std::filesystem::recursive_directory_iterator();
 		 It.increment(Ignored))
 	{
@@ -308,6 +306,13 @@ int32 ContentClasses::ScanContent(TArray<FString>* OutErrors)
 		}
 	}
 	std::sort(Files.begin(), Files.end());
+	return Files;
+}
+
+int32 ContentClasses::ScanContent(TArray<FString>* OutErrors)
+{
+	std::lock_guard Lock(ContentLoader::GetLoadMutex());
+	const std::vector<std::string> Files = ListContentFiles();
 	const int32 RegisteredBefore = GetState().NumRegistered;
 	for (const std::string& Relative : Files)
 	{

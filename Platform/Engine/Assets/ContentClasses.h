@@ -27,6 +27,8 @@
 #include "Core/String/String.h"
 
 #include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
 
 class UClass;
 
@@ -52,6 +54,10 @@ namespace ContentClasses
 	// Registers every class file under Content/, in path order; answers how many classes this call
 	// registered. Each refused file is logged and its message (naming the file) appended to OutErrors.
 	int32 ScanContent(TArray<FString>* OutErrors = nullptr);
+
+	// Every JSON file under Content/, as its path below Content/ without the extension ("Folder/Name"),
+	// sorted. Symbolic links to folders are not followed: the listing never leaves Content/.
+	std::vector<std::string> ListContentFiles();
 
 	// The registered content classes (both kinds) whose package lies below the folder "/Game/Folder".
 	void GetContentClassesUnder(const FString& FolderPath, TArray<UClass*>& OutClasses);

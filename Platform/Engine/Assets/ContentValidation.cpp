@@ -65,23 +65,6 @@ namespace
 			Add(Report, Asset, true, TEXT("refused by its validation"));
 		}
 	}
-
-	std::vector<std::string> ContentFiles()
-	{
-		const std::filesystem::path Root{std::string(*FPaths::ProjectContentDir())};
-		std::error_code Ignored;
-		std::vector<std::string> Files;
-		for (auto It = std::filesystem::recursive_directory_iterator(Root, Ignored); It != std::filesystem::recursive_directory_iterator();
-			 It.increment(Ignored))
-		{
-			if (It->is_regular_file(Ignored) && It->path().extension() == ".json")
-			{
-				Files.push_back(std::filesystem::relative(It->path(), Root, Ignored).replace_extension().generic_string());
-			}
-		}
-		std::sort(Files.begin(), Files.end());
-		return Files;
-	}
 }
 
 FString FContentValidationReport::FormatMessage(const FContentValidationMessage& Message)
@@ -93,7 +76,7 @@ FContentValidationReport ContentValidation::ValidateContent()
 {
 	ContentLoader::InstallLoaderHooks();
 	FContentValidationReport Report;
-	for (const std::string& Relative : ContentFiles())
+	for (const std::string& Relative : ContentClasses::ListContentFiles())
 	{
 		++Report.NumAssets;
 		const FString PackageName = FString(TEXT("/Game/")) + FString(Relative.c_str());
