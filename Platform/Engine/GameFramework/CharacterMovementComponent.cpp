@@ -166,6 +166,22 @@ float UMovementComponent::SlideAlongSurface(const FVector& Delta, float Time, co
 	return FMath::Clamp(SlideTime, 0.f, 1.f) * (1.f - Time);
 }
 
+bool UMovementComponent::MoveByVelocityAndSlide(float DeltaTime)
+{
+	const FVector Delta = Velocity * double(DeltaTime);
+	if (Delta.IsNearlyZero() || !UpdatedComponent)
+	{
+		return false;
+	}
+	FHitResult Hit;
+	SafeMoveUpdatedComponent(Delta, UpdatedComponent->GetComponentQuat(), true, Hit);
+	if (Hit.IsValidBlockingHit())
+	{
+		SlideAlongSurface(Delta, Hit.Time, Hit.Normal, Hit);
+	}
+	return true;
+}
+
 // ---- UPawnMovementComponent ---------------------------------------------------------------------
 
 APawn* UPawnMovementComponent::GetPawnOwner() const
@@ -1516,16 +1532,9 @@ void UCharacterMovementComponent::SimulateMovement(float DeltaTime)
 	{
 		Velocity.Z = 0.0;
 	}
-	const FVector Delta = Velocity * double(DeltaTime);
-	if (Delta.IsNearlyZero())
+	if (!MoveByVelocityAndSlide(DeltaTime))
 	{
 		return;
-	}
-	FHitResult Hit;
-	SafeMoveUpdatedComponent(Delta, UpdatedComponent->GetComponentQuat(), true, Hit);
-	if (Hit.IsValidBlockingHit())
-	{
-		SlideAlongSurface(Delta, Hit.Time, Hit.Normal, Hit);
 	}
 	if (IsMovingOnGround())
 	{

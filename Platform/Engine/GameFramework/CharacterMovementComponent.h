@@ -89,6 +89,9 @@ public:
 	// Moves along the surface of Hit for the rest (1 - Time) of Delta; answers the fraction applied.
 	// With bHandleImpact a blocking hit of the slide goes to HandleImpact.
 	virtual float SlideAlongSurface(const FVector& Delta, float Time, const FVector& Normal, FHitResult& Hit, bool bHandleImpact = false);
+	// Moves the updated component by Velocity * DeltaTime, sliding along a blocking hit; false (and no
+	// move) when that step is nearly zero.
+	bool MoveByVelocityAndSlide(float DeltaTime);
 	// A blocking hit of a move (TimeSlice: the time of the move, MoveDelta: the move wanted).
 	virtual void HandleImpact(const FHitResult& Hit, float TimeSlice = 0.f, const FVector& MoveDelta = FVector::ZeroVector) {}
 	virtual float GetGravityZ() const;

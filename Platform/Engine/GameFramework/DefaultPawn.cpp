@@ -68,15 +68,5 @@ void UFloatingPawnMovement::TickComponent(float DeltaTime, ELevelTick TickType, 
 		return;
 	}
 	ApplyControlInputToVelocity(DeltaTime);
-	const FVector Delta = Velocity * double(DeltaTime);
-	if (Delta.IsNearlyZero())
-	{
-		return;
-	}
-	FHitResult Hit;
-	SafeMoveUpdatedComponent(Delta, UpdatedComponent->GetComponentQuat(), true, Hit);
-	if (Hit.IsValidBlockingHit())
-	{
-		SlideAlongSurface(Delta, Hit.Time, Hit.Normal, Hit);
-	}
+	MoveByVelocityAndSlide(DeltaTime);
 }

@@ -544,17 +544,7 @@ void UGX_VezavGnomeCharacterMovementComponent::SimulateSlidingMovement(float Del
 	}
 	UE_LOG(LogCharacterMovement, Verbose, TEXT("Proxy %s simulating movement"), OwnerName);
 	// A slide carries on along its velocity; the floor and falling are the server's to decide.
-	const FVector Delta = Velocity * double(DeltaTime);
-	if (Delta.IsNearlyZero())
-	{
-		return;
-	}
-	FHitResult Hit;
-	SafeMoveUpdatedComponent(Delta, UpdatedComponent->GetComponentQuat(), true, Hit);
-	if (Hit.IsValidBlockingHit())
-	{
-		SlideAlongSurface(Delta, Hit.Time, Hit.Normal, Hit);
-	}
+	MoveByVelocityAndSlide(DeltaTime);
 }
 
 // ---- Movement trail --------------------------------------------------------------------------------------------
