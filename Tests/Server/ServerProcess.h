@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -49,6 +51,20 @@ namespace ServerTest
 		FServerProject(const FServerProject&) = delete;
 		FServerProject& operator=(const FServerProject&) = delete;
 
+		// Appends Text to one of the project's config files; the first call replaces the link to the
+		// source tree's Config/ by a copy of it, so the source tree is never written.
+		void AppendToConfig(const std::string& File, const std::string& Text)
+		{
+			const std::filesystem::path Config = Root / "Config";
+			if (std::filesystem::is_symlink(Config))
+			{
+				std::filesystem::remove(Config);
+				std::filesystem::copy(std::filesystem::path(KESTRUNE_PROJECT_DIR) / "Config", Config,
+					std::filesystem::copy_options::recursive);
+			}
+			std::ofstream(Config / File, std::ios::app) << "\n" << Text << "\n";
+		}
+
 		const std::filesystem::path& GetRoot() const { return Root; }
 		std::string ProjectDirArgument() const { return "-ProjectDir=" + Root.string(); }
 
@@ -71,9 +87,11 @@ namespace ServerTest
 		int OutPipe[2];
 		int ErrPipe[2];
 		int InPipe[2];
-		EXPECT_EQ(pipe(OutPipe), 0);
-		EXPECT_EQ(pipe(ErrPipe), 0);
-		EXPECT_EQ(pipe(InPipe), 0);
+		// Close-on-exec, so that a server started at the same time from another thread never inherits
+		// this run's pipes (its standard streams are duplicated below, which clears the flag on them).
+		EXPECT_EQ(pipe2(OutPipe, O_CLOEXEC), 0);
+		EXPECT_EQ(pipe2(ErrPipe, O_CLOEXEC), 0);
+		EXPECT_EQ(pipe2(InPipe, O_CLOEXEC), 0);
 		const auto Start = std::chrono::steady_clock::now();
 		const pid_t Child = fork();
 		if (Child == 0)

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <string>
 #include <vector>
@@ -257,13 +258,22 @@ namespace
 	// The autosave writes every 150 s of game time and once more on exit.
 	TEST(KestruneServer, AutosavesEvery150SecondsOfGameTimeAndOnExit)
 	{
-		const FRunResult Run = RunServer({"--seconds", "301", "--fast"});
+		// The interval is game time, whatever the tick rate: at 10 Hz the two runs cost a third of the
+		// frames, and they run side by side.
+		ServerTest::FServerProject LongProject;
+		ServerTest::FServerProject ShortProject;
+		for (ServerTest::FServerProject* Project : {&LongProject, &ShortProject})
+		{
+			Project->AppendToConfig("DefaultEngine.ini", "[/Script/Engine.Engine]\nFixedFrameRate=10");
+		}
+		auto LongRun = std::async(std::launch::async, [&] { return RunServer({"--seconds", "301", "--fast"}, {}, &LongProject); });
+		const FRunResult Short = RunServer({"--seconds", "149", "--fast"}, {}, &ShortProject);
+		const FRunResult Run = LongRun.get();
 		ASSERT_EQ(Run.ExitCode, 0) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "fixed tick at 10.00 Hz")) << Run.Out;
 		EXPECT_EQ(CountOf(Run.Out, "UGX_SaveLoadObject::Save: saved GX_GameSaveLoadObject"), 3) << Run.Out;
-		const FRunResult Short = RunServer({"--seconds", "149", "--fast"});
+		ASSERT_EQ(Short.ExitCode, 0) << Short.Out;
 		EXPECT_EQ(CountOf(Short.Out, "UGX_SaveLoadObject::Save: saved GX_GameSaveLoadObject"), 1) << Short.Out;
-		RemoveSaveFolder(Run.Out, SavedSlot(Run.Out));
-		RemoveSaveFolder(Short.Out, SavedSlot(Short.Out));
 	}
 
 	// Default trees that are missing or invalid are refused with their path and reason; the server
