@@ -58,6 +58,7 @@ public:
 
 	TSubclassOf<UNavigationQueryFilter> GetDefaultNavigationFilterClass() const { return DefaultNavigationFilterClass; }
 	void SetDefaultNavigationFilterClass(TSubclassOf<UNavigationQueryFilter> InFilterClass) { DefaultNavigationFilterClass = InFilterClass; }
+	UClass* GetNavigationQueryFilterClass() const override { return DefaultNavigationFilterClass.Get(); }
 	UPathFollowingComponent* GetPathFollowingComponent() const { return PathFollowingComponent; }
 	void SetPathFollowingComponent(UPathFollowingComponent* InComponent) { PathFollowingComponent = InComponent; }
 

@@ -79,6 +79,10 @@ public:
 		ResetIgnoreLookInput();
 	}
 
+	// The navigation filter class of the navigation queries this controller (or its pawn) makes
+	// without naming one; none: the navigation data's default filter.
+	virtual UClass* GetNavigationQueryFilterClass() const { return nullptr; }
+
 	// The pawn left the game with this controller.
 	virtual void PawnPendingDestroy(APawn* InPawn);
 

@@ -1,12 +1,13 @@
 // ANavigationData: navigation data for one agent (FNavDataConfig) built over the navigation system's
 // bounds, answering point queries. ARecastNavMesh is the one kind made here.
-// Leaves out: path finding and path objects, raycasts on the navigation data, partial rebuilds, streaming,
+// Leaves out: raycasts on the navigation data, partial rebuilds, streaming,
 // rendering, serialisation (the data lives in memory and is built when the navigation system is asked).
 // Game thread only.
 #pragma once
 
 #include "Core/Containers/Array.h"
 #include "Core/Math/Box.h"
+#include "Engine/AI/Navigation/NavigationPath.h"
 #include "Engine/AI/Navigation/NavigationTypes.h"
 #include "Engine/GameFramework/Actor.h"
 
@@ -38,6 +39,11 @@ public:
 	// Origin's projection.
 	virtual bool GetRandomReachablePointInRadius(const FVector& Origin, float Radius, FNavLocation& OutResult,
 		FSharedConstNavQueryFilter Filter = nullptr, const UObject* Querier = nullptr) const = 0;
+
+	// A path from the query's start to its end (each projected onto the data first), with the query's
+	// filter (none: the default filter). Invalid for bad input (a point that is not finite) or data not
+	// built, Fail when no path (or only a partial one the query does not allow) exists.
+	virtual FPathFindingResult FindPath(const FPathFindingQuery& Query) const = 0;
 
 protected:
 	FNavDataConfig NavDataConfig;

@@ -1,11 +1,34 @@
 #include "Engine/AI/Navigation/NavigationQueryFilter.h"
 
 #include "Engine/AI/Navigation/NavigationData.h"
+#include "Engine/GameFramework/Controller.h"
+#include "Engine/GameFramework/Pawn.h"
 
-FSharedConstNavQueryFilter UNavigationQueryFilter::GetQueryFilter(const ANavigationData& NavData, const UObject* Querier,
-	TSubclassOf<UNavigationQueryFilter> FilterClass)
+namespace
 {
-	const UNavigationQueryFilter* Defaults = FilterClass.GetDefaultObject();
+	UClass* DefaultFilterClassOf(const UObject* Querier)
+	{
+		const AController* Controller = Cast<AController>(Querier);
+		if (const APawn* Pawn = Cast<APawn>(Querier))
+		{
+			Controller = Pawn->GetController();
+		}
+		return Controller ? Controller->GetNavigationQueryFilterClass() : nullptr;
+	}
+}
+
+FSharedConstNavQueryFilter UNavigationQueryFilter::GetQueryFilter(const ANavigationData& NavData, const UObject* Querier, UClass* FilterClass)
+{
+	if (FilterClass == nullptr)
+	{
+		FilterClass = DefaultFilterClassOf(Querier);
+	}
+	if (FilterClass && !FilterClass->IsChildOf(UNavigationQueryFilter::StaticClass()))
+	{
+		UE_LOG(LogNavigation, Warning, TEXT("GetQueryFilter: %s is not a navigation query filter class"), *FilterClass->GetName());
+		return nullptr;
+	}
+	const UNavigationQueryFilter* Defaults = FilterClass ? static_cast<const UNavigationQueryFilter*>(FilterClass->GetDefaultObject()) : nullptr;
 	if (Defaults == nullptr)
 	{
 		return NavData.GetDefaultQueryFilter();

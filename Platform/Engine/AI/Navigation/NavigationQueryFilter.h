@@ -1,8 +1,8 @@
 // UNavigationQueryFilter: a filter class a caller names (TSubclassOf) to shape navigation queries; its
 // class default object holds the settings. GetQueryFilter turns a class into the filter a navigation
 // data runs its queries with; no class gives the navigation data's default filter.
-// Leaves out: per-querier filter instances (the querier is accepted and not used), navigation area
-// classes (areas are named by their ids), filter variants per navigation data class.
+// Leaves out: per-querier filter instances (the querier only picks its controller's default class),
+// navigation area classes (areas are named by their ids), filter variants per navigation data class.
 // Game thread only.
 #pragma once
 
@@ -34,9 +34,10 @@ public:
 	uint16 ExcludeFlags = 0;
 
 	// The filter for queries on NavData: FilterClass's default object's settings over the data's default
-	// filter, or the default filter itself when FilterClass is none.
-	static FSharedConstNavQueryFilter GetQueryFilter(const ANavigationData& NavData, const UObject* Querier,
-		TSubclassOf<UNavigationQueryFilter> FilterClass);
+	// filter. FilterClass none: the default filter class of Querier's controller (Querier a controller,
+	// or a pawn with one), else the data's default filter. A class that is not a navigation query
+	// filter: none, with a log line.
+	static FSharedConstNavQueryFilter GetQueryFilter(const ANavigationData& NavData, const UObject* Querier, UClass* FilterClass);
 
 	// Writes this filter's settings into Filter.
 	virtual void InitializeFilter(FNavigationQueryFilter& Filter) const;

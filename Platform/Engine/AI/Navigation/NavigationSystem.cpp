@@ -1,6 +1,11 @@
 #include "Engine/AI/Navigation/NavigationSystem.h"
 
+#include "Engine/AI/Navigation/NavigationQueryFilter.h"
 #include "Engine/AI/Navigation/RecastNavMesh.h"
+#include "Engine/Collision/ShapeComponent.h"
+#include "Engine/GameFramework/Character.h"
+#include "Engine/GameFramework/Controller.h"
+#include "Object/UObject/UObjectGlobals.h"
 
 bool FNavigationSystem::IsValidExtent(const FVector& Extent)
 {
@@ -87,6 +92,87 @@ ANavigationData* UNavigationSystemV1::GetNavDataForProps(const FNavAgentProperti
 		}
 	}
 	return Best;
+}
+
+FNavAgentProperties UNavigationSystemV1::GetNavAgentPropertiesOf(const UObject* Querier)
+{
+	const AActor* Actor = Cast<AActor>(Querier);
+	if (const AController* Controller = Cast<AController>(Actor))
+	{
+		Actor = Controller->GetPawn();
+	}
+	const ACharacter* Character = Cast<ACharacter>(Actor);
+	const UCapsuleComponent* Capsule = Character ? Character->GetCapsuleComponent() : nullptr;
+	if (Capsule == nullptr)
+	{
+		return FNavAgentProperties::DefaultProperties;
+	}
+	return FNavAgentProperties(Capsule->GetScaledCapsuleRadius(), 2.f * Capsule->GetScaledCapsuleHalfHeight());
+}
+
+ANavigationData* UNavigationSystemV1::GetNavDataForActor(const AActor& Actor) const
+{
+	const FNavAgentProperties Agent = GetNavAgentPropertiesOf(&Actor);
+	return Agent.IsValid() ? GetNavDataForProps(Agent) : GetDefaultNavDataInstance();
+}
+
+FPathFindingResult UNavigationSystemV1::FindPathSync(FPathFindingQuery Query, EPathFindingMode::Type Mode) const
+{
+	if (!Query.NavData.IsValid())
+	{
+		Query.NavData = GetDefaultNavDataInstance();
+	}
+	const ANavigationData* NavData = Query.NavData.Get();
+	if (NavData == nullptr)
+	{
+		UE_LOG(LogNavigation, Warning, TEXT("FindPathSync: no navigation data in %s"), GetWorld() ? *GetWorld()->GetName() : TEXT("None"));
+		return FPathFindingResult(ENavigationQueryResult::Invalid);
+	}
+	return NavData->FindPath(Query);
+}
+
+FPathFindingResult UNavigationSystemV1::FindPathSync(const FNavAgentProperties& AgentProperties, FPathFindingQuery Query,
+	EPathFindingMode::Type Mode) const
+{
+	if (!Query.NavData.IsValid())
+	{
+		Query.NavData = GetNavDataForProps(AgentProperties);
+	}
+	return FindPathSync(MoveTemp(Query), Mode);
+}
+
+UNavigationPath* UNavigationSystemV1::FindPathToLocationSynchronously(UObject* WorldContextObject, const FVector& PathStart,
+	const FVector& PathEnd, AActor* PathfindingContext, UClass* FilterClass)
+{
+	UWorld* World = WorldContextObject ? WorldContextObject->GetWorld() : nullptr;
+	if (World == nullptr && PathfindingContext)
+	{
+		World = PathfindingContext->GetWorld();
+	}
+	const UNavigationSystemV1* NavSys = FNavigationSystem::GetCurrent<UNavigationSystemV1>(World);
+	if (NavSys == nullptr)
+	{
+		return nullptr;
+	}
+	UNavigationPath* Result = NewObject<UNavigationPath>(World);
+	if (FilterClass && !FilterClass->IsChildOf(UNavigationQueryFilter::StaticClass()))
+	{
+		UE_LOG(LogNavigation, Warning, TEXT("FindPathToLocationSynchronously: %s is not a navigation query filter class"), *FilterClass->GetName());
+		return Result;
+	}
+	const ANavigationData* NavData = PathfindingContext ? NavSys->GetNavDataForActor(*PathfindingContext) : NavSys->GetDefaultNavDataInstance();
+	if (NavData == nullptr)
+	{
+		return Result;
+	}
+	FPathFindingQuery Query(PathfindingContext, *NavData, PathStart, PathEnd,
+		UNavigationQueryFilter::GetQueryFilter(*NavData, PathfindingContext, FilterClass));
+	const FPathFindingResult Found = NavSys->FindPathSync(Query);
+	if (Found.IsSuccessful())
+	{
+		Result->SetPath(Found.Path);
+	}
+	return Result;
 }
 
 bool UNavigationSystemV1::GetRandomReachablePointInRadius(const FVector& Origin, float Radius, FNavLocation& OutResult,

@@ -11,12 +11,15 @@
 
 #include "Core/Containers/Array.h"
 #include "Core/Math/Box.h"
+#include "Engine/AI/Navigation/NavigationPath.h"
 #include "Engine/AI/Navigation/NavigationTypes.h"
 #include "Engine/Subsystems/WorldSubsystem.h"
 #include "Engine/World/World.h"
 
+class AActor;
 class ANavigationData;
 class ARecastNavMesh;
+class UNavigationPath;
 
 class UNavigationSystemV1 : public UWorldSubsystem
 {
@@ -43,6 +46,25 @@ public:
 	// With one navigation data, that one; otherwise the data of the smallest agent that holds the given
 	// one (radius and height), or none.
 	ANavigationData* GetNavDataForProps(const FNavAgentProperties& AgentProperties) const;
+	// The data for the agent of Actor (a pawn, or a controller's pawn: a character's capsule), or the
+	// main data for an actor without one.
+	ANavigationData* GetNavDataForActor(const AActor& Actor) const;
+	// The navigation agent of Querier: a character's capsule, a controller's pawn's; unset otherwise.
+	static FNavAgentProperties GetNavAgentPropertiesOf(const UObject* Querier);
+
+	// Finds a path now (Detour's polygon search and string pulling on navigation meshes). The query's
+	// navigation data none: the main data. Invalid, with a log line, without navigation data.
+	FPathFindingResult FindPathSync(FPathFindingQuery Query, EPathFindingMode::Type Mode = EPathFindingMode::Regular) const;
+	// The same, with the query's navigation data (when none) picked for AgentProperties.
+	FPathFindingResult FindPathSync(const FNavAgentProperties& AgentProperties, FPathFindingQuery Query,
+		EPathFindingMode::Type Mode = EPathFindingMode::Regular) const;
+	// A path between two points for scripts, on the data of PathfindingContext's agent (the main data
+	// without one), with FilterClass's filter (none: the context controller's default filter class,
+	// else the data's default filter). Null without a world or navigation system; otherwise a path
+	// object whose path is invalid when none was found, and for bad input (a point that is not finite,
+	// a class that is not a navigation query filter), with a log line.
+	static UNavigationPath* FindPathToLocationSynchronously(UObject* WorldContextObject, const FVector& PathStart,
+		const FVector& PathEnd, AActor* PathfindingContext = nullptr, UClass* FilterClass = nullptr);
 
 	// NavData none: the main navigation data. Filter none: the data's default filter.
 	bool GetRandomReachablePointInRadius(const FVector& Origin, float Radius, FNavLocation& OutResult,

@@ -6,6 +6,7 @@
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/DetourNode.h>
 #include <recastnavigation/Recast.h>
 
 #include <cmath>
@@ -16,7 +17,9 @@
 namespace
 {
 	constexpr uint16 WalkableFlag = 1;
-	constexpr int32 MaxQueryNodes = 4096;
+	constexpr int32 MaxQueryNodes = 32768;
+	// Polygons of a path corridor and points of a string-pulled path.
+	constexpr int32 MaxPathPolys = 4096;
 	// Tries of Detour's random point before the point is walked toward the circle instead.
 	constexpr int32 RandomPointTries = 8;
 	constexpr int32 MaxProjectionCandidates = 256;
@@ -393,4 +396,153 @@ bool ARecastNavMesh::GetRandomReachablePointInRadius(const FVector& Origin, floa
 	Result[1] = Height;
 	OutResult = FNavLocation(FromRecast(Result), Visited[VisitedCount - 1]);
 	return true;
+}
+
+FPathFindingResult ARecastNavMesh::FindPath(const FPathFindingQuery& Query) const
+{
+	if (Query.StartLocation.ContainsNaN() || Query.EndLocation.ContainsNaN())
+	{
+		UE_LOG(LogNavigation, Warning, TEXT("%s: FindPath from %s to %s: a point is not finite"), *GetName(), *Query.StartLocation.ToString(),
+			*Query.EndLocation.ToString());
+		return FPathFindingResult(ENavigationQueryResult::Invalid);
+	}
+	if (Impl == nullptr)
+	{
+		UE_LOG(LogNavigation, Warning, TEXT("%s: FindPath before the navigation mesh was built"), *GetName());
+		return FPathFindingResult(ENavigationQueryResult::Invalid);
+	}
+	const FSharedConstNavQueryFilter Filter = Query.QueryFilter.IsValid() ? Query.QueryFilter : DefaultQueryFilter;
+	const UObject* Querier = Query.Owner.Get();
+	FNavLocation Start;
+	if (!ProjectPoint(Query.StartLocation, Start, INVALID_NAVEXTENT, Filter, Querier))
+	{
+		return FPathFindingResult(ENavigationQueryResult::Fail);
+	}
+	FNavLocation End;
+	if (!ProjectPoint(Query.EndLocation, End, INVALID_NAVEXTENT, Filter, Querier))
+	{
+		// A goal off the mesh: the query may still head for the mesh point nearest to it.
+		const FVector WideExtent = NavDataConfig.DefaultQueryExtent * 4.0;
+		if (Query.bRequireNavigableEndLocation || !Query.bAllowPartialPaths || !ProjectPoint(Query.EndLocation, End, WideExtent, Filter, Querier))
+		{
+			return FPathFindingResult(ENavigationQueryResult::Fail);
+		}
+	}
+
+	const dtQueryFilter DetourFilter = Impl->Filter(*Filter);
+	float StartPos[3];
+	float EndPos[3];
+	ToRecast(Start.Location, StartPos);
+	ToRecast(End.Location, EndPos);
+	std::vector<dtPolyRef> Corridor(MaxPathPolys);
+	int CorridorCount = 0;
+	const dtStatus Status = Impl->Query->findPath(Start.NodeRef, End.NodeRef, StartPos, EndPos, &DetourFilter, Corridor.data(),
+		&CorridorCount, MaxPathPolys);
+	if (dtStatusFailed(Status) || CorridorCount == 0)
+	{
+		return FPathFindingResult(ENavigationQueryResult::Fail);
+	}
+	const bool bPartial = Corridor[size_t(CorridorCount) - 1] != End.NodeRef;
+	if (bPartial && !Query.bAllowPartialPaths)
+	{
+		return FPathFindingResult(ENavigationQueryResult::Fail);
+	}
+	float PathEnd[3];
+	rcVcopy(PathEnd, EndPos);
+	if (bPartial)
+	{
+		// Detour ends a partial path in the polygon whose entry point came nearest to the goal; the
+		// path should end at the reachable point nearest to it, which may lie in another polygon that
+		// search visited: find it, and search again toward it.
+		const dtNodePool* Nodes = Impl->Query->getNodePool();
+		dtPolyRef BestRef = Corridor[size_t(CorridorCount) - 1];
+		Impl->Query->closestPointOnPoly(BestRef, EndPos, PathEnd, nullptr);
+		float BestDistSquared = rcVdistSqr(PathEnd, EndPos);
+		for (int Index = 1; Nodes && Index <= Nodes->getNodeCount(); ++Index)
+		{
+			const dtNode* Node = Nodes->getNodeAtIdx(unsigned(Index));
+			float Closest[3];
+			if (Node == nullptr || Node->id == 0 || dtStatusFailed(Impl->Query->closestPointOnPoly(Node->id, EndPos, Closest, nullptr)))
+			{
+				continue;
+			}
+			const float DistSquared = rcVdistSqr(Closest, EndPos);
+			if (DistSquared < BestDistSquared - 1e-3f)
+			{
+				BestDistSquared = DistSquared;
+				BestRef = Node->id;
+				rcVcopy(PathEnd, Closest);
+			}
+		}
+		if (BestRef != Corridor[size_t(CorridorCount) - 1])
+		{
+			int RetryCount = 0;
+			if (dtStatusSucceed(Impl->Query->findPath(Start.NodeRef, BestRef, StartPos, PathEnd, &DetourFilter, Corridor.data(), &RetryCount,
+					MaxPathPolys)) && RetryCount > 0 && Corridor[size_t(RetryCount) - 1] == BestRef)
+			{
+				CorridorCount = RetryCount;
+			}
+			else
+			{
+				return FPathFindingResult(ENavigationQueryResult::Fail);
+			}
+		}
+	}
+
+	std::vector<float> Straight(size_t(MaxPathPolys) * 3);
+	std::vector<unsigned char> StraightFlags(static_cast<size_t>(MaxPathPolys));
+	std::vector<dtPolyRef> StraightRefs(static_cast<size_t>(MaxPathPolys));
+	int StraightCount = 0;
+	if (dtStatusFailed(Impl->Query->findStraightPath(StartPos, PathEnd, Corridor.data(), CorridorCount, Straight.data(), StraightFlags.data(),
+			StraightRefs.data(), &StraightCount, MaxPathPolys)) || StraightCount == 0)
+	{
+		return FPathFindingResult(ENavigationQueryResult::Fail);
+	}
+
+	FNavPathSharedPtr Path = Query.PathInstanceToFill;
+	FNavMeshPath* MeshPath = Path.IsValid() ? Path->CastPath<FNavMeshPath>() : nullptr;
+	if (MeshPath == nullptr)
+	{
+		TSharedRef<FNavMeshPath> NewPath = MakeShared<FNavMeshPath>();
+		MeshPath = &NewPath.Get();
+		Path = NewPath;
+	}
+	MeshPath->ResetForRepath();
+	TArray<FNavPathPoint>& Points = MeshPath->GetPathPoints();
+	Points.Reserve(StraightCount);
+	double Cost = 0.0;
+	for (int Index = 0; Index < StraightCount; ++Index)
+	{
+		// Detour leaves the last point's polygon unset: it is the corridor's last.
+		const dtPolyRef Ref = StraightRefs[size_t(Index)] != 0 ? StraightRefs[size_t(Index)] : Corridor[size_t(CorridorCount) - 1];
+		Points.Add(FNavPathPoint(FromRecast(&Straight[size_t(Index) * 3]), Ref));
+		if (Index > 0)
+		{
+			// Each stretch at the travel cost of the polygon it starts in.
+			unsigned char Area = RC_WALKABLE_AREA;
+			const dtMeshTile* Tile = nullptr;
+			const dtPoly* Poly = nullptr;
+			if (dtStatusSucceed(Impl->NavMesh->getTileAndPolyByRef(StraightRefs[size_t(Index) - 1], &Tile, &Poly)))
+			{
+				Area = Poly->getArea();
+			}
+			Cost += FVector::Dist(Points[Index - 1].Location, Points[Index].Location) * double(DetourFilter.getAreaCost(Area));
+		}
+	}
+	MeshPath->PathCorridor.Reserve(CorridorCount);
+	for (int Index = 0; Index < CorridorCount; ++Index)
+	{
+		MeshPath->PathCorridor.Add(Corridor[size_t(Index)]);
+	}
+	MeshPath->bStringPulled = true;
+	MeshPath->SetCost(Cost);
+	MeshPath->SetIsPartial(bPartial);
+	MeshPath->SetNavigationDataUsed(this);
+	MeshPath->SetQuerier(Querier);
+	MeshPath->SetFilter(Filter);
+	MeshPath->MarkReady();
+
+	FPathFindingResult Result(ENavigationQueryResult::Success);
+	Result.Path = Path;
+	return Result;
 }

@@ -5,8 +5,8 @@
 // Geometry taken: components with static mobility, query collision enabled and blocking the Pawn
 // channel. One tile covers all bounds. Random points come from the mesh's own random stream (seeded with
 // SetRandomSeed), so the same seed and the same calls give the same points.
-// Leaves out: tiled and dynamic (runtime) generation, navigation links and areas, modifiers, the cost of
-// paths, path finding, debug drawing.
+// Paths: Detour's A* over the polygons, then string pulling through the corridor found.
+// Leaves out: tiled and dynamic (runtime) generation, navigation links and areas, modifiers, debug drawing.
 // Game thread only.
 #pragma once
 
@@ -58,6 +58,7 @@ public:
 		FSharedConstNavQueryFilter Filter = nullptr, const UObject* Querier = nullptr) const override;
 	bool GetRandomReachablePointInRadius(const FVector& Origin, float Radius, FNavLocation& OutResult,
 		FSharedConstNavQueryFilter Filter = nullptr, const UObject* Querier = nullptr) const override;
+	FPathFindingResult FindPath(const FPathFindingQuery& Query) const override;
 
 	void Destroyed() override;
 
