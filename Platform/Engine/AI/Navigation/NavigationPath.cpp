@@ -25,6 +25,16 @@ FVector FNavigationPath::GetEndLocation() const
 	return PathPoints.IsEmpty() ? FAISystem::InvalidLocation : PathPoints.Last().Location;
 }
 
+const ANavigationData* FNavigationPath::GetNavigationDataUsed() const
+{
+	return NavigationDataUsed.Get();
+}
+
+void FNavigationPath::SetNavigationDataUsed(const ANavigationData* NavData)
+{
+	NavigationDataUsed = NavData;
+}
+
 double FNavigationPath::GetLength(int32 StartingIndex) const
 {
 	double Length = 0.0;

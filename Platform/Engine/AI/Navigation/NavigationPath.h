@@ -73,8 +73,8 @@ public:
 	double GetCost() const { return Cost >= 0.0 ? Cost : GetLength(); }
 	void SetCost(double InCost) { Cost = InCost; }
 
-	const ANavigationData* GetNavigationDataUsed() const { return NavigationDataUsed.Get(); }
-	void SetNavigationDataUsed(const ANavigationData* NavData) { NavigationDataUsed = NavData; }
+	const ANavigationData* GetNavigationDataUsed() const;
+	void SetNavigationDataUsed(const ANavigationData* NavData);
 	const UObject* GetQuerier() const { return Querier.Get(); }
 	void SetQuerier(const UObject* InQuerier) { Querier = InQuerier; }
 	FSharedConstNavQueryFilter GetFilter() const { return Filter; }
