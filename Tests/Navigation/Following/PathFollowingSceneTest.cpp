@@ -11,6 +11,9 @@
 #include "KestruneGame/AISystem/NavigationSystem/Pathplanner/GX_PathPlan.h"
 #include "KestruneGame/AISystem/NavigationSystem/Pathplanner/KestruneAITask_MoveTo.h"
 #include "KestruneGame/AISystem/NavigationSystem/SkarnNavigationDebug.h"
+#include "KestruneContent/AI/BP_PathFollower.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
 #include "Navigation/Following/PathFollowingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +21,24 @@
 #include <limits>
 
 using namespace FollowingTest;
+
+// The content's steering, counting the script events it receives.
+class UCountingPathFollower : public UBP_PathFollower
+{
+	KCLASS(UCountingPathFollower, UBP_PathFollower)
+
+public:
+	int32 FollowEvents = 0;
+	int32 TickEvents = 0;
+
+protected:
+	FVector ReceiveOnFollowPathSegment(float DeltaTime, const FPathSegmentData& InPathSegmentData) override
+	{
+		++FollowEvents;
+		return Super::ReceiveOnFollowPathSegment(DeltaTime, InPathSegmentData);
+	}
+	void ReceiveOnTick(float DeltaTime) override { ++TickEvents; }
+};
 
 namespace
 {
@@ -325,4 +346,104 @@ TEST_F(PathFollowingScene, ANegativeOrNaNRadiusTakesTheAssetsDefault)
 		ASSERT_EQ(MoveTo(Creature.Navigation(), FVector(900.0, 50.0, FloorZ), Radius).Code, EPathFollowingRequestResult::RequestSuccessful);
 		EXPECT_EQ(Creature.Navigation()->GetMoveRequest().AcceptanceRadius, Scene.Asset()->DefaultAcceptableRadius);
 	}
+}
+
+TEST_F(PathFollowingScene, AVanishedPartMakesTheFollowerPlanAgainFromTheFeet)
+{
+	const FFollowingCreature Creature = Corridor(800.0, FVector(150.0, 50.0, FloorZ));
+	UKestruneNavigationComponent* Navigation = Creature.Navigation();
+	const FVector Goal(1250.0, 50.0, FloorZ);
+	const FPathFollowingRequestResult Request = MoveTo(Navigation, Goal);
+	Scene.Tick(0.8f);
+	ASSERT_EQ(Navigation->GetStatus(), EPathFollowingStatus::Moving);
+	const TSharedPtr<FGX_PathPlan> Plan = Navigation->GetPathPlan().Pin();
+	ASSERT_TRUE(Plan.IsValid());
+	ASSERT_EQ(Plan->GridTilePartPath.GetPathLength(), 1);
+	const FKestruneTile FirstStart = Plan->GridTilePartPath.StartTile;
+
+	// The plan's part goes away under the follower.
+	Plan->GridTilePartPath.GridTileParts[0].Reset();
+	const FVector Here = Feet(Creature.Character);
+	Scene.Tick(1.f / 60.f);
+	EXPECT_EQ(Navigation->GetStatus(), EPathFollowingStatus::Moving);
+	EXPECT_EQ(Navigation->GetRequestId(), Request.MoveId);
+	const TSharedPtr<FGX_PathPlan> Replanned = Navigation->GetPathPlan().Pin();
+	ASSERT_TRUE(Replanned.IsValid());
+	ASSERT_EQ(Replanned->GridTilePartPath.GetPathLength(), 1);
+	EXPECT_TRUE(Replanned->GridTilePartPath.GridTileParts[0].IsValid());
+	EXPECT_FALSE(Replanned->IsDirty);
+	// Planned from where the creature stood, not from where the move began.
+	const FKestruneTile HereTile = UTileFunctionLibrary::GetTileByWorld(Here, Navigation->GetTileSize());
+	EXPECT_NE(Replanned->GridTilePartPath.StartTile, FirstStart);
+	EXPECT_LE(FMath::Abs(Replanned->GridTilePartPath.StartTile.X - HereTile.X), 1);
+	EXPECT_EQ(Creature.Recorder->Results.Num(), 0);
+
+	ASSERT_TRUE(Scene.TickUntilFinished(Creature));
+	ASSERT_EQ(Creature.Recorder->Results.Num(), 1);
+	EXPECT_EQ(Creature.Recorder->Results[0], EPathFollowingResult::Success);
+	EXPECT_LT(Horizontal(Feet(Creature.Character), Goal), 35.0);
+	const FAIMessage* Finished = OnlyMoveFinished(Creature);
+	ASSERT_NE(Finished, nullptr);
+	EXPECT_TRUE(Finished->IsSuccess());
+	EXPECT_EQ(FDebug::GetNumEnsuresFired(), 0);
+}
+
+TEST_F(PathFollowingScene, WhileThePlanIsDirtyTheFollowerWaits)
+{
+	Scene.NavigationData()->PathFollower = UCountingPathFollower::StaticClass();
+	const FFollowingCreature Creature = Corridor(800.0, FVector(150.0, 50.0, FloorZ));
+	UKestruneNavigationComponent* Navigation = Creature.Navigation();
+	UCountingPathFollower* Follower = Cast<UCountingPathFollower>(Navigation->GetPathFollower());
+	ASSERT_NE(Follower, nullptr);
+	const FVector Goal(1250.0, 50.0, FloorZ);
+	MoveTo(Navigation, Goal);
+	Scene.Tick(0.6f);
+	const TSharedPtr<FGX_PathPlan> Plan = Navigation->GetPathPlan().Pin();
+	ASSERT_TRUE(Plan.IsValid());
+	ASSERT_GT(Follower->FollowEvents, 0);
+
+	Plan->IsDirty = true;
+	const int32 Follows = Follower->FollowEvents;
+	const int32 Ticks = Follower->TickEvents;
+	const int32 Segment = Follower->GetTilePathSegmentIndex();
+	Scene.Tick(0.5f);
+	EXPECT_EQ(Follower->FollowEvents, Follows);
+	EXPECT_EQ(Follower->TickEvents, Ticks);
+	EXPECT_EQ(Follower->GetTilePathSegmentIndex(), Segment);
+	EXPECT_EQ(Navigation->GetStatus(), EPathFollowingStatus::Moving) << "a dirty plan pauses the path, it does not end it";
+	EXPECT_TRUE(Creature.Recorder->Results.IsEmpty());
+
+	Plan->IsDirty = false;
+	ASSERT_TRUE(Scene.TickUntilFinished(Creature));
+	EXPECT_GT(Follower->FollowEvents, Follows);
+	EXPECT_EQ(Creature.Recorder->Results[0], EPathFollowingResult::Success);
+	EXPECT_LT(Horizontal(Feet(Creature.Character), Goal), 35.0);
+}
+
+TEST_F(PathFollowingScene, APartitionAnalysedAgainDuringTheMoveIsWalkedToTheEnd)
+{
+	const FFollowingCreature Creature = Corridor(800.0, FVector(150.0, 50.0, FloorZ));
+	UKestruneNavigationComponent* Navigation = Creature.Navigation();
+	const FVector Goal(1250.0, 50.0, FloorZ);
+	MoveTo(Navigation, Goal);
+	Scene.Tick(0.6f);
+	const TSharedPtr<FGX_PathPlan> Plan = Navigation->GetPathPlan().Pin();
+	ASSERT_TRUE(Plan.IsValid());
+	const TSharedPtr<FKestruneGridTilePart> Walked = Plan->GridTilePartPath.GridTileParts[0];
+	ASSERT_TRUE(Walked.IsValid());
+
+	// Something new in the partition, away from the path: the partition is analysed again and its parts
+	// replaced while the creature walks. It holds still until the analysis has come back (the workers
+	// take longer in wall time than the rest of the walk in game time).
+	Scene.Scene().Step(FVector(600.0, -300.0, FloorZ), FVector2D(50.0, 50.0), 40.0);
+	UGX_WorldGridController* Controller = Scene.GridController();
+	SkarnNavigationDebug::bAllowedToMove = false;
+	Controller->AnalyzeGrid(Controller->GetGridTileOfLocation(Feet(Creature.Character)), 0);
+	ASSERT_TRUE(Scene.WaitForGrid());
+	ASSERT_TRUE(Walked->IsDirty()) << "the part the plan held was replaced during the move";
+	SkarnNavigationDebug::bAllowedToMove = true;
+	ASSERT_TRUE(Scene.TickUntilFinished(Creature));
+	EXPECT_EQ(Creature.Recorder->Results[0], EPathFollowingResult::Success);
+	EXPECT_LT(Horizontal(Feet(Creature.Character), Goal), 35.0);
+	EXPECT_EQ(FDebug::GetNumEnsuresFired(), 0);
 }

@@ -6,10 +6,12 @@
 #include "Core/Profiling/CpuProfiler.h"
 #include "Core/String/Text.h"
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/Character.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
 #include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskWorker.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGridSystemController.h"
+#include "KestruneGame/AISystem/NavigationSystem/Navigation/KestruneNavigationComponent.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugWorld.h"
 #include "KestruneGame/AISystem/NavigationSystem/SkarnNavigationDebug.h"
 #include "KestruneGame/AISystem/NavigationSystem/Subsystems/KestruneSkarnNavigationSubsystem.h"
@@ -157,14 +159,54 @@ void UKestruneSkarnNavigation::OnDebugMenuButtonPressed(FDebugButtonData& Button
 	}
 	else if (Label.Equals(TEXT("Force All Movement As Blocked"), ESearchCase::IgnoreCase))
 	{
+		// The components are visited and left as they are: stopping every move is the switch's work.
+		GetRegisteredNavigationComponents();
 		SkarnNavigationDebug::bAllowedToMove = false;
 	}
 	else if (Label.Equals(TEXT("Allowed To Move"), ESearchCase::IgnoreCase))
 	{
 		SkarnNavigationDebug::bAllowedToMove = Button.bValue;
 	}
+	else if (Label.Equals(TEXT("Teleport"), ESearchCase::IgnoreCase))
+	{
+		// Visits the components and changes nothing.
+		GetRegisteredNavigationComponents();
+	}
 	else if (Label.Equals(TEXT("Generate"), ESearchCase::IgnoreCase))
 	{
 		SkarnNavigationDebug::bGenerate = Button.bValue;
 	}
+}
+
+TArray<UKestruneNavigationComponent*> UKestruneSkarnNavigation::GetRegisteredNavigationComponents() const
+{
+	TArray<UKestruneNavigationComponent*> Components;
+	if (!IsValid(NavGridSystemController))
+	{
+		return Components;
+	}
+	TMap<UGX_WorldGridController*, FName> Controllers;
+	NavGridSystemController->GetInstancedWorldGridControllers(Controllers);
+	for (const auto& Pair : Controllers)
+	{
+		if (!IsValid(Pair.Key))
+		{
+			continue;
+		}
+		TSet<ACharacter*> Characters;
+		Pair.Key->GetRegisteredCharacters(Characters);
+		for (ACharacter* Character : Characters)
+		{
+			if (Character == nullptr || !IsValid(Character))
+			{
+				continue;
+			}
+			UKestruneNavigationComponent* Component = Character->FindComponentByClass<UKestruneNavigationComponent>();
+			if (Component != nullptr && IsValid(Component))
+			{
+				Components.AddUnique(Component);
+			}
+		}
+	}
+	return Components;
 }

@@ -8,12 +8,14 @@
 // Game thread only.
 #pragma once
 
+#include "Core/Containers/Array.h"
 #include "Core/CoreTypes.h"
 #include "Engine/Components/ActorComponent.h"
 #include "KestruneGame/DebugSystem/KestruneDebugMenu.h"
 #include "Object/UObject/WeakObjectPtr.h"
 
 class UKestruneNavGridSystemController;
+class UKestruneNavigationComponent;
 class UKestruneSkarnNavigationSubsystem;
 
 class UKestruneSkarnNavigation : public UActorComponent, public IKestruneDebugMenu
@@ -36,6 +38,11 @@ public:
 	// IKestruneDebugMenu.
 	FDebugData GetDebugData() override;
 	void OnDebugMenuButtonPressed(FDebugButtonData& Button) override;
+
+	// The navigation components of the characters registered with the world grid controllers, as the
+	// "Force All Movement As Blocked" and "Teleport" buttons visit them: each valid controller's valid
+	// characters that carry one (a character registered with two controllers is visited once).
+	TArray<UKestruneNavigationComponent*> GetRegisteredNavigationComponents() const;
 
 private:
 	UKestruneNavGridSystemController* NavGridSystemController = nullptr;
