@@ -26,6 +26,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestrunePathTileData.h"
 #include "Physics/HitResult.h"
 #include "Physics/Shapes/CollisionGeometry.h"
+#include "TestSupport/SeededTerrain.h"
 #include "TestSupport/TestSceneBuilder.h"
 #include "TestSupport/TestWorld.h"
 #include "Voxel/World/VoxelWorld.h"
@@ -324,19 +325,9 @@ namespace
 		explicit FTerrain(EVoxelMeshingMode Mode)
 		{
 			World = std::make_unique<FTestWorld>();
-			AVoxelWorld* Voxel = World->Get()->SpawnActorDeferred<AVoxelWorld>(AVoxelWorld::StaticClass(), FTransform::Identity);
-			Voxel->bCreateRuntimeOnBeginPlay = false;
-			Voxel->SeedFunction = NAME_None;
-			Voxel->Seed = 1234;
-			Voxel->TerrainSettings.Height.BaseHeight = 600.0;
-			Voxel->TerrainSettings.Height.Amplitude = 400.0;
-			Voxel->MeshingParams.VoxelSize = 50.0;
-			Voxel->MeshingParams.ChunkSize = 16;
-			Voxel->MeshingParams.Mode = Mode;
-			// Chunks of 800 units: the partition's 1600 and one chunk around it.
-			Voxel->Region = FVoxelChunkRegion(FIntVector(-1, -1, 0), FIntVector(2, 2, 1));
-			Voxel->FinishSpawning(FTransform::Identity);
-			Voxel->CreateRuntimeAndWait();
+			FTestSceneBuilder Scene(World->Get());
+			SeededTerrain::Add(Scene, Mode);
+			AVoxelWorld* Voxel = Scene.Last().VoxelWorld;
 
 			MakeGrid();
 

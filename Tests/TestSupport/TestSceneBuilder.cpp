@@ -184,15 +184,80 @@ FTestSceneBuilder& FTestSceneBuilder::BoxField(const FVector& Center, const FVec
 	return *this;
 }
 
-FTestSceneBuilder& FTestSceneBuilder::VoxelHill(const FVector& Center, double Radius, double Height, EVoxelMeshingMode Mode, double VoxelSize)
+FTestSceneBuilder& FTestSceneBuilder::GroundBoxField(const FVector& Center, const FVector2D& HalfSize, int32 Count, int32 Seed,
+	double MinHalfExtent, double MaxHalfExtent, UPhysicalMaterial* Material)
 {
-	FTestScenePiece& Piece = BeginPiece(TEXT("VoxelHill"));
-	// Deferred: in a playing world begin play would come before the settings below.
+	struct FGroundBox
+	{
+		FVector Center;
+		FVector Half;
+		double Yaw;
+	};
+	// The ground first, so that boxes of this field never stand on each other.
+	TArray<FGroundBox> Boxes;
+	FRandomStream Random(Seed);
+	FCollisionQueryParams Params(FName(TEXT("GroundBoxField")), true);
+	for (int32 Index = 0; Index < Count; ++Index)
+	{
+		const double X = Random.FRandRange(Center.X - HalfSize.X, Center.X + HalfSize.X);
+		const double Y = Random.FRandRange(Center.Y - HalfSize.Y, Center.Y + HalfSize.Y);
+		const FVector Half(Random.FRandRange(MinHalfExtent, MaxHalfExtent), Random.FRandRange(MinHalfExtent, MaxHalfExtent),
+			Random.FRandRange(MinHalfExtent, MaxHalfExtent));
+		const double Yaw = Random.FRandRange(0.0, 90.0);
+		FHitResult Hit;
+		if (World->LineTraceSingleByChannel(Hit, FVector(X, Y, Center.Z), FVector(X, Y, Center.Z - 1.e6), ECC_WorldStatic, Params))
+		{
+			Boxes.Add({FVector(X, Y, Hit.ImpactPoint.Z + 0.5 * Half.Z), Half, Yaw});
+		}
+	}
+	FTestScenePiece& Piece = BeginPiece(TEXT("GroundBoxField"));
+	for (const FGroundBox& Box : Boxes)
+	{
+		AddBox(Piece, Box.Center, Box.Half, Box.Yaw, 0.0, Material);
+	}
+	return *this;
+}
+
+FTestSceneBuilder& FTestSceneBuilder::VoxelTerrain(int32 Seed, const FVoxelChunkRegion& Region, double BaseHeight, double Amplitude,
+	EVoxelMeshingMode Mode, double VoxelSize)
+{
+	AVoxelWorld* Voxel = BeginVoxelWorld(BaseHeight, Amplitude, Mode, VoxelSize);
+	Voxel->Seed = Seed;
+	FinishVoxelWorld(BeginPiece(TEXT("VoxelTerrain")), Voxel, Region);
+	return *this;
+}
+
+AVoxelWorld* FTestSceneBuilder::BeginVoxelWorld(double BaseHeight, double Amplitude, EVoxelMeshingMode Mode, double VoxelSize)
+{
+	// Deferred: in a playing world begin play would come before the settings.
 	AVoxelWorld* Voxel = World->SpawnActorDeferred<AVoxelWorld>(AVoxelWorld::StaticClass(), FTransform::Identity);
 	Voxel->bCreateRuntimeOnBeginPlay = false;
 	Voxel->SeedFunction = NAME_None;
-	Voxel->TerrainSettings.Height.BaseHeight = Center.Z;
-	Voxel->TerrainSettings.Height.Amplitude = 0.0;
+	Voxel->TerrainSettings.Height.BaseHeight = BaseHeight;
+	Voxel->TerrainSettings.Height.Amplitude = Amplitude;
+	Voxel->MeshingParams.VoxelSize = VoxelSize;
+	Voxel->MeshingParams.ChunkSize = 16;
+	Voxel->MeshingParams.Mode = Mode;
+	return Voxel;
+}
+
+void FTestSceneBuilder::FinishVoxelWorld(FTestScenePiece& Piece, AVoxelWorld* Voxel, const FVoxelChunkRegion& Region)
+{
+	Voxel->Region = Region;
+	Voxel->FinishSpawning(FTransform::Identity);
+	Voxel->CreateRuntimeAndWait();
+	Piece.Actors.Add(Voxel);
+	Piece.VoxelWorld = Voxel;
+	for (UCollisionMeshComponent* Chunk : Voxel->GetChunkComponents())
+	{
+		Piece.Components.Add(Chunk);
+		Piece.Bounds += Chunk->GetBodyBounds();
+	}
+}
+
+FTestSceneBuilder& FTestSceneBuilder::VoxelHill(const FVector& Center, double Radius, double Height, EVoxelMeshingMode Mode, double VoxelSize)
+{
+	AVoxelWorld* Voxel = BeginVoxelWorld(Center.Z, 0.0, Mode, VoxelSize);
 	// A spherical cap of base radius Radius and height Height: the sphere through its rim and top.
 	const double SphereRadius = (Radius * Radius + Height * Height) / (2.0 * Height);
 	FVoxelStampLayer Hill;
@@ -202,25 +267,13 @@ FTestSceneBuilder& FTestSceneBuilder::VoxelHill(const FVector& Center, double Ra
 	Hill.Material = EVoxelMaterial::Grass;
 	Voxel->TerrainSettings.Stamps.Add(Hill);
 
-	Voxel->MeshingParams.VoxelSize = VoxelSize;
-	Voxel->MeshingParams.ChunkSize = 16;
-	Voxel->MeshingParams.Mode = Mode;
 	const double ChunkWorld = VoxelSize * 16.0;
 	const double Margin = 2.0 * VoxelSize;
-	Voxel->Region = FVoxelChunkRegion(
+	const FVoxelChunkRegion Region(
 		FIntVector(FloorDiv(Center.X - Radius - Margin, ChunkWorld), FloorDiv(Center.Y - Radius - Margin, ChunkWorld),
 			FloorDiv(Center.Z - Margin, ChunkWorld)),
 		FIntVector(FloorDiv(Center.X + Radius + Margin, ChunkWorld), FloorDiv(Center.Y + Radius + Margin, ChunkWorld),
 			FloorDiv(Center.Z + Height + Margin, ChunkWorld)));
-	Voxel->FinishSpawning(FTransform::Identity);
-	Voxel->CreateRuntimeAndWait();
-
-	Piece.Actors.Add(Voxel);
-	Piece.VoxelWorld = Voxel;
-	for (UCollisionMeshComponent* Chunk : Voxel->GetChunkComponents())
-	{
-		Piece.Components.Add(Chunk);
-		Piece.Bounds += Chunk->GetBodyBounds();
-	}
+	FinishVoxelWorld(BeginPiece(TEXT("VoxelHill")), Voxel, Region);
 	return *this;
 }

@@ -1,5 +1,5 @@
 // A small scene builder for tests: floors, steps, stairs, slopes of a given angle, walls, overhangs,
-// ceilings, climbable walls, holes, box fields and voxel hills, each placed as static actors with
+// ceilings, climbable walls, holes, box fields, voxel hills and seeded voxel terrain, each placed as static actors with
 // blocking collision in the world's collision scene, so that a navigation or movement test can build
 // exactly the geometry that shows a fault.
 //
@@ -18,6 +18,7 @@
 #include "Core/Math/Vector2D.h"
 #include "Core/String/Name.h"
 #include "Physics/PhysicalMaterial.h"
+#include "Voxel/Meshing/VoxelChunkRegion.h"
 #include "Voxel/Meshing/VoxelMesher.h"
 
 class AActor;
@@ -28,13 +29,13 @@ class UWorld;
 struct FTestScenePiece
 {
 	// "Floor", "Step", "Stairs", "Slope", "Wall", "ClimbableWall", "Overhang", "Ceiling", "Hole",
-	// "BoxField", "VoxelHill".
+	// "BoxField", "GroundBoxField", "VoxelHill", "VoxelTerrain".
 	FName Kind;
 	TArray<AActor*> Actors;
 	TArray<UPrimitiveComponent*> Components;
 	// World bounds of all its collision.
 	FBox Bounds;
-	// Set for a voxel hill.
+	// Set for a voxel hill and a voxel terrain.
 	AVoxelWorld* VoxelWorld = nullptr;
 };
 
@@ -90,6 +91,18 @@ public:
 	FTestSceneBuilder& BoxField(const FVector& Center, const FVector2D& HalfSize, int32 Count, int32 Seed, double MinHalfExtent = 20.0,
 		double MaxHalfExtent = 60.0, UPhysicalMaterial* Material = nullptr);
 
+	// Count boxes like BoxField's over whatever the rectangle Center +- HalfSize holds below Center.Z
+	// (terrain, floors), each sunk by a quarter of its height into the ground under its centre, so that
+	// three quarters stand out: low ones are steps, high ones walls. A box over nothing is left out.
+	FTestSceneBuilder& GroundBoxField(const FVector& Center, const FVector2D& HalfSize, int32 Count, int32 Seed, double MinHalfExtent = 20.0,
+		double MaxHalfExtent = 60.0, UPhysicalMaterial* Material = nullptr);
+
+	// A voxel world of the terrain generator's seeded heights (BaseHeight +- about Amplitude) over the
+	// chunks of Region, meshed and in the scene when this returns. The same seed and settings give the
+	// same triangles.
+	FTestSceneBuilder& VoxelTerrain(int32 Seed, const FVoxelChunkRegion& Region, double BaseHeight, double Amplitude,
+		EVoxelMeshingMode Mode = EVoxelMeshingMode::Smooth, double VoxelSize = 50.0);
+
 	// A voxel world: flat ground at Center.Z with a round hill of the given base radius and height on it,
 	// covering at least Center +- (Radius + a margin) horizontally, meshed and in the scene when this
 	// returns.
@@ -111,6 +124,10 @@ private:
 	void AddBox(FTestScenePiece& Piece, const FVector& Center, const FVector& HalfExtent, double YawDegrees, double PitchDegrees,
 		UPhysicalMaterial* Material);
 	FTestScenePiece& BeginPiece(const TCHAR* Kind);
+	// A voxel world spawned with these settings, not yet begun; FinishVoxelWorld meshes it over Region
+	// and adds it to Piece.
+	AVoxelWorld* BeginVoxelWorld(double BaseHeight, double Amplitude, EVoxelMeshingMode Mode, double VoxelSize);
+	void FinishVoxelWorld(FTestScenePiece& Piece, AVoxelWorld* Voxel, const FVoxelChunkRegion& Region);
 
 	UWorld* World;
 	UPhysicalMaterial* DefaultMaterial;

@@ -161,6 +161,74 @@ namespace
 		EXPECT_LT(SameAsOtherSeed, 3);
 	}
 
+	TEST(TestSceneBuilder, GroundBoxFieldsSinkIntoWhatIsBelowThem)
+	{
+		FTestWorld World;
+		FTestSceneBuilder Scene(World);
+		// The field reaches past the floor's edge on +X: boxes over nothing are left out.
+		Scene.Floor(FVector(0.0, 0.0, 100.0), FVector2D(1000.0, 1000.0)).GroundBoxField(FVector(500.0, 0.0, 3000.0), FVector2D(1000.0, 1000.0), 40, 7);
+		const FTestScenePiece& Field = Scene.Last();
+		EXPECT_EQ(Field.Kind, FName(TEXT("GroundBoxField")));
+		EXPECT_GT(Field.Components.Num(), 10);
+		EXPECT_LT(Field.Components.Num(), 40);
+		for (const UPrimitiveComponent* Box : Field.Components)
+		{
+			const FBox Bounds = Box->GetBodyBounds();
+			const double HalfZ = 0.5 * (Bounds.Max.Z - Bounds.Min.Z);
+			EXPECT_LE(std::fabs(Box->GetComponentLocation().X), 1000.0);
+			EXPECT_NEAR(Bounds.Min.Z, 100.0 - 0.5 * HalfZ, 0.01) << "a quarter of the box is below the floor's top";
+			EXPECT_GE(HalfZ, 20.0 - 0.01);
+			EXPECT_LE(HalfZ, 60.0 + 0.01);
+		}
+
+		// The same seed over the same ground gives the same boxes.
+		FTestWorld Other;
+		FTestSceneBuilder OtherScene(Other);
+		OtherScene.Floor(FVector(0.0, 0.0, 100.0), FVector2D(1000.0, 1000.0)).GroundBoxField(FVector(500.0, 0.0, 3000.0), FVector2D(1000.0, 1000.0), 40, 7);
+		ASSERT_EQ(OtherScene.Last().Components.Num(), Field.Components.Num());
+		for (int32 Index = 0; Index < Field.Components.Num(); ++Index)
+		{
+			EXPECT_TRUE(OtherScene.Last().Components[Index]->GetComponentLocation().Equals(Field.Components[Index]->GetComponentLocation(), 1e-6));
+		}
+	}
+
+	TEST(TestSceneBuilder, VoxelTerrainRepeatsForItsSeed)
+	{
+		const FVoxelChunkRegion Region(FIntVector(0, 0, 0), FIntVector(1, 1, 1));
+		FTestWorld First;
+		FTestWorld Second;
+		FTestWorld Third;
+		FTestSceneBuilder(First).VoxelTerrain(1234, Region, 600.0, 400.0);
+		FTestSceneBuilder(Second).VoxelTerrain(1234, Region, 600.0, 400.0);
+		FTestSceneBuilder SceneOfOtherSeed(Third);
+		SceneOfOtherSeed.VoxelTerrain(99, Region, 600.0, 400.0);
+		const FTestScenePiece& Terrain = SceneOfOtherSeed.Last();
+		EXPECT_EQ(Terrain.Kind, FName(TEXT("VoxelTerrain")));
+		ASSERT_NE(Terrain.VoxelWorld, nullptr);
+		EXPECT_TRUE(Terrain.VoxelWorld->GetBuildStats().bSucceeded);
+		int32 SameAsOtherSeed = 0;
+		double Lowest = 1.e9;
+		double Highest = -1.e9;
+		for (double X = 100.0; X < 1600.0; X += 300.0)
+		{
+			for (double Y = 100.0; Y < 1600.0; Y += 300.0)
+			{
+				const TOptional<double> A = GroundAt(First, X, Y);
+				const TOptional<double> B = GroundAt(Second, X, Y);
+				const TOptional<double> C = GroundAt(Third, X, Y);
+				ASSERT_TRUE(A.IsSet() && B.IsSet() && C.IsSet()) << X << ", " << Y;
+				EXPECT_DOUBLE_EQ(A.GetValue(), B.GetValue());
+				SameAsOtherSeed += std::fabs(A.GetValue() - C.GetValue()) < 1.0;
+				Lowest = FMath::Min(Lowest, A.GetValue());
+				Highest = FMath::Max(Highest, A.GetValue());
+			}
+		}
+		EXPECT_LT(SameAsOtherSeed, 5);
+		EXPECT_GT(Highest - Lowest, 50.0) << "seeded heights, not a flat ground";
+		EXPECT_GE(Lowest, 600.0 - 400.0 - 50.0);
+		EXPECT_LE(Highest, 600.0 + 400.0 + 50.0);
+	}
+
 	TEST(TestSceneBuilder, VoxelHillRisesToItsHeight)
 	{
 		for (EVoxelMeshingMode Mode : {EVoxelMeshingMode::Smooth, EVoxelMeshingMode::Blocky})
