@@ -65,6 +65,8 @@
 #include "KestruneGame/Character/GX_CharacterDeveloperSettings.h"
 #include "KestruneGame/Character/GX_CharacterFunctionLibrary.h"
 #include "KestruneGame/Character/GX_CharacterSubsystem.h"
+#include "KestruneGame/Character/Identity/GX_OrvelIdentityComponent.h"
+#include "KestruneGame/Character/Spawning/GX_CharacterSpawningSubsystem.h"
 #include "KestruneGame/Character/GX_VezavGnomeCharacterMovementComponent.h"
 #include "KestruneGame/Character/GX_DroneMovementComponent.h"
 #include "KestruneGame/Character/GnomeMovementComponentDataAsset.h"
@@ -193,6 +195,8 @@ namespace KestruneGameTypes
 		AKestruneAIController::StaticClass();
 		AKestruneCharacterSpawner::StaticClass();
 		UGX_CharacterSubsystem::StaticClass();
+		UGX_CharacterSpawningSubsystem::StaticClass();
+		UGX_OrvelIdentityComponent::StaticClass();
 		UGX_CharacterDeveloperSettings::StaticClass();
 		UGX_CharacterFunctionLibrary::StaticClass();
 		AKestrunePawn::StaticClass();

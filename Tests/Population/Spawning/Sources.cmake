@@ -1,0 +1,2 @@
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CharacterSpawningTests.cpp)
