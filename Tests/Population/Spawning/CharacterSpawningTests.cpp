@@ -138,6 +138,9 @@ namespace
 		FGameplayTag CharacterTag;
 		ACharacter* Character = nullptr;
 		FGX_CharacterSpawnHandle Handle;
+		// The transform at the spawn (characters fall afterwards).
+		FVector Location;
+		FRotator Rotation;
 	};
 
 	class CharacterSpawningTest : public ::testing::Test
@@ -169,7 +172,7 @@ namespace
 			Spawning->OnAnyCharacterSpawned.AddLambda(
 				[this](FGameplayTag CharacterTag, ACharacter* Character, FGX_CharacterSpawnHandle Handle)
 				{
-					Spawned.push_back({CharacterTag, Character, Handle});
+					Spawned.push_back({CharacterTag, Character, Handle, Character->GetActorLocation(), Character->GetActorRotation()});
 					Events.push_back("any " + std::to_string(Handle.GetId()));
 				});
 		}
@@ -385,7 +388,7 @@ TEST_F(CharacterSpawningTest, TheSpawnTransformFollowsTheTargetTheRotationFlagAn
 		{"capsule scaled twice in Z", "Tall", ECharacterSpawnTargetType::Location, nullptr, nullptr, false, Fallback,
 			FRotator::ZeroRotator, 2.0 * HalfHeight},
 	};
-	std::map<int32, ACharacter*> ByHandle;
+	std::map<int32, const FSpawnRecord*> ByHandle;
 	std::vector<FGX_CharacterSpawnHandle> Handles;
 	for (const FRow& Row : Rows)
 	{
@@ -402,18 +405,19 @@ TEST_F(CharacterSpawningTest, TheSpawnTransformFollowsTheTargetTheRotationFlagAn
 	ASSERT_TRUE(TickUntilSpawned(Rows.size()));
 	for (const FSpawnRecord& Record : Spawned)
 	{
-		ByHandle[Record.Handle.GetId()] = Record.Character;
+		ByHandle[Record.Handle.GetId()] = &Record;
 	}
 	for (size_t Index = 0; Index < Rows.size(); ++Index)
 	{
 		const FRow& Row = Rows[Index];
-		ACharacter* Character = ByHandle[Handles[Index].GetId()];
-		ASSERT_NE(Character, nullptr) << Row.Label;
-		const FVector Location = Character->GetActorLocation();
+		const FSpawnRecord* Record = ByHandle[Handles[Index].GetId()];
+		ASSERT_NE(Record, nullptr) << Row.Label;
+		const ACharacter* Character = Record->Character;
+		const FVector Location = Record->Location;
 		EXPECT_NEAR(Location.X, Row.ExpectedGround.X, 1e-3) << Row.Label;
 		EXPECT_NEAR(Location.Y, Row.ExpectedGround.Y, 1e-3) << Row.Label;
 		EXPECT_NEAR(Location.Z, Row.ExpectedGround.Z + Row.Raise, 1e-3) << Row.Label;
-		const FRotator Rotation = Character->GetActorRotation();
+		const FRotator Rotation = Record->Rotation;
 		EXPECT_NEAR(Rotation.Pitch, Row.ExpectedRotation.Pitch, 1e-3) << Row.Label;
 		EXPECT_NEAR(Rotation.Yaw, Row.ExpectedRotation.Yaw, 1e-3) << Row.Label;
 		EXPECT_NEAR(Rotation.Roll, Row.ExpectedRotation.Roll, 1e-3) << Row.Label;
