@@ -351,7 +351,9 @@ TEST_F(CharacterSpawningTest, TheSpawnTransformFollowsTheTargetTheRotationFlagAn
 	ASpawnTestMarker* ActorTarget = World->SpawnActor<ASpawnTestMarker>(FVector(100.0, 200.0, 300.0), FRotator(0.0, 90.0, 0.0));
 	ASpawnTestMarker* ComponentOwner = World->SpawnActor<ASpawnTestMarker>(FVector(-400.0, 40.0, 10.0), FRotator(0.0, -45.0, 0.0));
 	ASpawnTestMarker* Doomed = World->SpawnActor<ASpawnTestMarker>(FVector(7.0, 7.0, 7.0), FRotator(0.0, 60.0, 0.0));
-	ASSERT_TRUE(ActorTarget && ComponentOwner && Doomed);
+	ASpawnTestProp* Rootless = World->SpawnActor<ASpawnTestProp>();
+	ASSERT_TRUE(ActorTarget && ComponentOwner && Doomed && Rootless);
+	ASSERT_EQ(Rootless->GetRootComponent(), nullptr);
 	// The component target is offset from its owner's root, so that its own world transform is what counts.
 	USceneComponent* ComponentTarget = NewObject<USceneComponent>(ComponentOwner, FName(TEXT("Hand")));
 	ComponentTarget->RegisterComponent();
@@ -383,6 +385,8 @@ TEST_F(CharacterSpawningTest, TheSpawnTransformFollowsTheTargetTheRotationFlagAn
 			FRotator::ZeroRotator, HalfHeight},
 		{"destroyed actor, rotation on", "Runner", ECharacterSpawnTargetType::Actor, Doomed, nullptr, true, Fallback, FallbackRotation,
 			HalfHeight},
+		{"live actor without a root", "Runner", ECharacterSpawnTargetType::Actor, Rootless, nullptr, true, FVector::ZeroVector,
+			FRotator::ZeroRotator, HalfHeight},
 		{"actor type without an actor", "Runner", ECharacterSpawnTargetType::Actor, nullptr, nullptr, true, Fallback, FallbackRotation,
 			HalfHeight},
 		{"capsule scaled twice in Z", "Tall", ECharacterSpawnTargetType::Location, nullptr, nullptr, false, Fallback,

@@ -26,55 +26,56 @@ namespace
 		return Path.IsNull() ? nullptr : FSoftClassPath(Path).ResolveClass();
 	}
 
+	// Where the spawn transform comes from: the live target's scene component (the actor's root or the
+	// component itself), nothing for a live actor without a root (the zero transform), or the target's
+	// own location and rotation (type Location, or the target is gone).
+	struct FTargetSource
+	{
+		const USceneComponent* Component = nullptr;
+		bool bUseFallback = true;
+	};
+
+	FTargetSource ResolveTarget(const FCharacterSpawnTarget& Target)
+	{
+		if (Target.TargetType == ECharacterSpawnTargetType::Actor)
+		{
+			if (const AActor* Actor = Target.TargetActor.Get(); IsValid(Actor))
+			{
+				return FTargetSource{Actor->GetRootComponent(), false};
+			}
+		}
+		else if (Target.TargetType == ECharacterSpawnTargetType::Component)
+		{
+			if (const USceneComponent* Component = Target.TargetComponent.Get(); IsValid(Component))
+			{
+				return FTargetSource{Component, false};
+			}
+		}
+		return FTargetSource{};
+	}
+
+	FVector GetSpawnLocation(const FCharacterSpawnTarget& Target)
+	{
+		const FTargetSource Source = ResolveTarget(Target);
+		if (Source.bUseFallback)
+		{
+			return Target.TargetLocation;
+		}
+		return Source.Component ? Source.Component->GetComponentLocation() : FVector::ZeroVector;
+	}
+
 	FRotator GetSpawnRotation(const FCharacterSpawnRequest& Request)
 	{
 		if (!Request.UseRotationForSpawning)
 		{
 			return FRotator::ZeroRotator;
 		}
-		const FCharacterSpawnTarget& Target = Request.CharacterSpawnTarget;
-		switch (Target.TargetType)
+		const FTargetSource Source = ResolveTarget(Request.CharacterSpawnTarget);
+		if (Source.bUseFallback)
 		{
-			case ECharacterSpawnTargetType::Actor:
-				if (const AActor* Actor = Target.TargetActor.Get(); IsValid(Actor))
-				{
-					const USceneComponent* Root = Actor->GetRootComponent();
-					return Root ? Root->GetComponentRotation() : FRotator::ZeroRotator;
-				}
-				break;
-			case ECharacterSpawnTargetType::Component:
-				if (const USceneComponent* Component = Target.TargetComponent.Get(); IsValid(Component))
-				{
-					return Component->GetComponentRotation();
-				}
-				break;
-			case ECharacterSpawnTargetType::Location:
-				break;
+			return Request.CharacterSpawnTarget.TargetRotation;
 		}
-		return Target.TargetRotation;
-	}
-
-	FVector GetSpawnLocation(const FCharacterSpawnTarget& Target)
-	{
-		switch (Target.TargetType)
-		{
-			case ECharacterSpawnTargetType::Actor:
-				if (const AActor* Actor = Target.TargetActor.Get(); IsValid(Actor))
-				{
-					const USceneComponent* Root = Actor->GetRootComponent();
-					return Root ? Root->GetComponentLocation() : FVector::ZeroVector;
-				}
-				break;
-			case ECharacterSpawnTargetType::Component:
-				if (const USceneComponent* Component = Target.TargetComponent.Get(); IsValid(Component))
-				{
-					return Component->GetComponentLocation();
-				}
-				break;
-			case ECharacterSpawnTargetType::Location:
-				break;
-		}
-		return Target.TargetLocation;
+		return Source.Component ? Source.Component->GetComponentRotation() : FRotator::ZeroRotator;
 	}
 }
 
