@@ -457,7 +457,11 @@ int32 NavGridPathPlanner::FindPathWithSettings(const FGX_GridTilePartPath& GridT
 		}
 		HeapPush(OpenList, FTileOpenEntry{StartHandle, StartNode.HCost});
 	}
-	float BestH = Nodes[StartHandle].HCost;
+	// A partial path ends at the closed tile nearest the target, measured like every other tile (from
+	// its centre): measured from the start's ground point, the start could rank below a neighbour
+	// from one side and above it from the other, and stretches planned one after another from each
+	// end would swap between the two tiles for ever.
+	float BestH = HeuristicOf(PathPlan::TileCenter(StartTile, TileSize));
 	int32 EndHandle = INDEX_NONE;
 	const float Greediness = MoveRequest.TilePathfindingGreediness;
 	const float TileSizeF = float(TileSize);
