@@ -21,8 +21,11 @@
 #include "KestruneGame/KestruneGameModule.h"
 #include "KestruneGame/KestruneGameTypes.h"
 #include "KestruneContent/KestruneContent.h"
+#include "KestruneGame/Character/GX_CharacterBase.h"
+#include "Object/UObject/WeakObjectPtr.h"
 #include "ServerAI.h"
 #include "ServerCharacters.h"
+#include "ServerCreatureMoves.h"
 #include "ServerDebugDraw.h"
 #include "ServerNetwork.h"
 #include "ServerSession.h"
@@ -179,7 +182,9 @@ namespace KestruneServer
 			return 1;
 		}
 		LoadDefaultAITrees();
-		SpawnConfiguredCreatures(World);
+		TArray<AGX_CharacterBase*> Creatures;
+		SpawnConfiguredCreatures(World, Options.Creatures, &Creatures);
+		const TWeakObjectPtr<AServerCreatureMoves> CreatureMoves = StartCreatureMoves(World, Creatures);
 
 		const bool bFixed = EngineLoop.UsesFixedFrameRate();
 		const double TickRate = 1.0 / EngineLoop.GetFixedDeltaSeconds();
@@ -226,6 +231,10 @@ namespace KestruneServer
 		const uint64 Frames = EngineLoop.GetFrameCount();
 		const double GameSeconds = EngineLoop.GetGameSeconds();
 		bSnapshotsWritten = Snapshots.TakeAtExit(Engine->GetGameWorld(), GameSeconds) && bSnapshotsWritten;
+		if (const AServerCreatureMoves* Moves = CreatureMoves.Get())
+		{
+			Moves->LogSummary();
+		}
 		// A lost save must not look like a clean run.
 		const bool bSaved = SaveServerSession(Engine->GetGameWorld());
 		Network.Shutdown();

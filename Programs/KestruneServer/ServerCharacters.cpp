@@ -146,7 +146,7 @@ namespace KestruneServer
 		}
 	}
 
-	bool SpawnConfiguredCreatures(UWorld* World)
+	bool SpawnConfiguredCreatures(UWorld* World, std::optional<int32> Count, TArray<AGX_CharacterBase*>* OutCreatures)
 	{
 		if (!World)
 		{
@@ -155,13 +155,18 @@ namespace KestruneServer
 		const UGX_PlayerStartSubsystem* PlayerStarts = World->GetSubsystem<UGX_PlayerStartSubsystem>();
 		const TArray<APlayerStart*> Starts = PlayerStarts ? PlayerStarts->GetPlayerStarts() : TArray<APlayerStart*>();
 		const FVector Center = Starts.IsEmpty() ? FVector::ZeroVector : Starts[0]->GetActorLocation();
-		TArray<FString> Kinds;
-		GConfig->GetArray(CharactersSection, TEXT("CreatureKinds"), Kinds, GGameIni);
+		TArray<FString> Paths;
+		GConfig->GetArray(CharactersSection, TEXT("CreatureKinds"), Paths, GGameIni);
 		int32 PerKind = 1;
 		GConfig->GetInt(CharactersSection, TEXT("CreaturesPerKind"), PerKind, GGameIni);
 		bool bAllSpawned = true;
-		int32 Ring = 0;
-		for (const FString& Path : Kinds)
+		struct FKind
+		{
+			FString Path;
+			UClass* Class = nullptr;
+		};
+		TArray<FKind> Kinds;
+		for (const FString& Path : Paths)
 		{
 			FString Error;
 			const UCharacterPrimaryDataAsset* Kind = LoadObject<UCharacterPrimaryDataAsset>(nullptr, Path, &Error);
@@ -173,28 +178,53 @@ namespace KestruneServer
 				bAllSpawned = false;
 				continue;
 			}
-			for (int32 Index = 0; Index < PerKind; ++Index, ++Ring)
+			Kinds.Add(FKind{Path, CharacterClass});
+		}
+		// Each kind in turn, one creature at a time; without a count, the configured number of each.
+		TArray<const FKind*> Order;
+		if (Count.has_value())
+		{
+			for (int32 Index = 0; Index < *Count && !Kinds.IsEmpty(); ++Index)
 			{
-				// Around the centre, 4 m apart.
-				const double Angle = double(Ring) * 2.399963;
-				const double Radius = 400.0 * (1.0 + double(Ring) * 0.5);
-				const FVector Location = GroundedLocation(World, Center.X + Radius * FMath::Cos(Angle), Center.Y + Radius * FMath::Sin(Angle),
-					Center.Z, 100.0);
-				FActorSpawnParameters Params;
-				Params.bNoFail = true;
-				const FTransform Transform(Location);
-				AGX_CharacterBase* Creature = Cast<AGX_CharacterBase>(World->SpawnActor(CharacterClass, &Transform, Params));
-				if (!Creature)
+				Order.Add(&Kinds[Index % Kinds.Num()]);
+			}
+		}
+		else
+		{
+			for (const FKind& Kind : Kinds)
+			{
+				for (int32 Index = 0; Index < PerKind; ++Index)
 				{
-					UE_LOG(LogKestruneServerCharacters, Error, TEXT("Creature kind %s: a %s could not be spawned."), *Path, *CharacterClass->GetName());
-					bAllSpawned = false;
-					continue;
+					Order.Add(&Kind);
 				}
-				Creature->SpawnDefaultController();
-				const AController* Controller = Creature->GetController();
-				UE_LOG(LogKestruneServerCharacters, Log, TEXT("Creature %s of kind %s at %s, controlled by %s."), *Creature->GetName(),
-					*Creature->GetCharacterTag().ToString(), *Location.ToString(),
-					Controller ? *Controller->GetClass()->GetName() : TEXT("nothing"));
+			}
+		}
+		for (int32 Ring = 0; Ring < Order.Num(); ++Ring)
+		{
+			const FKind& Kind = *Order[Ring];
+			// A spiral around the centre, 4 m out at first and some 7 m apart however many stand.
+			const double Angle = double(Ring) * 2.399963;
+			const double Radius = 400.0 * FMath::Sqrt(double(Ring) + 1.0);
+			const FVector Location = GroundedLocation(World, Center.X + Radius * FMath::Cos(Angle), Center.Y + Radius * FMath::Sin(Angle),
+				Center.Z, 100.0);
+			FActorSpawnParameters Params;
+			Params.bNoFail = true;
+			const FTransform Transform(Location);
+			AGX_CharacterBase* Creature = Cast<AGX_CharacterBase>(World->SpawnActor(Kind.Class, &Transform, Params));
+			if (!Creature)
+			{
+				UE_LOG(LogKestruneServerCharacters, Error, TEXT("Creature kind %s: a %s could not be spawned."), *Kind.Path, *Kind.Class->GetName());
+				bAllSpawned = false;
+				continue;
+			}
+			Creature->SpawnDefaultController();
+			const AController* Controller = Creature->GetController();
+			UE_LOG(LogKestruneServerCharacters, Log, TEXT("Creature %s of kind %s at %s, controlled by %s."), *Creature->GetName(),
+				*Creature->GetCharacterTag().ToString(), *Location.ToString(),
+				Controller ? *Controller->GetClass()->GetName() : TEXT("nothing"));
+			if (OutCreatures)
+			{
+				OutCreatures->Add(Creature);
 			}
 		}
 		// Every character stands in the grid query as a pawn.

@@ -3,6 +3,12 @@
 // Game thread only.
 #pragma once
 
+#include "Core/Containers/Array.h"
+#include "Core/CoreTypes.h"
+
+#include <optional>
+
+class AGX_CharacterBase;
 class UWorld;
 
 namespace KestruneServer
@@ -13,7 +19,8 @@ namespace KestruneServer
 
 	// Spawns the configured creatures ("CreatureKinds", character data assets, "CreaturesPerKind" of each,
 	// section [/Script/KestruneServer.Server.Characters]) on the terrain around the first player start, each given the AI
-	// controller its behaviour data names. A kind that cannot be loaded or spawned is an error in the
-	// log and answers false; the other kinds are still spawned.
-	bool SpawnConfiguredCreatures(UWorld* World);
+	// controller its behaviour data names; with Count, that many in all, dealt over the kinds in turn.
+	// A kind that cannot be loaded or spawned is an error in the log and answers false; the other kinds
+	// are still spawned. The creatures spawned are added to OutCreatures when given.
+	bool SpawnConfiguredCreatures(UWorld* World, std::optional<int32> Count = std::nullopt, TArray<AGX_CharacterBase*>* OutCreatures = nullptr);
 }

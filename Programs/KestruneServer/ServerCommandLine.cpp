@@ -126,6 +126,20 @@ namespace KestruneServer
 					return std::string();
 				},
 				"DIR", "DebugDrawFolder"));
+		int Creatures = 0;
+		CLI::Option* CreaturesOption = App.add_option("--creatures", Creatures,
+				"Creatures of the default content to spawn near the players, each walking to one random reachable goal after "
+				"another (a whole number from 0 to " + std::to_string(MaxCreatures) + "; default: the configured handful)")
+			->check(CLI::Validator(
+				[](std::string& Text) -> std::string {
+					long long Value = 0;
+					if (!CLI::detail::lexical_cast(Text, Value) || Value < 0 || Value > MaxCreatures)
+					{
+						return "must be a whole number from 0 to " + std::to_string(MaxCreatures) + ", got '" + Text + "'";
+					}
+					return std::string();
+				},
+				"0<=N<=" + std::to_string(MaxCreatures), "CreatureCount"));
 		App.add_option("--exec", OutOptions.Exec,
 			"Console lines to run once the world is up, separated by semicolons (for example \"ks.DebugCamera 1; Population_Initialize\"); "
 			"lines typed on standard input, one per line, run too, between ticks");
@@ -161,6 +175,10 @@ namespace KestruneServer
 		if (SecondsOption->count() > 0)
 		{
 			OutOptions.Seconds = Seconds;
+		}
+		if (CreaturesOption->count() > 0)
+		{
+			OutOptions.Creatures = Creatures;
 		}
 		if (!DebugDrawAt.empty())
 		{

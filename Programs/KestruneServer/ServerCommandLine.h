@@ -27,10 +27,16 @@ namespace KestruneServer
 		// "--debug-draw-at": the game times of the snapshots, ascending and without repeats; empty takes
 		// one at exit.
 		std::vector<double> DebugDrawTimes;
+		// "--creatures": how many creatures the server spawns and walks to random reachable goals (0 to
+		// MaxCreatures); unset takes the configured count.
+		std::optional<int> Creatures;
 		// "--exec": console lines separated by semicolons, run once the world is up, before the lines
 		// typed on standard input.
 		std::string Exec;
 	};
+
+	// The most creatures "--creatures" accepts.
+	inline constexpr int MaxCreatures = 1000;
 
 	// Parses a list of game times "T1,T2,..." (seconds, each at least 0 and at most MaxSeconds, finite);
 	// answers them sorted without repeats, or an empty optional with the reason in OutError.

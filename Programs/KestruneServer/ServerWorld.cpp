@@ -6,7 +6,6 @@
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavigationServerHost.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneSkarnNavigation.h"
-#include "KestruneGame/AISystem/NavigationSystem/Pathplanner/KestruneServerPathPlanning.h"
 #include "KestruneGame/Performance/KestrunePerformanceDisplay.h"
 #include "Voxel/World/VoxelWorld.h"
 
@@ -57,14 +56,9 @@ namespace KestruneServer
 
 	bool StartNavigation(UWorld* World)
 	{
-		UGX_WorldGridController* Controller = KestruneNavigation::StartServerNavigation(World);
-		if (Controller == nullptr)
-		{
-			return false;
-		}
-		// More test characters on the terrain; once their grid is linked, paths to random reachable tiles
-		// are planned and logged with their result codes, tile counts and planning times.
-		return KestruneNavigation::StartServerPathPlanning(World, Controller) != nullptr;
+		// The server's creatures register themselves with the grid as they spawn and walk on it: no plain
+		// test character stands in for them.
+		return KestruneNavigation::StartServerNavigation(World, false) != nullptr;
 	}
 
 	AKestrunePerformanceDisplay* PlacePerformanceDisplay(UWorld* World, bool bPrintOnScreen)

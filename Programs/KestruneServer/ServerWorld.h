@@ -1,5 +1,5 @@
-// The server's world content: the voxel terrain built for the configured seed, then the navigation of a
-// test character standing on it. Game thread only; called once the game world plays.
+// The server's world content: the voxel terrain built for the configured seed, then the navigation on
+// it. Game thread only; called once the game world plays.
 #pragma once
 
 #include "Core/CoreTypes.h"
@@ -19,9 +19,8 @@ namespace KestruneServer
 	// The same for the given seed (the hosted session's).
 	bool BuildVoxelWorld(UWorld* World, int32 Seed);
 
-	// Registers the navigation test characters on the terrain and, once their grid is linked, plans and
-	// logs paths between random reachable tiles. False, with an error in the log, when the world cannot
-	// navigate.
+	// Starts the world's navigation for the default navigation asset, on which the server's creatures
+	// register as they spawn. False, with an error in the log, when the world cannot navigate.
 	bool StartNavigation(UWorld* World);
 
 	// Places the default map's performance display: the named timers listed under "PerformanceTrackers"

@@ -22,14 +22,15 @@ namespace
 		EXPECT_TRUE(Contains(Run.Out, "Character BP_Gnome_C_0 spawned: 1 of class BP_Gnome_C.")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "Character BP_Gnome_C_1 spawned: 2 of class BP_Gnome_C.")) << Run.Out;
 		EXPECT_FALSE(Contains(Run.Out, "Character BP_Gnome_C_2 spawned")) << Run.Out;
-		// Two mooses of the default content, each under the game's AI controller.
+		// The configured handful of mooses of the default content, each under the game's AI controller.
 		EXPECT_TRUE(Contains(Run.Out, "Character BP_Moose_C_0 spawned: 1 of class BP_Moose_C.")) << Run.Out;
-		EXPECT_TRUE(Contains(Run.Out, "Character BP_Moose_C_1 spawned: 2 of class BP_Moose_C.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Character BP_Moose_C_4 spawned: 5 of class BP_Moose_C.")) << Run.Out;
+		EXPECT_FALSE(Contains(Run.Out, "Character BP_Moose_C_5 spawned")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "Creature BP_Moose_C_0 of kind Character.Animal.Moose at ")) << Run.Out;
-		EXPECT_TRUE(Contains(Run.Out, "Creature BP_Moose_C_1 of kind Character.Animal.Moose at ")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Creature BP_Moose_C_4 of kind Character.Animal.Moose at ")) << Run.Out;
 		EXPECT_FALSE(Contains(Run.Out, "controlled by nothing")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, ", controlled by KestruneAIController.")) << Run.Out;
-		EXPECT_TRUE(Contains(Run.Out, "Grid query: 4 characters filed under GridQuery.Pawn.")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Grid query: 7 characters filed under GridQuery.Pawn.")) << Run.Out;
 		EXPECT_LT(Run.Out.find("Character BP_Gnome_C_1 spawned"), Run.Out.find("Character BP_Moose_C_0 spawned"));
 	}
 

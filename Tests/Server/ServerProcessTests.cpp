@@ -59,11 +59,10 @@ namespace
 		EXPECT_TRUE(Contains(Run.Out, "Server running: fixed tick at 30.00 Hz, unpaced, for 2.00 s of game time.")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "Server shut down cleanly after 60 frames and 2.00 s of game time.")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "Unloaded module KestruneGame.")) << Run.Out;
-		// The voxel world of the configured seed is built before the run, and the navigation test
-		// character stands on it.
+		// The voxel world of the configured seed is built before the run, and the navigation starts on it.
 		EXPECT_TRUE(Contains(Run.Out, "Voxel world for seed 1337: 128 chunks")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, " triangles, built in ")) << Run.Out;
-		EXPECT_TRUE(Contains(Run.Out, "Navigation grid: test character registered at ")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Navigation grid: started with DA_NavGeneration_SmallCharacter (grid size 16, tile size 100)")) << Run.Out;
 		EXPECT_LT(Run.Out.find("Voxel world for seed"), Run.Out.find("Server running"));
 		// The engine AI settings come from Config/, and the default trees load and are ready.
 		EXPECT_TRUE(Contains(Run.Out,
@@ -157,6 +156,7 @@ namespace
 		EXPECT_EQ(Run.ExitCode, 0);
 		EXPECT_TRUE(Contains(Run.Out, "--seconds")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "--fast")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "--creatures")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "--help")) << Run.Out;
 		// Help does not start the engine.
 		EXPECT_FALSE(Contains(Run.Out, "Loaded module")) << Run.Out;
@@ -179,6 +179,12 @@ namespace
 			{{"--seconds", "1e18"}, "--seconds: must be a positive number of seconds up to 31536000, got '1e18'"},
 			{{"--seconds", "31536001"}, "up to 31536000"},
 			{{"--load-save", ""}, "--load-save: names no save slot"},
+			{{"--creatures", "-1"}, "--creatures: must be a whole number from 0 to 1000, got '-1'"},
+			{{"--creatures", "abc"}, "--creatures: must be a whole number from 0 to 1000, got 'abc'"},
+			{{"--creatures", "2.5"}, "--creatures: must be a whole number from 0 to 1000, got '2.5'"},
+			{{"--creatures", "1001"}, "--creatures: must be a whole number from 0 to 1000, got '1001'"},
+			{{"--creatures", "99999999999999999999"}, "must be a whole number from 0 to 1000"},
+			{{"--creatures"}, "--creatures"},
 			{{"--fast", "extra"}, "The following argument was not expected: extra"},
 		};
 		for (const FRow& Row : Rows)

@@ -60,6 +60,22 @@ TEST_F(NavigationServerHostTest, RegistersACharacterOnTheTerrainAndLogsItsPartit
 		<< "each change of progress is logged once";
 }
 
+// A server whose own characters navigate starts the grid controller without a test character.
+TEST_F(NavigationServerHostTest, StartsWithoutATestCharacter)
+{
+	FTestWorld World(EWorldType::Game);
+	FScopedLogCapture Capture(false);
+	UGX_WorldGridController* Controller = KestruneNavigation::StartServerNavigation(World, false);
+	ASSERT_NE(Controller, nullptr);
+	TSet<ACharacter*> Characters;
+	Controller->GetRegisteredCharacters(Characters);
+	EXPECT_EQ(Characters.Num(), 0);
+	EXPECT_EQ(Capture.Count(FName(TEXT("LogSkarnNavigation")), ELogVerbosity::Display, TEXT("test character registered")), 0);
+	EXPECT_EQ(Capture.Count(FName(TEXT("LogSkarnNavigation")), ELogVerbosity::Display,
+				  TEXT("Navigation grid: started with DA_NavGeneration_SmallCharacter")),
+		1);
+}
+
 TEST_F(NavigationServerHostTest, PutsTheNavigationComponentOnTheGameMode)
 {
 	FTestWorld World(EWorldType::Game, false);

@@ -82,7 +82,7 @@ void AKestruneNavigationServerHost::LogAnalysedPartitions(const UGX_WorldGridCon
 
 namespace KestruneNavigation
 {
-	UGX_WorldGridController* StartServerNavigation(UWorld* World)
+	UGX_WorldGridController* StartServerNavigation(UWorld* World, bool bRegisterTestCharacter)
 	{
 		if (!IsValid(World) || !World->IsGameWorld() || !World->HasBegunPlay() || World->IsNetMode(NM_Client))
 		{
@@ -114,6 +114,12 @@ namespace KestruneNavigation
 			return nullptr;
 		}
 		Host->SetSkarnNavigation(Component);
+		if (!bRegisterTestCharacter)
+		{
+			UE_LOG(LogSkarnNavigation, Display, TEXT("Navigation grid: started with %s (grid size %d, tile size %d)"), *Asset->GetName(),
+				Asset->NavGenerationData.GridSize, Asset->NavGenerationData.TileSize);
+			return System->GetOrCreateWorldGridController(*Asset);
+		}
 
 		// The character stands on the terrain at the world's centre: the first surface a ray straight
 		// down meets.

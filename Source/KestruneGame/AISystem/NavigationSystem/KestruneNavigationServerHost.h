@@ -6,7 +6,8 @@
 //
 // KestruneNavigation::StartServerNavigation is the one call the server makes once its game world
 // plays and its voxel terrain has its collision: it spawns the host, loads the default navigation asset, and
-// registers a test character standing on the terrain. Game thread only.
+// registers a test character standing on the terrain unless the world's own characters navigate on it.
+// Game thread only.
 #pragma once
 
 #include "Core/Containers/Set.h"
@@ -58,10 +59,10 @@ namespace KestruneNavigation
 	inline constexpr const TCHAR* DefaultNavGenerationAssetPath =
 		TEXT("/Game/AISystem/Navigation/DA_NavGeneration_SmallCharacter.DA_NavGeneration_SmallCharacter");
 
-	// Starts the navigation of a game world that plays (see above), and registers a test character standing on
-	// the terrain under the world's centre (at the origin when nothing is there) with the default
-	// navigation asset. Answers the character's world grid controller; null, with an error in the log,
-	// when the world cannot navigate (not a playing game world, a network client) or the asset does
-	// not load.
-	UGX_WorldGridController* StartServerNavigation(UWorld* World);
+	// Starts the navigation of a game world that plays (see above) and, with bRegisterTestCharacter,
+	// registers a test character standing on the terrain under the world's centre (at the origin when
+	// nothing is there) with the default navigation asset. Answers the default asset's world grid
+	// controller; null, with an error in the log, when the world cannot navigate (not a playing game
+	// world, a network client) or the asset does not load.
+	UGX_WorldGridController* StartServerNavigation(UWorld* World, bool bRegisterTestCharacter = true);
 }

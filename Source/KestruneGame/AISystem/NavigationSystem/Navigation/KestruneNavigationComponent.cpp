@@ -407,6 +407,7 @@ void UKestruneNavigationComponent::MarkTileAsNonNavigatable(const FKestruneTile&
 	FTileMarks& Marks = MarkedTileCounts.FindOrAdd(Tile);
 	const double PreviousTime = Marks.StreakStartTime;
 	++Marks.Count;
+	++NumBlockMarks;
 	const bool bContinuesStreak = LastMarkedTile.IsSet() && LastMarkedTile.GetValue() == Tile && Marks.Count != 1;
 	if (!bContinuesStreak)
 	{
@@ -419,6 +420,7 @@ void UKestruneNavigationComponent::MarkTileAsNonNavigatable(const FKestruneTile&
 		return;
 	}
 	Controller->MarkTileAsNonNavigatable(Tile);
+	++NumRemovedTiles;
 	if (Now - PreviousTime > Settings->StuckTeleportTimeThreshold)
 	{
 		TeleportToLastSuccessfulPathTile();
@@ -464,6 +466,7 @@ void UKestruneNavigationComponent::TeleportToLastSuccessfulPathTile()
 		const FRotator Rotation = Root ? Root->GetComponentRotation() : FRotator::ZeroRotator;
 		if (Owner->TeleportTo(Ground.GetValue() + FVector::UpVector * double(HalfHeight), Rotation, false, true))
 		{
+			++NumTeleports;
 			return;
 		}
 	}

@@ -106,6 +106,11 @@ public:
 	// Movement input added during the latest update (zero when none was added).
 	const FVector& GetLastMovementInput() const { return LastMovementInput; }
 	int32 GetTileSize() const { return TileSize; }
+	// Totals over the component's life: block marks given, tiles they took out of the grid, and returns
+	// to a recent good tile.
+	int32 GetNumBlockMarks() const { return NumBlockMarks; }
+	int32 GetNumRemovedTiles() const { return NumRemovedTiles; }
+	int32 GetNumTeleports() const { return NumTeleports; }
 
 	void DrawDebug(float DeltaTime);
 	void DrawPath(float DeltaTime);
@@ -158,6 +163,9 @@ protected:
 	EPathFollowingStatus Status = EPathFollowingStatus::Idle;
 	FVector LastMovementInput = FVector::ZeroVector;
 	FString LastDrawnStateText;
+	int32 NumBlockMarks = 0;
+	int32 NumRemovedTiles = 0;
+	int32 NumTeleports = 0;
 
 	static inline uint32 NextRequestId = 0;
 };
