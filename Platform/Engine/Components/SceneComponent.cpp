@@ -34,6 +34,7 @@ void USceneComponent::UpdateComponentToWorld(EUpdateTransformFlags UpdateTransfo
 			Child->UpdateComponentToWorld(UpdateTransformFlags | EUpdateTransformFlags::PropagateFromParent, Teleport);
 		}
 	}
+	TransformUpdated.Broadcast(this, UpdateTransformFlags, Teleport);
 }
 
 void USceneComponent::SetRelativeTransformInternal(const FVector& NewLocation, const FRotator& NewRotation,

@@ -1,7 +1,8 @@
 // USceneComponent: a component with a transform relative to its attach parent (or to the world
 // when it has none), and a tree of attached children whose world transforms follow it.
 // A transform change calls OnUpdateTransform on the component and every descendant, which is where
-// derived components (collision bodies) follow the move.
+// derived components (collision bodies) follow the move, and then raises each one's TransformUpdated
+// event for outside listeners (once the component and its descendants all have their new transforms).
 // Leaves out: sockets (a socket name is kept but resolves to the parent's own transform),
 // absolute location/rotation/scale flags, mobility (kept by primitive components) and bounds.
 //
@@ -10,12 +11,20 @@
 
 #include "Engine/Components/ActorComponent.h"
 #include "Core/Containers/Array.h"
+#include "Core/Delegates/Delegate.h"
 #include "Core/Math/Quat.h"
 #include "Core/Math/Rotator.h"
 #include "Core/Math/Transform.h"
 #include "Core/Math/Vector.h"
+#include "Engine/Engine/EngineTypes.h"
 
 struct FHitResult;
+class USceneComponent;
+
+// The component whose world transform was recomputed, how (PropagateFromParent when a parent moved) and
+// whether it teleported.
+DECLARE_EVENT_ThreeParams(USceneComponent, FTransformUpdated, USceneComponent* /*UpdatedComponent*/,
+	EUpdateTransformFlags /*UpdateTransformFlags*/, ETeleportType /*Teleport*/);
 
 class USceneComponent : public UActorComponent
 {
@@ -82,7 +91,12 @@ public:
 	virtual bool DoesSocketExist(FName InSocketName) const { return false; }
 	virtual FTransform GetSocketTransform(FName InSocketName) const { return ComponentToWorld; }
 
-	// Recomputes the world transform from the parent's and passes it on to the children.
+	// Raised after every recomputation of this component's world transform (its own move, its parent's
+	// or its attachment), once its descendants have theirs too. Listeners may move or destroy it.
+	FTransformUpdated TransformUpdated;
+
+	// Recomputes the world transform from the parent's, passes it on to the children, then raises
+	// TransformUpdated.
 	void UpdateComponentToWorld(EUpdateTransformFlags UpdateTransformFlags = EUpdateTransformFlags::None,
 		ETeleportType Teleport = ETeleportType::None);
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 class UTransformProbeComponent : public USceneComponent
 {
 	KCLASS(UTransformProbeComponent, USceneComponent)
@@ -136,5 +138,57 @@ namespace
 		EXPECT_TRUE(Root->GetAttachChildren().IsEmpty());
 		Actor->SetActorLocation(FVector(1.0, 2.0, 3.0)); // walks the children: must not reach the freed one
 		ExpectVector(Actor->GetActorLocation(), FVector(1.0, 2.0, 3.0), "root still moves");
+	}
+
+	// One heard transform update: who, how, and where the child stood at that moment.
+	struct FHeardUpdate
+	{
+		USceneComponent* Component = nullptr;
+		EUpdateTransformFlags Flags = EUpdateTransformFlags::None;
+		ETeleportType Teleport = ETeleportType::None;
+		FVector ChildLocation;
+	};
+
+	TEST_F(SceneComponentTest, TransformUpdatedIsRaisedForTheMovedComponentAndEachDescendantAfterTheyAllMoved)
+	{
+		EngineTest::FTestWorld World;
+		ASceneTestActor* Actor = World->SpawnActor<ASceneTestActor>(ASceneTestActor::StaticClass(), FTransform(FVector(0.0, 0.0, 10.0)));
+		std::vector<FHeardUpdate> Heard;
+		const auto Listen = [&](USceneComponent* UpdatedComponent, EUpdateTransformFlags Flags, ETeleportType Teleport)
+		{ Heard.push_back({UpdatedComponent, Flags, Teleport, Actor->Child->GetComponentLocation()}); };
+		Actor->Root->TransformUpdated.AddLambda(Listen);
+		Actor->Child->TransformUpdated.AddLambda(Listen);
+
+		Actor->SetActorLocation(FVector(0.0, 0.0, 50.0), false, nullptr, ETeleportType::TeleportPhysics);
+		ASSERT_EQ(Heard.size(), 2u);
+		// The child first (its parent moved it), then the root; both see the child already moved.
+		EXPECT_EQ(Heard[0].Component, Actor->Child);
+		EXPECT_EQ(Heard[0].Flags, EUpdateTransformFlags::PropagateFromParent);
+		EXPECT_EQ(Heard[1].Component, Actor->Root);
+		EXPECT_EQ(Heard[1].Flags, EUpdateTransformFlags::None);
+		for (const FHeardUpdate& Update : Heard)
+		{
+			EXPECT_EQ(Update.Teleport, ETeleportType::TeleportPhysics);
+			ExpectVector(Update.ChildLocation, FVector(100.0, 0.0, 50.0), "child location heard");
+		}
+
+		// Moving only the child raises only the child's event.
+		Heard.clear();
+		Actor->Child->SetRelativeLocation(FVector(0.0, 30.0, 0.0));
+		ASSERT_EQ(Heard.size(), 1u);
+		EXPECT_EQ(Heard[0].Component, Actor->Child);
+		EXPECT_EQ(Heard[0].Teleport, ETeleportType::None);
+		ExpectVector(Heard[0].ChildLocation, FVector(0.0, 30.0, 50.0), "child's own move");
+
+		// A listener that detaches the child while hearing about it leaves the tree consistent.
+		Heard.clear();
+		Actor->Child->TransformUpdated.Clear();
+		Actor->Child->TransformUpdated.AddLambda([&](USceneComponent* UpdatedComponent, EUpdateTransformFlags, ETeleportType)
+			{ UpdatedComponent->DetachFromComponent(FDetachmentTransformRules::KeepWorldTransform); });
+		Actor->SetActorLocation(FVector(0.0, 0.0, 0.0));
+		EXPECT_EQ(Actor->Child->GetAttachParent(), nullptr);
+		ExpectVector(Actor->Child->GetComponentLocation(), FVector(0.0, 30.0, 0.0), "detached where it was moved to");
+		Actor->SetActorLocation(FVector(500.0, 0.0, 0.0));
+		ExpectVector(Actor->Child->GetComponentLocation(), FVector(0.0, 30.0, 0.0), "no longer follows");
 	}
 }
