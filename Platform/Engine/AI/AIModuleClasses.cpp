@@ -9,7 +9,9 @@
 #include "Engine/AI/BehaviorTree/BlackboardData.h"
 #include "Engine/AI/BehaviorTree/Tasks/BTTask_BlueprintBase.h"
 #include "Engine/AI/BehaviorTree/Tasks/BTTask_Wait.h"
+#include "Engine/AI/PathFollowingComponent.h"
 #include "Engine/AI/Tasks/AITask.h"
+#include "Engine/AI/Tasks/AITask_MoveTo.h"
 #include "Engine/GameFramework/AIController.h"
 #include "GameplayTasks/GameplayTasksClasses.h"
 
@@ -20,6 +22,8 @@ void RegisterAIModuleClasses()
 	UAIResource_Movement::StaticClass();
 	UAIResource_Logic::StaticClass();
 	UAITask::StaticClass();
+	UAITask_MoveTo::StaticClass();
+	UPathFollowingComponent::StaticClass();
 	AAIController::StaticClass();
 	UBehaviorTree::StaticClass();
 	UBehaviorTreeComponent::StaticClass();

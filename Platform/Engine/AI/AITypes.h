@@ -1,5 +1,6 @@
 // Shared AI vocabulary: request ids (FAIRequestID), the three-way option flag of move requests
-// (EAIOptionFlag) and the AI system's invalid location, plus the behaviour-tree log category.
+// (EAIOptionFlag), the AI system's invalid location, the move request an AI controller moves by
+// (FAIMoveRequest), plus the behaviour-tree log category.
 // Leaves out: perception stimuli, AI focus priorities, the AI resource lock of the engine's brain.
 // Plain data; usable from any thread.
 #pragma once
@@ -9,8 +10,13 @@
 #include "Core/Math/Vector.h"
 #include "Core/String/String.h"
 #include "Object/UObject/Object.h"
+#include "Object/UObject/SubclassOf.h"
+#include "Object/UObject/WeakObjectPtr.h"
 
 #include <limits>
+
+class AActor;
+class UNavigationQueryFilter;
 
 DECLARE_LOG_CATEGORY_EXTERN(LogBehaviorTree, Display, All);
 
@@ -83,3 +89,61 @@ namespace FAISystem
 		return bValue ? EAIOptionFlag::Enable : EAIOptionFlag::Disable;
 	}
 }
+
+// One move an AI controller is asked to make: to an actor (followed while it moves) or to a location,
+// with the options of the path query and of the reach test. The defaults of the partial-path,
+// strafing and reach-test options come from the engine's AI settings (UAISystem).
+struct FAIMoveRequest
+{
+	FAIMoveRequest();
+	explicit FAIMoveRequest(const AActor* InGoalActor);
+	explicit FAIMoveRequest(const FVector& InGoalLocation);
+
+	FAIMoveRequest& SetGoalActor(const AActor* InGoalActor);
+	FAIMoveRequest& SetGoalLocation(const FVector& InGoalLocation);
+	FAIMoveRequest& SetUsePathfinding(bool bPathfinding) { bUsePathfinding = bPathfinding; return *this; }
+	FAIMoveRequest& SetAllowPartialPath(bool bAllowPartial) { bAllowPartialPath = bAllowPartial; return *this; }
+	FAIMoveRequest& SetProjectGoalLocation(bool bProject) { bProjectGoalOnNavigation = bProject; return *this; }
+	FAIMoveRequest& SetRequireNavigableEndLocation(bool bRequire) { bRequireNavigableEndLocation = bRequire; return *this; }
+	FAIMoveRequest& SetNavigationFilter(TSubclassOf<UNavigationQueryFilter> Filter) { FilterClass = Filter; return *this; }
+	FAIMoveRequest& SetCanStrafe(bool bStrafe) { bCanStrafe = bStrafe; return *this; }
+	FAIMoveRequest& SetReachTestIncludesAgentRadius(bool bInclude) { bReachTestIncludesAgentRadius = bInclude; return *this; }
+	FAIMoveRequest& SetReachTestIncludesGoalRadius(bool bInclude) { bReachTestIncludesGoalRadius = bInclude; return *this; }
+	// Distance from the goal at which the move counts as arrived; negative: the AI settings' radius.
+	FAIMoveRequest& SetAcceptanceRadius(float Radius) { AcceptanceRadius = Radius; return *this; }
+
+	// A goal is set: a live actor, or a finite location that is not the invalid location.
+	[[nodiscard]] bool IsValid() const;
+	[[nodiscard]] bool IsMoveToActorRequest() const { return bMoveToActor; }
+	[[nodiscard]] AActor* GetGoalActor() const;
+	// The goal location given (for an actor request: the invalid location).
+	[[nodiscard]] const FVector& GetGoalLocation() const { return GoalLocation; }
+	// Where the move goes now: the goal actor's location, or the goal location.
+	[[nodiscard]] FVector GetDestination() const;
+	[[nodiscard]] bool IsUsingPathfinding() const { return bUsePathfinding; }
+	[[nodiscard]] bool IsUsingPartialPaths() const { return bAllowPartialPath; }
+	[[nodiscard]] bool IsProjectingGoal() const { return bProjectGoalOnNavigation; }
+	[[nodiscard]] bool IsNavigableEndLocationRequired() const { return bRequireNavigableEndLocation; }
+	[[nodiscard]] TSubclassOf<UNavigationQueryFilter> GetNavigationFilter() const { return FilterClass; }
+	[[nodiscard]] bool CanStrafe() const { return bCanStrafe; }
+	[[nodiscard]] bool IsReachTestIncludingAgentRadius() const { return bReachTestIncludesAgentRadius; }
+	[[nodiscard]] bool IsReachTestIncludingGoalRadius() const { return bReachTestIncludesGoalRadius; }
+	[[nodiscard]] float GetAcceptanceRadius() const { return AcceptanceRadius; }
+	// "MoveTo(Actor:Name)" or "MoveTo(Location:X=... Y=... Z=...)" with the options, for logs.
+	[[nodiscard]] FString ToString() const;
+
+private:
+	TWeakObjectPtr<AActor> GoalActor;
+	FVector GoalLocation;
+	TSubclassOf<UNavigationQueryFilter> FilterClass;
+	float AcceptanceRadius = -1.f;
+	bool bMoveToActor = false;
+	bool bInitialized = false;
+	bool bUsePathfinding = true;
+	bool bAllowPartialPath = true;
+	bool bProjectGoalOnNavigation = true;
+	bool bRequireNavigableEndLocation = true;
+	bool bCanStrafe = false;
+	bool bReachTestIncludesAgentRadius = true;
+	bool bReachTestIncludesGoalRadius = true;
+};

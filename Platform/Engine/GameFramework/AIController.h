@@ -6,13 +6,24 @@
 // gameplay-tasks component that schedules its AI tasks; it is the task owner of the tasks it starts.
 // RunBehaviorTree creates (or reuses) the behaviour-tree component and the blackboard and starts the
 // tree, looped. Unpossessing stops the brain's logic (bStopAILogicOnUnposses). It names the navigation
-// filter class its moves use by default and holds the slot of its path-following component.
-// Leaves out: perception, focus, team identity, the engine's own move requests (moves go through AI
-// tasks and the game's navigation).
+// filter class its moves use by default and owns its path-following component (made at construction,
+// of the class its constructor names).
+// MoveTo moves the pawn by a move request: it checks the request (a goal actor that is gone, or a goal
+// location that is not finite, refuses it with a log and visual-log line), projects the goal onto the
+// navigation data when asked (a goal off the data fails the move when it must be navigable), answers
+// AlreadyAtGoal when the pawn already stands at the goal, builds the path query (BuildPathfindingQuery:
+// the navigation data of the pawn's agent, the request's filter class or the controller's default one,
+// partial paths and navigable end as the request says), finds the path (FindPathForMoveRequest; a
+// request without path finding goes straight to the goal) and hands it to the path-following component.
+// Leaves out: perception, focus, team identity.
 // Game thread only.
 #pragma once
 
+#include "Engine/AI/AITypes.h"
+#include "Engine/AI/Navigation/NavigationData.h"
+#include "Engine/AI/Navigation/NavigationPath.h"
 #include "Engine/AI/Navigation/NavigationTypes.h"
+#include "Engine/AI/PathFollowingTypes.h"
 #include "Engine/GameFramework/Controller.h"
 #include "GameplayTasks/GameplayTaskOwnerInterface.h"
 #include "Object/UObject/SubclassOf.h"
@@ -31,6 +42,9 @@ class AAIController : public AController, public IGameplayTaskOwnerInterface
 
 public:
 	AAIController();
+	// A controller whose path-following component is of PathFollowingComponentClass (a subclass of
+	// UPathFollowingComponent; any other class, or none, gives the engine's own).
+	explicit AAIController(UClass* PathFollowingComponentClass);
 
 	// The brain's logic starts when a pawn is possessed.
 	bool bStartAILogicOnPossess = false;
@@ -61,6 +75,16 @@ public:
 	UClass* GetNavigationQueryFilterClass() const override { return DefaultNavigationFilterClass.Get(); }
 	UPathFollowingComponent* GetPathFollowingComponent() const { return PathFollowingComponent; }
 	void SetPathFollowingComponent(UPathFollowingComponent* InComponent) { PathFollowingComponent = InComponent; }
+
+	// Moves the pawn by MoveRequest (see the banner); OutPath gets the path followed.
+	virtual FPathFollowingRequestResult MoveTo(const FAIMoveRequest& MoveRequest, FNavPathSharedPtr* OutPath = nullptr);
+	// The path query of MoveRequest from where the pawn stands; false without navigation data.
+	virtual bool BuildPathfindingQuery(const FAIMoveRequest& MoveRequest, FPathFindingQuery& OutQuery) const;
+	// Runs Query; false when no usable path was found.
+	virtual bool FindPathForMoveRequest(const FAIMoveRequest& MoveRequest, const FPathFindingQuery& Query, FNavPathSharedPtr& OutPath) const;
+	// Aborts the running move (if any).
+	void StopMovement();
+	[[nodiscard]] EPathFollowingStatus GetMoveStatus() const;
 
 	// IGameplayTaskOwnerInterface: the controller's own tasks component; owner this controller, avatar
 	// its pawn.
