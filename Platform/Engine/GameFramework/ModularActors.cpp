@@ -100,6 +100,8 @@ void AModularPlayerState::CopyProperties(APlayerState* PlayerState)
 #include "Engine/GameFramework/WorldSettings.h"
 #include "Engine/GameFramework/DefaultPawn.h"
 #include "Engine/GameFramework/FloatingPawnMovement.h"
+#include "Engine/GameFramework/Volume.h"
+#include "Engine/Components/BrushComponent.h"
 
 void RegisterGameFrameworkClasses()
 {
@@ -131,6 +133,9 @@ void RegisterGameFrameworkClasses()
 		AWorldSettings::StaticClass();
 		AGameSession::StaticClass();
 		APlayerStart::StaticClass();
+		ABrush::StaticClass();
+		AVolume::StaticClass();
+		UBrushComponent::StaticClass();
 		UCheatManager::StaticClass();
 		ULocalPlayer::StaticClass();
 		UGameFrameworkComponent::StaticClass();

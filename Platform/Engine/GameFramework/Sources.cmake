@@ -11,6 +11,7 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DefaultPawn.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CharacterMovementComponent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameFrameworkActors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Volume.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CheatManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ServerConsole.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameSession.cpp
