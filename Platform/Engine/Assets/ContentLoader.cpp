@@ -190,6 +190,38 @@ std::recursive_mutex& ContentLoader::GetLoadMutex()
 	return Mutex;
 }
 
+bool ContentLoader::ResolveFolderPath(const FString& InFolderPath, FString& OutRelativeFolder, FString* OutError)
+{
+	FString FolderPath = InFolderPath.TrimStartAndEnd();
+	if (FolderPath.EndsWith(TEXT("/")))
+	{
+		FolderPath = FolderPath.LeftChop(1);
+	}
+	const FString Root = GameRoot.LeftChop(1);
+	if (FolderPath == Root)
+	{
+		OutRelativeFolder.Empty();
+		return true;
+	}
+	if (!FolderPath.StartsWith(GameRoot, ESearchCase::CaseSensitive))
+	{
+		return Fail(OutError, FString::Printf(TEXT("'%s' is not a content folder (it must be /Game or start with /Game/)"), *InFolderPath));
+	}
+	const FString Relative = FolderPath.Mid(GameRoot.Len());
+	TArray<FString> Segments;
+	Relative.ParseIntoArray(Segments, TEXT("/"), false);
+	for (const FString& Segment : Segments)
+	{
+		if (!IsValidSegment(Segment))
+		{
+			return Fail(OutError, FString::Printf(TEXT("'%s' has an invalid path segment '%s' (letters, digits, '_' and '-' only)"),
+				*InFolderPath, *Segment));
+		}
+	}
+	OutRelativeFolder = Relative;
+	return true;
+}
+
 bool ContentLoader::ResolveObjectPath(const FString& InObjectPath, FContentPath& OutPath, FString* OutError)
 {
 	const FString ObjectPath = InObjectPath.TrimStartAndEnd();

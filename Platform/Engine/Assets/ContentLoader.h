@@ -49,6 +49,9 @@ namespace ContentLoader
 {
 	// Validates an object path and maps it to its file. False with OutError filled when refused.
 	bool ResolveObjectPath(const FString& ObjectPath, FContentPath& OutPath, FString* OutError = nullptr);
+	// Validates a content folder ("/Game" or "/Game/Folder/Sub", a trailing '/' allowed) and gives its path
+	// below Content/ ("Folder/Sub"; empty for "/Game"). False with OutError filled when refused.
+	bool ResolveFolderPath(const FString& FolderPath, FString& OutRelativeFolder, FString* OutError = nullptr);
 
 	// Installs the soft object and soft class loader hooks (soft pointers' LoadSynchronous reaches
 	// this loader; "/Script/..." class paths resolve to registered native classes, "/Game/..." class
