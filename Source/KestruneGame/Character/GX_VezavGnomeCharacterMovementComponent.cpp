@@ -261,14 +261,14 @@ void UGX_VezavGnomeCharacterMovementComponent::AddMappingContext(const UInputMap
 {
 	const TCHAR* const Function = TEXT("UGX_VezavGnomeCharacterMovementComponent::AddMappingContext");
 	const AActor* Owner = GetOwner();
-	const TCHAR* const OwnerName = Owner ? *Owner->GetName() : TEXT("None");
+	const FString OwnerName = Owner ? Owner->GetName() : FString(TEXT("None"));
 	if (!IsValid(Context))
 	{
-		UE_LOG(LogCharacterMovement, Verbose, TEXT("%s Trying to add an InputMappingContext that is nullptr to player %s"), Function, OwnerName);
+		UE_LOG(LogCharacterMovement, Verbose, TEXT("%s Trying to add an InputMappingContext that is nullptr to player %s"), Function, *OwnerName);
 	}
 	else
 	{
-		UE_LOG(LogCharacterMovement, Verbose, TEXT("%s Trying to add InputMappingContext %s to player %s"), Function, *Context->GetName(), OwnerName);
+		UE_LOG(LogCharacterMovement, Verbose, TEXT("%s Trying to add InputMappingContext %s to player %s"), Function, *Context->GetName(), *OwnerName);
 	}
 	const APawn* Pawn = GetPawnOwner();
 	const APlayerController* PC = Pawn ? Cast<APlayerController>(Pawn->GetController()) : nullptr;
@@ -527,7 +527,7 @@ void UGX_VezavGnomeCharacterMovementComponent::SimulateMovement(float DeltaTime)
 void UGX_VezavGnomeCharacterMovementComponent::SimulateSlidingMovement(float DeltaTime)
 {
 	const AActor* Owner = GetOwner();
-	const TCHAR* const OwnerName = Owner ? *Owner->GetName() : TEXT("None");
+	const FString OwnerName = Owner ? Owner->GetName() : FString(TEXT("None"));
 	if (!UpdatedComponent || DeltaTime < MIN_TICK_TIME || !bHasServerState)
 	{
 		return;
@@ -535,14 +535,14 @@ void UGX_VezavGnomeCharacterMovementComponent::SimulateSlidingMovement(float Del
 	if (bNetworkUpdateReceived)
 	{
 		bNetworkUpdateReceived = false;
-		UE_LOG(LogCharacterMovement, Verbose, TEXT("Proxy %s received net update"), OwnerName);
+		UE_LOG(LogCharacterMovement, Verbose, TEXT("Proxy %s received net update"), *OwnerName);
 		if (bNetworkSkipProxyPredictionOnNetUpdate)
 		{
-			UE_LOG(LogCharacterMovement, Verbose, TEXT("Proxy %s SKIPPING simulate movement"), OwnerName);
+			UE_LOG(LogCharacterMovement, Verbose, TEXT("Proxy %s SKIPPING simulate movement"), *OwnerName);
 			return;
 		}
 	}
-	UE_LOG(LogCharacterMovement, Verbose, TEXT("Proxy %s simulating movement"), OwnerName);
+	UE_LOG(LogCharacterMovement, Verbose, TEXT("Proxy %s simulating movement"), *OwnerName);
 	// A slide carries on along its velocity; the floor and falling are the server's to decide.
 	MoveByVelocityAndSlide(DeltaTime);
 }

@@ -8,6 +8,7 @@
 #include "CoreFramework/Players/PlayerTestSupport.h"
 #include "Engine/Components/SceneComponent.h"
 #include "Engine/Engine/GameInstance.h"
+#include "Engine/GameFramework/GameFrameworkLog.h"
 #include "Engine/GameFramework/LocalPlayer.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/World/World.h"
@@ -352,6 +353,62 @@ TEST(GX_VezavGnomeMovement, MappingContextsFollowTheModes)
 	Gnome->EndExternalMovement();
 	EXPECT_FALSE(L.Priority(L.Data->InputMappingContextExternal).IsSet());
 	EXPECT_EQ(L.Priority(L.Data->InputMappingContextWalking), TOptional<int32>(-1));
+}
+
+TEST(GX_VezavGnomeMovement, EachContextAddedIsNamedInAVerboseLine)
+{
+	FLocalGnome L;
+	UTestGnomeMovement* Gnome = L.S.Gnome;
+	// A kind without a slide context.
+	L.Data->InputMappingContextSlide = nullptr;
+	const ELogVerbosity::Type OldVerbosity = LogCharacterMovement.GetVerbosity();
+	LogCharacterMovement.SetVerbosity(ELogVerbosity::Verbose);
+	FScopedLogCapture Log(false);
+	const FName Category(TEXT("LogCharacterMovement"));
+	const FString Owner = L.S.Character->GetName();
+	const auto Added = [&](const UInputMappingContext* Context)
+	{
+		return FString::Printf(TEXT("UGX_VezavGnomeCharacterMovementComponent::AddMappingContext Trying to add InputMappingContext %s to player %s"),
+			*Context->GetName(), *Owner);
+	};
+
+	Gnome->OnSetupInput(nullptr);
+	EXPECT_EQ(Log.Count(Category, ELogVerbosity::Verbose, *Added(L.Data->InputMappingContextWalking)), 1) << *Log.ToString();
+	EXPECT_EQ(Log.Count(Category, ELogVerbosity::Verbose, *Added(L.Data->InputMappingContextCamera)), 1) << *Log.ToString();
+
+	Log.Clear();
+	Gnome->StartSlide();
+	EXPECT_EQ(Log.Count(Category, ELogVerbosity::Verbose,
+				  *FString::Printf(TEXT("UGX_VezavGnomeCharacterMovementComponent::AddMappingContext Trying to add an InputMappingContext that is nullptr to player %s"),
+					  *Owner)),
+		1)
+		<< *Log.ToString();
+	Gnome->SetMovementMode(MOVE_Custom, CMOVE_Climbing);
+	EXPECT_EQ(Log.Count(Category, ELogVerbosity::Verbose, *Added(L.Data->InputMappingContextClimbing)), 1) << *Log.ToString();
+	Gnome->SetMovementMode(MOVE_Custom, CMOVE_Flight);
+	EXPECT_EQ(Log.Count(Category, ELogVerbosity::Verbose, *Added(L.Data->InputMappingContextFlight)), 1) << *Log.ToString();
+	Gnome->StartExternalMovement();
+	Gnome->EndExternalMovement();
+	EXPECT_EQ(Log.Count(Category, ELogVerbosity::Verbose, *Added(L.Data->InputMappingContextExternal)), 1) << *Log.ToString();
+	EXPECT_EQ(Log.Count(Category, ELogVerbosity::Verbose, *Added(L.Data->InputMappingContextWalking)), 1) << *Log.ToString();
+
+	// A controller without a local player (a remote player's, on the server) says so and adds nothing.
+	L.Controller->UnPossess();
+	APlayerController* Remote = L.S.World->SpawnActor<APlayerController>();
+	Remote->Possess(L.S.Character);
+	Log.Clear();
+	Gnome->SetMovementMode(MOVE_Custom, CMOVE_Climbing);
+	EXPECT_EQ(Log.Count(Category, ELogVerbosity::Verbose,
+				  TEXT("UGX_VezavGnomeCharacterMovementComponent::AddMappingContext Trying to apply InputMappingContext to a PlayerController that isn't a local player controller")),
+		1)
+		<< *Log.ToString();
+	EXPECT_FALSE(L.Priority(L.Data->InputMappingContextClimbing).IsSet());
+
+	// At the category's default verbosity none of it shows.
+	LogCharacterMovement.SetVerbosity(OldVerbosity);
+	Log.Clear();
+	Gnome->SetMovementMode(MOVE_Custom, CMOVE_Flight);
+	EXPECT_EQ(Log.Count(Category, ELogVerbosity::NoLogging, TEXT("InputMappingContext")), 0) << *Log.ToString();
 }
 
 TEST(GX_VezavGnomeMovement, ARemoteClientsSprintEndsItsCrouchOnTheServer)
