@@ -3,6 +3,7 @@
 #include "CoreFramework/CoreFrameworkTestSupport.h"
 
 #include "Core/Config/ConfigCache.h"
+#include "Core/Misc/FileHelper.h"
 #include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "KestruneGame/Development/GX_RevelDeveloperSettings.h"
 #include "KestruneGame/Development/KestruneGameplayEffectsSettings.h"
@@ -104,6 +105,38 @@ namespace
 		Tags->MarkAsGarbage();
 		Effects->MarkAsGarbage();
 		Revel->MarkAsGarbage();
+	}
+
+	// The shipped project names the movement ability tag, and its tag list has that tag, so that blocking
+	// abilities with it stops the walk component's move input in the game.
+	TEST(SharedDeveloperSettings, TheShippedConfigurationNamesTheMovementAbilityTag)
+	{
+		FString Shipped;
+		ASSERT_TRUE(FFileHelper::LoadFileToString(Shipped, *(FString(KESTRUNE_PROJECT_DIR) + TEXT("/Config/DefaultKestruneTags.ini"))));
+		FString TagList;
+		ASSERT_TRUE(FFileHelper::LoadFileToString(TagList, *(FString(KESTRUNE_PROJECT_DIR) + TEXT("/Config/DefaultGameplayTags.ini"))));
+		EXPECT_TRUE(TagList.Contains(TEXT("+GameplayTagList=(Tag=\"Ability.Movement\"")));
+		// Only this tag and its group from the shipped files: the other tests here build tag trees of their own.
+		AddTag(TEXT("Ability.Movement"));
+		TArray<FString> Lines;
+		Shipped.ParseIntoArrayLines(Lines);
+		FString AbilityGroup = TEXT("[/Script/KestruneGame.KestruneTags]\n");
+		for (const FString& Line : Lines)
+		{
+			if (Line.StartsWith(TEXT("TagAbilities=")))
+			{
+				AbilityGroup += Line + TEXT("\n");
+			}
+		}
+		using CoreFrameworkTest::WriteProjectFile;
+		WriteProjectFile(TEXT("Config/DefaultKestruneTags.ini"), AbilityGroup);
+		UKestruneTags* Tags = NewObject<UKestruneTags>();
+		EXPECT_TRUE(Tags->ReloadConfig());
+		EXPECT_TRUE(Tags->TagAbilities.Movement.IsValid());
+		EXPECT_EQ(Tags->TagAbilities.Movement, FGameplayTag::RequestGameplayTag(FName(TEXT("Ability.Movement"))));
+		WriteProjectFile(TEXT("Config/DefaultKestruneTags.ini"), FString());
+		GConfig->UnloadFile(TEXT("KestruneTags"));
+		Tags->MarkAsGarbage();
 	}
 
 	class FTagLookupTest : public ::testing::Test
