@@ -19,7 +19,7 @@
 #include "Engine/World/World.h"
 
 // The pawn class is reflected so that content game modes can name their players' pawns.
-KCLASS_DEFINE(AGameModeBase, KPROPERTY(DefaultPawnClass, CPF_Edit))
+KCLASS_DEFINE(AGameModeBase, KPROPERTY(DefaultPawnClass, CPF_Edit), KPROPERTY(PlayerControllerClass, CPF_Edit))
 
 AGameModeBase::AGameModeBase()
 {

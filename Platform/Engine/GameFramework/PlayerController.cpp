@@ -20,6 +20,8 @@
 #include "Engine/World/LevelStreaming.h"
 #include "Engine/World/World.h"
 
+KCLASS_DEFINE(APlayerController, KPROPERTY(PlayerCameraManagerClass, CPF_Edit))
+
 APlayerController::APlayerController()
 {
 	bWantsPlayerState = true;

@@ -84,7 +84,7 @@ struct FPlayerControllerClientCalls
 
 class APlayerController : public AController
 {
-	KCLASS(APlayerController, AController)
+	KCLASS_DECLARE(APlayerController, AController)
 
 public:
 	APlayerController();

@@ -27,7 +27,11 @@
 #include "KestruneGame/Character/WalkComponentDataAsset.h"
 #include "KestruneGame/Character/BehaviourComponentDataAsset.h"
 #include "KestruneGame/Character/Customization/GX_CharacterCustomizationComponent.h"
+#include "CoreFramework/Players/PlayerTestSupport.h"
+#include "Engine/Camera/PlayerCameraManager.h"
+#include "KestruneContent/Camera/BP_PlayerCameraManager.h"
 #include "Object/UObject/DataValidation.h"
+#include "Object/UObject/SoftObjectPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +55,7 @@ namespace
 			}
 			const fs::path Source = fs::path(KESTRUNE_PROJECT_DIR) / "Content";
 			const fs::path Target = fs::path(std::string(*CoreFrameworkTest::ProjectDir())) / "Content";
-			for (const char* Folder : {"Characters", "Input", "AISystem"})
+			for (const char* Folder : {"Characters", "Input", "AISystem", "Core"})
 			{
 				fs::copy(Source / Folder, Target / Folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 				Copied.push_back(Target / Folder);
@@ -181,4 +185,52 @@ TEST(DefaultCharacterContent, TheGnomeAndTheMooseLoadThroughTheAssetManager)
 	ASSERT_NE(Spawned->GetController(), nullptr);
 	EXPECT_EQ(Spawned->GetController()->GetClass(), AKestruneAIController::StaticClass());
 	EXPECT_NE(Spawned->FindComponentByClass<UKestruneNavigationComponent>(), nullptr);
+}
+
+// The shipped game mode gives its players the content's controller, whose camera manager is the
+// content's: on the server and on the player's own client the view rests on the player's gnome.
+TEST(DefaultCharacterContent, ThePlayersOfTheGameModeViewThroughTheContentCameraManager)
+{
+	FDefaultCharacterContent Content;
+	ASSERT_TRUE(CoreFrameworkTest::LoadProjectCollisionProfiles());
+	CoreFrameworkTest::FRunningEngine Engine;
+	const TCHAR* const ModePath = TEXT("/Game/Core/BP_KestruneGameMode.BP_KestruneGameMode_C");
+	UClass* ModeClass = TSoftClassPtr<AGameModeBase>(FSoftObjectPath(ModePath)).LoadSynchronous();
+	ASSERT_NE(ModeClass, nullptr);
+	UClass* ControllerClass = ModeClass->GetDefaultObject<AGameModeBase>()->PlayerControllerClass.Get();
+	ASSERT_NE(ControllerClass, nullptr);
+	EXPECT_EQ(ControllerClass->GetPathName(), FString(TEXT("/Game/Core/BP_KestrunePlayerController.BP_KestrunePlayerController_C")));
+	EXPECT_TRUE(ControllerClass->IsChildOf(AKestrunePlayerController::StaticClass()));
+	EXPECT_EQ(ControllerClass->GetDefaultObject<APlayerController>()->PlayerCameraManagerClass.Get(), ABP_PlayerCameraManager::StaticClass());
+
+	PlayerTest::FPlayerSession Session(*(FString(TEXT("Map?game=")) + ModePath));
+	PlayerTest::FLocalMachine Machine;
+	AKestrunePlayerController* Server = Session.Join(TEXT("Ada"), &Machine);
+	ASSERT_NE(Server, nullptr);
+	EXPECT_EQ(Server->GetClass(), ControllerClass);
+	Session.Tick(3);
+	ASSERT_NE(Server->PlayerCameraManager, nullptr);
+	EXPECT_EQ(Server->PlayerCameraManager->GetViewTarget(), Server) << "no pawn yet";
+	// The game mode's pawn for the player (the server's character spawning is not part of this world).
+	UClass* GnomeClass = ModeClass->GetDefaultObject<AGameModeBase>()->DefaultPawnClass.Get();
+	ASSERT_NE(GnomeClass, nullptr);
+	EXPECT_EQ(GnomeClass->GetName(), FString(TEXT("BP_Gnome_C")));
+	const FTransform Spawn(FVector(0.0, 0.0, 200.0));
+	APawn* Gnome = Cast<APawn>(Session.Server->SpawnActor(GnomeClass, &Spawn));
+	ASSERT_NE(Gnome, nullptr);
+	Server->Possess(Gnome);
+	Session.Tick(5);
+	EXPECT_EQ(Server->PlayerCameraManager->GetClass(), ABP_PlayerCameraManager::StaticClass());
+	EXPECT_EQ(Server->PlayerCameraManager->GetViewTarget(), Gnome);
+
+	// The client's own controller: its manager picks the gnome up once the gnome's copy has arrived.
+	APlayerController* Client = Session.ReplicaOf<APlayerController>(Server, 0);
+	ASSERT_NE(Client, nullptr);
+	EXPECT_EQ(Client->GetClass(), ControllerClass);
+	ASSERT_NE(Client->PlayerCameraManager, nullptr);
+	EXPECT_EQ(Client->PlayerCameraManager->GetClass(), ABP_PlayerCameraManager::StaticClass());
+	APawn* ClientGnome = Session.ReplicaOf<APawn>(Gnome, 0);
+	ASSERT_NE(ClientGnome, nullptr);
+	EXPECT_EQ(Client->GetPawn(), ClientGnome);
+	EXPECT_EQ(Client->PlayerCameraManager->GetViewTarget(), ClientGnome);
 }

@@ -66,9 +66,11 @@ namespace PlayerTest
 	class FPlayerSession
 	{
 	public:
-		FPlayerSession() : Network(Server.Get(), NM_ListenServer)
+		// GameModeURL names the game mode (the game's native one by default).
+		explicit FPlayerSession(const TCHAR* GameModeURL = TEXT("Map?game=/Script/KestruneGame.KestruneGameMode"))
+			: Network(Server.Get(), NM_ListenServer)
 		{
-			EXPECT_TRUE(Server->SetGameMode(FURL(TEXT("Map?game=/Script/KestruneGame.KestruneGameMode"))));
+			EXPECT_TRUE(Server->SetGameMode(FURL(GameModeURL)));
 		}
 
 		// Adds a client world (on Machine, when given) without logging a player in.
