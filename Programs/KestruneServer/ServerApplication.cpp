@@ -219,6 +219,7 @@ namespace KestruneServer
 				}
 			}
 			EngineLoop.Tick();
+			Network.TrackClientCopies();
 		}
 		if (IsEngineExitRequested())
 		{
@@ -237,6 +238,7 @@ namespace KestruneServer
 		}
 		// A lost save must not look like a clean run.
 		const bool bSaved = SaveServerSession(Engine->GetGameWorld());
+		Network.ReportClientCopies();
 		Network.Shutdown();
 		EngineLoop.Exit();
 		if (!bSaved)

@@ -3,6 +3,7 @@
 #include "Core/Logging/Log.h"
 #include "Engine/Engine/Engine.h"
 #include "Engine/Engine/GameInstance.h"
+#include "Engine/GameFramework/Character.h"
 #include "Engine/GameFramework/GameModeBase.h"
 #include "Engine/GameFramework/GameSession.h"
 #include "Engine/GameFramework/GameStateBase.h"
@@ -14,6 +15,9 @@
 #include "Engine/GameFramework/URL.h"
 #include "Engine/World/EngineUtils.h"
 #include "Engine/World/World.h"
+#include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationData.h"
+#include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
+#include "KestruneGame/AISystem/NavigationSystem/Navigation/KestruneNavigationComponent.h"
 #include "Net/Driver/NetConnection.h"
 #include "Net/Driver/NetDriver.h"
 #include "Net/LoopbackNetwork.h"
@@ -270,13 +274,7 @@ namespace KestruneServer
 			return false;
 		}
 
-		// The replica of a server object on the client: the object the client's driver knows under the
-		// server's net id for it.
-		auto ReplicaOf = [&](const UObject* ServerObject) -> UObject*
-		{
-			const uint32 NetId = ServerDriver->GetNetIdForObject(ServerObject);
-			return NetId != 0 ? ClientDriver->GetObjectForNetId(NetId) : nullptr;
-		};
+		auto ReplicaOf = [this](const UObject* ServerObject) { return ClientReplicaOf(ServerObject); };
 
 		const AGameStateBase* ClientGameState = Client->GetGameState();
 		if (!ClientGameState || ClientGameState != ReplicaOf(ServerGameState) || ClientGameState->HasAuthority()
@@ -306,6 +304,95 @@ namespace KestruneServer
 		UE_LOG(LogKestruneServerNetwork, Log, TEXT("Replicated to the client: game state %s and %d player states (%s)."),
 			*ClientGameState->GetClass()->GetName(), ClientGameState->PlayerArray.Num(), *DescribePlayers(ClientGameState->PlayerArray));
 		return true;
+	}
+
+	UObject* FServerNetwork::ClientReplicaOf(const UObject* ServerObject) const
+	{
+		// The object the client's driver knows under the server's net id for it.
+		UWorld* Client = ClientWorld.Get();
+		UNetDriver* ServerDriver = Network ? Network->GetServerDriver() : nullptr;
+		UNetDriver* ClientDriver = Network && Client ? Network->GetClientDriver(Client) : nullptr;
+		if (!ServerDriver || !ClientDriver || !ServerObject)
+		{
+			return nullptr;
+		}
+		const uint32 NetId = ServerDriver->GetNetIdForObject(ServerObject);
+		return NetId != 0 ? ClientDriver->GetObjectForNetId(NetId) : nullptr;
+	}
+
+	void FServerNetwork::TrackClientCopies()
+	{
+		UWorld* Server = ServerWorld.Get();
+		if (!IsValid(Server) || !IsValid(ClientWorld.Get()))
+		{
+			return;
+		}
+		++TrackedFrames;
+		for (TActorIterator<ACharacter> It(Server); It; ++It)
+		{
+			ACharacter* Character = *It;
+			if (TileSize == 0)
+			{
+				const UKestruneNavigationComponent* Navigation = Character->FindComponentByClass<UKestruneNavigationComponent>();
+				const UGX_WorldGridController* Grid = Navigation ? Navigation->GetNavController() : nullptr;
+				if (Grid && Grid->GetTileSize() > 0)
+				{
+					TileSize = Grid->GetTileSize();
+				}
+			}
+			// Only the client's own copy counts (a character it has not received yet is not followed).
+			const AActor* Copy = Cast<AActor>(ClientReplicaOf(Character));
+			if (!IsValid(Copy) || Copy->HasAuthority() || Copy->GetWorld() != ClientWorld.Get())
+			{
+				continue;
+			}
+			const FString Name = Character->GetName();
+			FCopyGap* Gap = CopyGaps.FindByPredicate([&Name](const FCopyGap& Known) { return Known.Name == Name; });
+			if (!Gap)
+			{
+				Gap = &CopyGaps.Add_GetRef(FCopyGap{Name});
+				Gap->LastLocation = Character->GetActorLocation();
+			}
+			Gap->Travelled += FVector::Dist(Gap->LastLocation, Character->GetActorLocation());
+			Gap->LastLocation = Character->GetActorLocation();
+			const double Distance = FVector::Dist(Copy->GetActorLocation(), Character->GetActorLocation());
+			if (Distance > Gap->Largest)
+			{
+				Gap->Largest = Distance;
+				Gap->LargestAtSeconds = Server->GetTimeSeconds();
+			}
+			const int32 Tile = TileSize > 0 ? TileSize : FNavGenerationData().TileSize;
+			Gap->FramesBeyondTile += Distance > double(Tile) ? 1 : 0;
+		}
+	}
+
+	bool FServerNetwork::ReportClientCopies() const
+	{
+		const int32 Tile = TileSize > 0 ? TileSize : FNavGenerationData().TileSize;
+		const FCopyGap* Largest = nullptr;
+		bool bAllWithinTile = true;
+		double Travelled = 0.0;
+		for (const FCopyGap& Gap : CopyGaps)
+		{
+			Travelled += Gap.Travelled;
+			if (!Largest || Gap.Largest > Largest->Largest)
+			{
+				Largest = &Gap;
+			}
+			if (Gap.FramesBeyondTile > 0)
+			{
+				bAllWithinTile = false;
+				UE_LOG(LogKestruneServerNetwork, Warning,
+					TEXT("Client copies: the copy of %s was more than a tile (%d units) from it in %lld of %lld frames, at most %.1f units at %.2f s."),
+					*Gap.Name, Tile, static_cast<long long>(Gap.FramesBeyondTile), static_cast<long long>(TrackedFrames), Gap.Largest,
+					Gap.LargestAtSeconds);
+			}
+		}
+		UE_LOG(LogKestruneServerNetwork, Log,
+			TEXT("Client copies: %d characters followed over %lld frames (%.0f units travelled on the server), %s a tile (%d units); largest gap %.1f units (%s)."),
+			CopyGaps.Num(), static_cast<long long>(TrackedFrames), Travelled, bAllWithinTile ? TEXT("all within") : TEXT("not all within"), Tile,
+			Largest ? Largest->Largest : 0.0, Largest ? *Largest->Name : TEXT("none"));
+		return bAllWithinTile;
 	}
 
 	UWorld* FServerNetwork::GetClientWorld() const

@@ -13,7 +13,10 @@
 // Game thread only.
 #pragma once
 
+#include "Core/Containers/Array.h"
 #include "Core/CoreTypes.h"
+#include "Core/Math/Vector.h"
+#include "Core/String/String.h"
 #include "Core/Templates/UniquePtr.h"
 #include "Object/UObject/StrongObjectPtr.h"
 #include "Object/UObject/WeakObjectPtr.h"
@@ -58,6 +61,12 @@ namespace KestruneServer
 		// a replica there (by net id, with the same class, player name and id); logs the result.
 		bool VerifyReplication();
 
+		// After a frame: how far the client's copy of each of the server's characters stands from the
+		// character (those the client has a copy of). ReportClientCopies logs what the run saw: the
+		// largest gap, against the navigation grid's tile size; a warning for each character whose copy
+		// was ever more than a tile away. False when one was.
+		void TrackClientCopies();
+		bool ReportClientCopies() const;
 		// Disconnects the client and destroys its world and game instance. Safe to call twice.
 		void Shutdown();
 
@@ -65,7 +74,23 @@ namespace KestruneServer
 		UWorld* GetClientWorld() const;
 
 	private:
+		// The client's replica of a server object (by its net id), null when it has none.
+		UObject* ClientReplicaOf(const UObject* ServerObject) const;
+
+		struct FCopyGap
+		{
+			FString Name;
+			double Largest = 0.0;
+			double LargestAtSeconds = 0.0;
+			int64 FramesBeyondTile = 0;
+			// Where the server's character stood at the last check, and how far it went since the first.
+			FVector LastLocation = FVector::ZeroVector;
+			double Travelled = 0.0;
+		};
 		TWeakObjectPtr<UWorld> ServerWorld;
+		TArray<FCopyGap> CopyGaps;
+		int64 TrackedFrames = 0;
+		int32 TileSize = 0;
 		TUniquePtr<FLoopbackNetwork> Network;
 		TStrongObjectPtr<UGameInstance> ClientGameInstance;
 		TStrongObjectPtr<UWorld> ClientWorld;

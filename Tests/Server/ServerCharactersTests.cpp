@@ -1,7 +1,8 @@
 // The server's characters: every player gets the default content's gnome, the configured creatures stand
 // near the player start under the AI controller their behaviour data names, each spawn is logged with
-// its class's count, every character is filed in the grid query as a pawn, and a broken creature kind
-// is reported without stopping the others.
+// its class's count, every character is filed in the grid query as a pawn, the in-process client's
+// copies of the characters follow them within a grid tile, and a broken creature kind is reported
+// without stopping the others.
 #include "Server/ServerProcess.h"
 
 #include <filesystem>
@@ -32,6 +33,16 @@ namespace
 		EXPECT_TRUE(Contains(Run.Out, ", controlled by KestruneAIController.")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "Grid query: 7 characters filed under GridQuery.Pawn.")) << Run.Out;
 		EXPECT_LT(Run.Out.find("Character BP_Gnome_C_1 spawned"), Run.Out.find("Character BP_Moose_C_0 spawned"));
+		// The in-process client's copies of all seven characters stayed within a grid tile of them while
+		// the characters moved.
+		const size_t Copies = Run.Out.find("Client copies: 7 characters followed over ");
+		ASSERT_NE(Copies, std::string::npos) << Run.Out;
+		const std::string Line = Run.Out.substr(Copies, Run.Out.find('\n', Copies) - Copies);
+		EXPECT_TRUE(Contains(Line, "all within a tile (100 units)")) << Line;
+		const size_t Travelled = Line.find("frames (");
+		ASSERT_NE(Travelled, std::string::npos) << Line;
+		EXPECT_GT(std::stod(Line.substr(Travelled + 8)), 10.0) << Line;
+		EXPECT_FALSE(Contains(Run.Out, "was more than a tile")) << Run.Out;
 	}
 
 	TEST(KestruneServerCharacters, ABrokenCreatureKindIsReportedAndTheOthersStillSpawn)
