@@ -83,8 +83,8 @@ namespace
 		ASSERT_TRUE(Scene.Generate({West, Middle}));
 		UKestruneNavGrid* Grid = Scene.Partition(West);
 		ASSERT_NE(Grid, nullptr);
-		// Analysed again with the debug record kept.
-		Grid->bUseDebugValues = true;
+		// Analysed again with the debug record kept (drawing it with a recording asset turns that on).
+		Grid->Debug_ShowDebugData(*NewObject<UNavDebugData>());
 		ASSERT_TRUE(Scene.Regenerate(West));
 		ASSERT_FALSE(Grid->DebugOctreeLevels.IsEmpty());
 

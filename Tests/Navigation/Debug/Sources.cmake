@@ -6,4 +6,6 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugViewsSceneTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordedViewsTestSupport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugPassViewsTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugReplayViewsTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugReplayViewsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavGridDebugDrawingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavigationRuntimeOverlayTest.cpp)

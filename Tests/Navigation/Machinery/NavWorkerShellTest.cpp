@@ -9,6 +9,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
 #include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskData.h"
 #include "KestruneGame/AISystem/NavigationSystem/GridTaskThread/WorldGridTaskWorker.h"
+#include "KestruneGame/AISystem/NavigationSystem/Data/NavDebugData.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
 #include "KestruneGame/AISystem/NavigationSystem/SurfaceAnalyze/NavGridSurfaceAnalyzerWorker.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
@@ -346,7 +347,10 @@ TEST_F(NavWorkerShellTest, DebugCaptureTakesThePassViewsOnlyWhenSwitchedOn)
 	EXPECT_TRUE(Grid->DebugNoImpactPointTiles.IsEmpty()) << "nothing is captured while the switch is off";
 	EXPECT_EQ(Grid->DebugDeepestOctreeDepth, -1);
 
-	Grid->bUseDebugValues = true;
+	// Drawing the partition with a debug asset sets its switch to the asset's UseDebugValues.
+	UNavDebugData* Recording = NewObject<UNavDebugData>();
+	Grid->Debug_ShowDebugData(*Recording);
+	ASSERT_TRUE(Grid->GetUseDebugValues());
 	TSharedPtr<FTracingWorker> Captured = Merge(2);
 	EXPECT_EQ(Grid->DebugDeepestOctreeDepth, 1) << "three levels keyed -1, 0 and 1";
 	EXPECT_EQ(Grid->DebugOctreeLevels.Num(), 3);
@@ -354,7 +358,10 @@ TEST_F(NavWorkerShellTest, DebugCaptureTakesThePassViewsOnlyWhenSwitchedOn)
 	EXPECT_TRUE(Grid->DebugStandingByTraceTiles.Contains(FKestruneTile(2, 1, 0)));
 	EXPECT_TRUE(Captured->GetPassData().NoSurfaceTiles.IsEmpty()) << "the views are moved, not copied";
 
-	Grid->bUseDebugValues = false;
+	UNavDebugData* NotRecording = NewObject<UNavDebugData>();
+	NotRecording->UseDebugValues = false;
+	Grid->Debug_ShowDebugData(*NotRecording);
+	ASSERT_FALSE(Grid->GetUseDebugValues());
 	Merge(3);
 	EXPECT_EQ(Grid->DebugNoImpactPointTiles, TArray<FKestruneTile>({FKestruneTile(2, 0, 0)})) << "an earlier capture stays";
 }

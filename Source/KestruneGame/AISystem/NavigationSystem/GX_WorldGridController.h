@@ -16,7 +16,9 @@
 #include "Core/HAL/CriticalSection.h"
 #include "Core/Math/IntVector.h"
 #include "Core/Math/Vector.h"
+#include "Core/Math/Color.h"
 #include "Core/String/Name.h"
+#include "Core/Templates/Function.h"
 #include "Core/Templates/SharedPointer.h"
 #include "Object/UObject/Object.h"
 #include "Object/UObject/WeakObjectPtr.h"
@@ -30,6 +32,7 @@
 class ACharacter;
 class FWorldGridTaskWorker;
 class UKestruneNavGrid;
+class UNavDebugData;
 
 class UGX_WorldGridController : public UObject
 {
@@ -98,6 +101,27 @@ public:
 	void SetRuntimePerformance(const FName& TimerName, bool bValue);
 	void GetRuntimePerformance(TMap<FName, bool>& OutRuntimePerformance) const;
 
+	// ---- Debug drawing (game thread) --------------------------------------------------------------------
+	// The asset-driven view: the shared draw duration from the asset, every partition through the asset,
+	// then the controller's own views in this order: the focus partition's border tiles with the facing
+	// tiles of its neighbours, the connections between grid tile parts, the islands of parts (their colours
+	// kept in the asset), and the partitions around the focus that do not exist yet.
+	void Debug_ShowDebugData(UNavDebugData& NavDebugData);
+	// Estimated memory of all partitions in kilobytes.
+	float Debug_GetSize() const;
+	// The runtime overlay (the navigation debug page's switches): each registered character's feet tile
+	// and the grid tile part it stands on, then the partitions' grid-tile numbers.
+	void Debug_DrawDebugRuntime();
+	void Debug_DrawTilesRuntime() const;
+	void Debug_DrawGridTileNumbers() const;
+	// The grid-tile numbers of Debug_DrawGridTileNumbers; off, and nothing in the game turns it on.
+	static inline bool bDebugDrawGridTileNumbers = false;
+	// The random source of new island colours (the C runtime's rand by default); a null function restores
+	// the default.
+	static void Debug_SetIslandColorRandom(TFunction<int32()> InRandom);
+	// A new island colour from three draws of the random source (B, then G, then R; A 255).
+	static FColor Debug_MakeIslandColor();
+
 	// Queries (game thread). A partition is usable when it exists, is valid, has generated and has path
 	// tiles.
 	int32 GetGridSize() const { return NavGenerationData.GridSize; }
@@ -158,6 +182,10 @@ private:
 	void FireNextWorldGridTask();
 	void ClearGrids();
 	int32 FindPriorityBucket(int32 Priority) const;
+	void Debug_DrawBorders(const UNavDebugData& NavDebugData, const UKestruneNavGrid* Grid) const;
+	void Debug_TilePartConnections(const UNavDebugData& NavDebugData) const;
+	void Debug_ShowGridTilePartIslands(UNavDebugData& NavDebugData) const;
+	void Debug_DrawGridExtents(const UNavDebugData& NavDebugData) const;
 
 	FNavGenerationData NavGenerationData;
 	TMap<ACharacter*, FKestruneTile> RegisteredCharacters;

@@ -36,6 +36,7 @@
 class FNavGridSurfaceAnalyzerWorker;
 class UGX_WorldGridController;
 class UKestruneNavGrid;
+class UNavDebugData;
 struct FKestruneGridTilePart;
 
 DECLARE_DELEGATE_OneParam(FOnGenerateGridCompleted, UKestruneNavGrid*);
@@ -107,8 +108,25 @@ public:
 	// The newest duration of a finished timer, once, as milliseconds with at least two decimals.
 	TOptional<FString> GetPerformance(FName TimerName);
 
-	// Debug capture switch of the merge; written by the navigation debug view only.
-	bool bUseDebugValues = false;
+	// Debug capture switch of the merge: while it is set the next merge keeps the analysis's per-pass
+	// records below. Debug_ShowDebugData is its only writer.
+	bool GetUseDebugValues() const { return bUseDebugValues; }
+
+	// ---- Debug drawing (game thread) --------------------------------------------------------------------
+	// Takes the asset's UseDebugValues as the debug capture switch, then draws this partition through
+	// the asset (UNavDebugData::ShowDebug).
+	void Debug_ShowDebugData(UNavDebugData& NavDebugData);
+	// Estimated memory of the partition in kilobytes: a fixed amount per partition, amounts per entry
+	// of its maps and, while it records debug data, of the per-pass records.
+	float Debug_GetSize() const;
+	// Logs "%s took %s ms." for each enabled runtime timer of Controller this partition has a duration
+	// for, then "-----" when any was logged (LogTemp). The second form uses the partition's own controller.
+	void Debug_LogAlgorithmPerformance(const UGX_WorldGridController& Controller);
+	void Debug_ShowAlgorithmPerformance();
+	// A white box (half size tile size x 0.49, thickness 3) at each tile of the partition's side Direction.
+	void Debug_ShowAllBorderTiles(ETileDirection Direction) const;
+	// The partition's grid tile as "X=%d Y=%d Z=%d" in yellow at its origin (HUD text of the debug world).
+	void Debug_DrawGridTileNumber() const;
 
 	// Debug capture: the per-pass views of the last analysis merged while bUseDebugValues was set (they
 	// keep what an earlier capture left otherwise). Game thread only.
@@ -144,6 +162,7 @@ private:
 	void StartTimer(FName TimerName);
 	void StopTimer(FName TimerName);
 
+	bool bUseDebugValues = false;
 	mutable FCriticalSection GridLock{4000};
 	TWeakObjectPtr<UGX_WorldGridController> WorldGridController;
 	FVector Origin = FVector::ZeroVector;

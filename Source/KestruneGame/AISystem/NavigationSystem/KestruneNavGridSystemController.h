@@ -39,6 +39,8 @@ public:
 	void GetDebugData(FDebugData& DebugData) const;
 	// Releases every world grid controller.
 	void Deinitialize();
+	// The runtime navigation overlay of every live world grid controller (the component's tick).
+	void Debug_DrawDebugRuntime();
 
 private:
 	TMap<UNavGenerationDataAsset*, UGX_WorldGridController*> WorldGridControllers;

@@ -72,6 +72,7 @@ void UKestruneSkarnNavigation::TickComponent(float DeltaTime, ELevelTick TickTyp
 	UpdateNavGridSystemController(DeltaTime);
 	if (IsValid(NavGridSystemController))
 	{
+		NavGridSystemController->Debug_DrawDebugRuntime();
 		if (UKestruneSkarnNavigationSubsystem* Subsystem = NavigationSubsystem.Get())
 		{
 			Subsystem->Tick(DeltaTime);

@@ -1,6 +1,8 @@
 list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GX_WorldGridController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneNavGrid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneNavGridDebug.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorldGridControllerDebug.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneNavGridSystemController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneNavigationMachineryTypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KestruneNavigationServerHost.cpp

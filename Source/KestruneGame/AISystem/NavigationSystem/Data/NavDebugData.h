@@ -34,6 +34,17 @@
 
 class AActor;
 class UGX_WorldGridController;
+class UKestruneNavGrid;
+struct FNavGenerationData;
+
+// Where one partition stands to the asset's focus, for the steps of its drawing.
+struct FContextNavGridDebugData
+{
+	// The partition's grid tile is FocusGridTile.
+	bool IsFocusGrid = false;
+	// It is one of FocusGridTile's 26 neighbours.
+	bool IsNeighborGrid = false;
+};
 
 class UNavDebugData : public UObject
 {
@@ -241,6 +252,11 @@ public:
 	// lists exactly the controller's timers with its flags. Nothing without a live controller.
 	void SetPerformanceMap();
 
+	// Draws one partition with these settings: nothing for generation data without trace profiles; else
+	// the drawing steps in their fixed order (the heavy views on the focus partition only), the flood fill
+	// (which fills FloodFillColors the first time it draws) and the timer log.
+	void ShowDebug(UKestruneNavGrid& Grid, const FNavGenerationData& NavGenerationData);
+
 	// "PerformanceTrackers" synchronises; "RefreshPerformanceTrackers" synchronises and unticks itself.
 	void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
 
@@ -252,4 +268,21 @@ public:
 	static bool ReadAssetJson(const nlohmann::json& Json, UObject* Asset, FString* OutError);
 	// Registers ReadAssetJson with the content loader. Module start-up.
 	static void RegisterAssetReader();
+
+private:
+	// The steps of one partition's drawing that change nothing of the asset, in their order.
+	void ShowDebugConst(const UKestruneNavGrid& Grid, const FNavGenerationData& Data, const FContextNavGridDebugData& Context) const;
+	void Debug_DrawNavGrid(const UKestruneNavGrid& Grid, const FNavGenerationData& Data, const FContextNavGridDebugData& Context) const;
+	void Debug_ShowGridConnections(const UKestruneNavGrid& Grid, const FNavGenerationData& Data, const FContextNavGridDebugData& Context) const;
+	void Debug_ShowTilesAndImpactPoints(const UKestruneNavGrid& Grid, const FNavGenerationData& Data, const FContextNavGridDebugData& Context) const;
+	void Debug_ShowPasses(const UKestruneNavGrid& Grid, const FNavGenerationData& Data, const FContextNavGridDebugData& Context) const;
+	void Debug_ShowOctreeSubdivisions(const UKestruneNavGrid& Grid, const FNavGenerationData& Data, const FContextNavGridDebugData& Context) const;
+	void Debug_ShowTileComplexity(const UKestruneNavGrid& Grid, const FNavGenerationData& Data, const FContextNavGridDebugData& Context) const;
+	void Debug_ShowTraces(const UKestruneNavGrid& Grid, const FNavGenerationData& Data, const FContextNavGridDebugData& Context) const;
+	void Debug_ShowBorderTiles(const UKestruneNavGrid& Grid, const FNavGenerationData& Data, const FContextNavGridDebugData& Context) const;
+	void Debug_DrawTileConnections(const UKestruneNavGrid& Grid, const FNavGenerationData& Data, const FContextNavGridDebugData& Context) const;
+	void Debug_ShowGridTilePart(const UKestruneNavGrid& Grid, const FNavGenerationData& Data, const FContextNavGridDebugData& Context) const;
+	void Debug_ShowFloodFill(const UKestruneNavGrid& Grid, const FNavGenerationData& Data, const FContextNavGridDebugData& Context);
+	// The timer log reads each duration once, so it takes the partition as it is.
+	void Debug_ShowAlgorithmPerformance(UKestruneNavGrid& Grid, const FNavGenerationData& Data, const FContextNavGridDebugData& Context) const;
 };

@@ -148,6 +148,9 @@ struct FKestruneGridTilePart : public TSharedFromThis<FKestruneGridTilePart>
 	void RemoveTileFromSet(const FKestruneTile& Tile);
 	// Drops every connection, both copies, so that connected parts no longer keep each other alive.
 	void ClearConnections();
+	// Each path tile as a box coloured by its open directions (red up to 2, orange 3-4, yellow 5-6, green
+	// above), half size tile size x 0.4925. Game thread.
+	void Debug_DrawPathTiles() const;
 
 	// Accessors.
 	const FKestruneTile& GetGridTile() const { return GridTile; }
