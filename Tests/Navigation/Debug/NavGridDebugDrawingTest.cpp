@@ -501,3 +501,20 @@ TEST_F(NavGridDrawingTest, TheHeavyViewsDrawOnTheFocusOnlyAndNothingWithoutTrace
 	EXPECT_TRUE(Record([&] { Unprofiled->Debug_ShowDebugData(*Boxes); }).IsEmpty());
 	EXPECT_TRUE(Unprofiled->GetUseDebugValues());
 }
+
+TEST_F(NavGridDrawingTest, TheGridTileNumbersDrawOnlyBehindTheirSwitch)
+{
+	GenerateFloor();
+	ASSERT_FALSE(UGX_WorldGridController::bDebugDrawGridTileNumbers) << "nothing in the game turns it on";
+	EXPECT_TRUE(Record([&] { Scene.Controller()->Debug_DrawDebugRuntime(); }).IsEmpty());
+	UGX_WorldGridController::bDebugDrawGridTileNumbers = true;
+	NavGridDebug::DrawDuration = 0.2f;
+	const TArray<FDebugDrawEntry> Strings = OfShape(Record([&] { Scene.Controller()->Debug_DrawDebugRuntime(); }), EDebugDrawShape::String);
+	UGX_WorldGridController::bDebugDrawGridTileNumbers = false;
+	ASSERT_EQ(Strings.Num(), Scene.Controller()->GetNumActiveGrids());
+	const UKestruneNavGrid* Grid = Scene.Partition(Middle);
+	EXPECT_TRUE(Strings.ContainsByPredicate([&](const FDebugDrawEntry& Entry) {
+		return Entry.Text == FString(TEXT("X=1 Y=0 Z=0")) && Entry.Start.Equals(Grid->GetOrigin(), 1e-3) && Entry.Color == FColor::Yellow
+			&& Entry.bDrawShadow && Entry.LifeTime == 0.2f;
+	}));
+}
