@@ -96,6 +96,7 @@
 #include "KestruneGame/FunctionLibraries/GX_StaticMeshActorSettings.h"
 #include "KestruneGame/FunctionLibraries/KestruneTagAssetUserData.h"
 #include "KestruneGame/AISystem/AIController/KestruneAIController.h"
+#include "KestruneGame/AISystem/KestruneAIBehaviourTypes.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavigationComponentDataAsset.h"
 #include "KestruneGame/AISystem/NavigationSystem/Navigation/KestruneNavigationComponent.h"
 #include "KestruneGame/AISystem/NavigationSystem/Pathplanner/GX_RequestPathTask.h"
@@ -194,6 +195,8 @@ namespace KestruneGameTypes
 		UGX_RequestPathTask::StaticClass();
 		AKestruneAIController::StaticClass();
 		AKestruneCharacterSpawner::StaticClass();
+		// AI behaviour: engine-path following, tree move tasks and the state-tree component.
+		KestruneAIBehaviourTypes::RegisterTypes();
 		UGX_CharacterSubsystem::StaticClass();
 		UGX_CharacterSpawningSubsystem::StaticClass();
 		UGX_OrvelIdentityComponent::StaticClass();

@@ -247,18 +247,19 @@ void UPathFollowingComponent::StopMovement()
 
 void UPathFollowingComponent::SetMoveSegment(int32 SegmentStartIndex)
 {
-	if (!Path.IsValid() || Path->GetNumPoints() < 2)
+	if (!Path.IsValid() || Path->GetNumPoints() == 0)
 	{
 		return;
 	}
-	MoveSegmentStartIndex = FMath::Clamp(SegmentStartIndex, 0, Path->GetNumPoints() - 2);
-	MoveSegmentEndIndex = MoveSegmentStartIndex + 1;
+	// A path of one point is one segment from wherever the pawn stands to that point.
+	MoveSegmentStartIndex = FMath::Clamp(SegmentStartIndex, 0, FMath::Max(0, Path->GetNumPoints() - 2));
+	MoveSegmentEndIndex = FMath::Min(MoveSegmentStartIndex + 1, Path->GetNumPoints() - 1);
 	if (SegmentStartIndex == 0)
 	{
 		UpdateDecelerationData();
 	}
 	const FNavPathPoint& Start = Path->GetPathPoints()[MoveSegmentStartIndex];
-	if (Start.IsLinkStart())
+	if (Start.IsLinkStart() && MoveSegmentEndIndex > MoveSegmentStartIndex)
 	{
 		StartUsingCustomLink(Start.LinkId, Path->GetPathPoints()[MoveSegmentEndIndex].Location);
 	}
@@ -426,7 +427,7 @@ bool UPathFollowingComponent::IsBlocked() const
 
 void UPathFollowingComponent::UpdatePathSegment()
 {
-	if (!Path.IsValid() || !Path->IsValid())
+	if (!Path.IsValid() || !Path->IsReady() || Path->GetNumPoints() == 0)
 	{
 		OnPathFinished(FPathFollowingResult(EPathFollowingResult::Aborted, FPathFollowingResultFlags::InvalidPath));
 		return;

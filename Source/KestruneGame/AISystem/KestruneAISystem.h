@@ -1,6 +1,7 @@
 // UKestruneAISystem: the AI settings ("Kestrune AI System" in the project settings), read from the
 // config file KestruneAISystem. They name the navigation component the game mode runs and the path
-// follower characters use by default; empty until configured.
+// follower characters use by default; empty until configured (the code sets no defaults). Shown in
+// the settings as "Kestrune" / "Kestrune AI Settings".
 #pragma once
 
 #include "Engine/Settings/DeveloperSettings.h"
@@ -23,5 +24,10 @@ public:
 	// The path-follower class characters use unless they name their own.
 	TSoftClassPtr<UKestrunePathFollower> DefaultPathFollower;
 
-	FName GetSectionName() const override { return FName(TEXT("KestruneAISystem")); }
+	// The settings object (the class default object, made on first use); never null.
+	static UKestruneAISystem* Get() { return GetMutableDefault<UKestruneAISystem>(); }
+	static UKestruneAISystem& GetRef() { return *Get(); }
+
+	FName GetCategoryName() const override { return FName(TEXT("Kestrune")); }
+	FName GetSectionName() const override { return FName(TEXT("Kestrune AI Settings")); }
 };

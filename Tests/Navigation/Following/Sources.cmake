@@ -1,1 +1,1 @@
-list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/PathFollowingTestSupport.cpp ${CMAKE_CURRENT_LIST_DIR}/PathFollowingSceneTest.cpp ${CMAKE_CURRENT_LIST_DIR}/BlockMarksAndStateTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ControllerAndTasksTest.cpp)
+list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/PathFollowingTestSupport.cpp ${CMAKE_CURRENT_LIST_DIR}/PathFollowingSceneTest.cpp ${CMAKE_CURRENT_LIST_DIR}/BlockMarksAndStateTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ControllerAndTasksTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SkarnTreeMovesTest.cpp)

@@ -216,6 +216,9 @@ void UKestruneAITask_MoveTo::MoveToTaskFinished(FAIRequestID InRequestId, FPathF
 		return;
 	}
 	bRequestFinished = true;
+	// The result is known before the task ends: its owner (a tree node) reads it when told that the task
+	// deactivated.
+	MoveResult = Result.Code;
 	if (!IsFinished())
 	{
 		EndTask();

@@ -1,0 +1,6 @@
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/GX_AITask_MoveTo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GX_BTTask_MoveTo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GX_BTTask_BlueprintBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestruneBTTask_MoveToSkarnNav.cpp
+)

@@ -1,0 +1,32 @@
+#include "KestruneGame/AISystem/KestruneAIBehaviourTypes.h"
+
+#include "KestruneGame/AISystem/BehaviourTree/GX_AITask_MoveTo.h"
+#include "KestruneGame/AISystem/BehaviourTree/GX_BTTask_BlueprintBase.h"
+#include "KestruneGame/AISystem/BehaviourTree/GX_BTTask_MoveTo.h"
+#include "KestruneGame/AISystem/BehaviourTree/KestruneBTTask_MoveToSkarnNav.h"
+#include "KestruneGame/AISystem/Components/GX_PathFollowingComponent.h"
+#include "KestruneGame/AISystem/KestruneAISystem.h"
+#include "KestruneGame/AISystem/StateTree/GX_StateTreeComponent.h"
+#include "KestruneGame/AISystem/StateTree/GX_StateTreeTaskBlueprintBase.h"
+#include "KestruneGame/AISystem/StateTree/StateTree_GX_MoveTo.h"
+#include "KestruneGame/AISystem/StateTree/StateTree_GX_SkarnFindPath.h"
+#include "KestruneGame/AISystem/StateTree/StateTree_GX_SkarnMoveTo.h"
+
+void KestruneAIBehaviourTypes::RegisterTypes()
+{
+	FMoveToOutputData::StaticStruct();
+	FStateTreeGXMoveToTaskInstanceData::StaticStruct();
+	FStateTreeGXRequestPathInstanceData::StaticStruct();
+	FStateTreeGXSkarnMoveToInstanceData::StaticStruct();
+	UKestruneAISystem::StaticClass();
+	UGX_PathFollowingComponent::StaticClass();
+	UGX_AITask_MoveTo::StaticClass();
+	UGX_BTTask_MoveTo::StaticClass();
+	UGX_BTTask_BlueprintBase::StaticClass();
+	UKestruneBTTask_MoveToSkarnNav::StaticClass();
+	UGX_StateTreeComponent::StaticClass();
+	UGX_StateTreeTaskBlueprintBase::StaticClass();
+	FStateTreeTaskRegistry::Register<FStateTree_GX_MoveTo>();
+	FStateTreeTaskRegistry::Register<FStateTree_GX_SkarnFindPath>();
+	FStateTreeTaskRegistry::Register<FStateTree_GX_SkarnMoveTo>();
+}

@@ -1,0 +1,7 @@
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AIBehaviourTestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PathFollowingAndSettingsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StateTreeComponentTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MoveTasksTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StateTreeMoveToTest.cpp
+)
