@@ -338,7 +338,9 @@ void UKestruneNavigationComponent::UpdatePathFollowingSubComponent(float DeltaTi
 	const FVector Input = PathFollower->ConsumeInputVector();
 	const double SizeSquared = Input.SizeSquared();
 	const FVector Direction = SizeSquared == 1.0 ? Input : SizeSquared >= 1e-8 ? Input / std::sqrt(SizeSquared) : FVector::ZeroVector;
-	APawn* Owner = GetAsBaseCharacter();
+	// The owner itself, not the cached weak pointer: a component never outlives its owner, and the
+	// lookup would cost every character a visit to the object table each frame.
+	APawn* Owner = Cast<APawn>(GetOwner());
 	if (Owner != nullptr && SkarnNavigationDebug::bAllowedToMove)
 	{
 		Owner->AddMovementInput(Direction, PathFollower->GetInputScale(), false);
@@ -349,7 +351,7 @@ void UKestruneNavigationComponent::UpdatePathFollowingSubComponent(float DeltaTi
 void UKestruneNavigationComponent::UpdateAgentMoveData(FAgentMovementData& OutAgentMoveData) const
 {
 	TRACE_CPUPROFILER_EVENT_SCOPE_STR("NavigationComponent::UpdateAgentMoveData");
-	const AActor* Owner = GetAsBaseCharacter();
+	const AActor* Owner = GetOwner();
 	if (!ensureMsgf(Owner != nullptr && IsValid(Owner), TEXT("%s When trying to set the agents move data the CharacterBase was nullptr"),
 			TEXT(__FUNCTION__)))
 	{

@@ -65,23 +65,24 @@ void UKestrunePathFollower::SetPathPlan(const TWeakPtr<FGX_PathPlan>& InPathPlan
 		PathFinished(EPathFollowingResult::Invalid);
 		return;
 	}
-	UpdatePathSegment(InAgentData);
+	UpdatePathSegment(InAgentData, Plan);
 }
 
 void UKestrunePathFollower::Update(const FAgentMovementData& InAgentData, float DeltaTime)
 {
-	if (const TSharedPtr<FGX_PathPlan> Plan = PathPlan.Pin(); Plan.IsValid() && Plan->IsDirty)
+	// Pinned once for the whole update: every step below reads the same plan.
+	const TSharedPtr<FGX_PathPlan> Plan = PathPlan.Pin();
+	if (Plan.IsValid() && Plan->IsDirty)
 	{
 		return;
 	}
-	UpdatePathSegment(InAgentData);
+	UpdatePathSegment(InAgentData, Plan);
 	InputVector = ReceiveOnFollowPathSegment(DeltaTime, PathSegmentData);
 	ReceiveOnTick(DeltaTime);
 }
 
-void UKestrunePathFollower::UpdatePathSegment(const FAgentMovementData& InAgentData)
+void UKestrunePathFollower::UpdatePathSegment(const FAgentMovementData& InAgentData, const TSharedPtr<FGX_PathPlan>& Plan)
 {
-	const TSharedPtr<FGX_PathPlan> Plan = PathPlan.Pin();
 	if (!ensureMsgf(Plan.IsValid(), TEXT("%s PathPlan was not set when trying to update it"), TEXT(__FUNCTION__)))
 	{
 		UE_VLOG(Character.Get(), LogPathFollowing, Verbose, TEXT("OnSegmentFinished"));
@@ -98,12 +99,11 @@ void UKestrunePathFollower::UpdatePathSegment(const FAgentMovementData& InAgentD
 		}
 	}
 	PathSegmentData.SetAgentMovementData(InAgentData);
-	UpdatePathSegment_Internal();
+	UpdatePathSegment_Internal(Plan);
 }
 
-void UKestrunePathFollower::UpdatePathSegment_Internal()
+void UKestrunePathFollower::UpdatePathSegment_Internal(const TSharedPtr<FGX_PathPlan>& Plan)
 {
-	const TSharedPtr<FGX_PathPlan> Plan = PathPlan.Pin();
 	if (!ensureMsgf(Plan.IsValid(), TEXT("%s PathPlan was not set when trying to update it"), TEXT(__FUNCTION__)))
 	{
 		PathFinished(EPathFollowingResult::Invalid);

@@ -88,8 +88,9 @@ protected:
 	virtual void ReceiveOnTick(float DeltaTime) {}
 	virtual void ReceiveOnIsBlocked() {}
 
-	void UpdatePathSegment(const FAgentMovementData& InAgentData);
-	void UpdatePathSegment_Internal();
+	// Both take the plan pinned by their caller.
+	void UpdatePathSegment(const FAgentMovementData& InAgentData, const TSharedPtr<FGX_PathPlan>& Plan);
+	void UpdatePathSegment_Internal(const TSharedPtr<FGX_PathPlan>& Plan);
 	bool UpdateBlockDetection();
 	bool HasReachedDestination(const FVector& CurrentLocation, const FVector& Target) const;
 	void SetNextSegment(FPathSegmentData& SegmentData, const TSharedPtr<FGX_PathPlan>& Plan);
