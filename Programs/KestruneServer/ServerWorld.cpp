@@ -7,6 +7,8 @@
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavigationServerHost.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneSkarnNavigation.h"
 #include "KestruneGame/Performance/KestrunePerformanceDisplay.h"
+#include "Engine/Assets/ContentLoader.h"
+#include "Voxel/Query/VoxelLayerStack.h"
 #include "Voxel/World/VoxelWorld.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogKestruneServerWorld, Log, All)
@@ -41,6 +43,16 @@ namespace KestruneServer
 		// it finds its collision in place.
 		VoxelWorld->Seed = Seed;
 		VoxelWorld->bCreateRuntimeOnBeginPlay = false;
+		FString StackPath;
+		if (GConfig->GetString(TEXT("/Script/KestruneServer.Server"), TEXT("VoxelLayerStack"), StackPath, GGameIni) && !StackPath.IsEmpty())
+		{
+			VoxelWorld->LayerStack = LoadObject<UVoxelLayerStack>(nullptr, StackPath);
+			if (!VoxelWorld->LayerStack)
+			{
+				UE_LOG(LogKestruneServerWorld, Error, TEXT("BuildVoxelWorld: the layer stack %s did not load; the world has no biome layers."),
+					*StackPath);
+			}
+		}
 		VoxelWorld->FinishSpawning(FTransform::Identity);
 
 		const FVoxelWorldBuildStats Stats = VoxelWorld->CreateRuntimeAndWait();

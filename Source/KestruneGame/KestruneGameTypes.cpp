@@ -83,7 +83,11 @@
 #include "KestruneGame/Components/KestruneSignificanceComponent.h"
 #include "KestruneGame/Data/Loot/GX_LootTablePrimaryDataAsset.h"
 #include "KestruneGame/Game/Weapon/KestruneAttackReceiverComponent.h"
+#include "Voxel/Query/VoxelFloatMetadata.h"
+#include "Voxel/Query/VoxelLayer.h"
+#include "Voxel/Query/VoxelLayerStack.h"
 #include "Voxel/World/VoxelCharacter.h"
+#include "Voxel/World/VoxelWorld.h"
 #include "Voxel/World/VoxelCollisionInvokerComponent.h"
 #include "KestruneGame/Character/Customization/KestruneCustomizationTypes.h"
 #include "KestruneGame/Player/Components/KestrunePlayerControllerActorComponent.h"
@@ -177,6 +181,10 @@ namespace KestruneGameTypes
 		UGameplayTagAssetInterface::StaticClass();
 		UGX_DialogueParticipantInterface::StaticClass();
 		AVoxelCharacter::StaticClass();
+		AVoxelWorld::StaticClass();
+		UVoxelLayerStack::StaticClass();
+		UVoxelLayer::StaticClass();
+		UVoxelFloatMetadata::StaticClass();
 		UVoxelCollisionInvokerComponent::StaticClass();
 		UGX_VoxelCollisionListener::StaticClass();
 		UNavigationInvokerComponent::StaticClass();

@@ -5,6 +5,9 @@
 #include "Engine/Assets/ContentValidation.h"
 #include "KestruneContent/KestruneContent.h"
 #include "KestruneGame/KestruneGameModule.h"
+#include "Engine/Assets/ContentLoader.h"
+#include "Voxel/Query/VoxelFloatMetadata.h"
+#include "Voxel/Query/VoxelLayerStack.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,34 @@ namespace
 			Messages += FContentValidationReport::FormatMessage(Message) + TEXT("\n");
 		}
 		EXPECT_EQ(Report.NumErrors, 0) << *Messages;
+		FPaths::SetProjectDir(FString());
+	}
+
+	// The world's layer stack offers its surface and base-height layers, and every biome asset reads one of
+	// its metadata layers.
+	TEST(DefaultContent, TheWorldsLayerStackHasALayerForEveryBiome)
+	{
+		FPaths::SetProjectDir(FString(KESTRUNE_PROJECT_DIR));
+		ASSERT_NE(FModuleManager::Get().LoadModule(FKestruneGameModule::GetModuleName()), nullptr);
+		const UVoxelLayerStack* Stack = LoadObject<UVoxelLayerStack>(nullptr, TEXT("/Game/Voxel/VLS_World.VLS_World"));
+		ASSERT_NE(Stack, nullptr);
+		ASSERT_EQ(Stack->Layers.Num(), 2);
+		ASSERT_TRUE(Stack->Layers[0] && Stack->Layers[1]);
+		EXPECT_EQ(Stack->Layers[0]->Height, EVoxelLayerHeight::Surface);
+		EXPECT_EQ(Stack->Layers[1]->Height, EVoxelLayerHeight::BaseHeight);
+		int32 Biomes = 0;
+		for (const auto& Entry : std::filesystem::directory_iterator(std::filesystem::path(KESTRUNE_PROJECT_DIR) / "Content/Voxel/Biomes"))
+		{
+			const FString Name(Entry.path().stem().string().c_str());
+			const UVoxelFloatMetadata* Biome =
+				LoadObject<UVoxelFloatMetadata>(nullptr, FString(TEXT("/Game/Voxel/Biomes/")) + Name + TEXT(".") + Name);
+			ASSERT_NE(Biome, nullptr) << *Name;
+			EXPECT_TRUE(Stack->MetadataLayers.ContainsByPredicate(
+				[Biome](const FVoxelMetadataLayer& Layer) { return Layer.Name == Biome->GetMetadataName(); }))
+				<< *Name;
+			++Biomes;
+		}
+		EXPECT_EQ(Biomes, Stack->MetadataLayers.Num());
 		FPaths::SetProjectDir(FString());
 	}
 }

@@ -1,6 +1,7 @@
 #include "Voxel/Terrain/VoxelTerrain.h"
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -40,6 +41,19 @@ namespace
 	{
 		return std::isfinite(V) && V > 0.0;
 	}
+
+	// The stream of a metadata layer's noise: a hash of its name's text (case-insensitive, as names
+	// compare), the same on every machine and in every run.
+	uint64 MetadataStream(FName Name)
+	{
+		uint64 Hash = 0xcbf29ce484222325ull;
+		for (const TCHAR Char : std::string(*Name.ToString().ToLower()))
+		{
+			Hash = (Hash ^ uint64(uint8(Char))) * 0x100000001b3ull;
+		}
+		// Clear of the small stream ids the other layers use.
+		return Hash | (1ull << 63);
+	}
 }
 
 FVoxelTerrain::FVoxelTerrain(uint64 InSeed, const FVoxelTerrainSettings& InSettings)
@@ -47,6 +61,28 @@ FVoxelTerrain::FVoxelTerrain(uint64 InSeed, const FVoxelTerrainSettings& InSetti
 	, Settings(InSettings)
 	, HeightNoise(FVoxelNoise::DeriveSeed(InSeed, HeightLayerStream))
 {
+	for (const FVoxelMetadataLayer& Layer : Settings.Metadata)
+	{
+		MetadataNoise.Add(FVoxelNoise(FVoxelNoise::DeriveSeed(InSeed, MetadataStream(Layer.Name))));
+	}
+}
+
+int32 FVoxelTerrain::FindMetadataLayer(FName Name) const
+{
+	return Settings.Metadata.IndexOfByPredicate([Name](const FVoxelMetadataLayer& Layer) { return Layer.Name == Name; });
+}
+
+TOptional<float> FVoxelTerrain::GetMetadataValue(FName Name, double X, double Y) const
+{
+	const int32 Index = Name.IsNone() ? INDEX_NONE : FindMetadataLayer(Name);
+	if (Index == INDEX_NONE)
+	{
+		return TOptional<float>();
+	}
+	const FVoxelMetadataLayer& Layer = Settings.Metadata[Index];
+	const double Noise = MetadataNoise[Index].Fractal2D(X / Layer.FeatureSize, Y / Layer.FeatureSize, Layer.Octaves);
+	const double Value = Layer.Bias + Layer.Contrast * Noise;
+	return TOptional<float>(float(Value < 0.0 ? 0.0 : (Value > 1.0 ? 1.0 : Value)));
 }
 
 FString FVoxelTerrain::ValidateSettings(const FVoxelTerrainSettings& In)
@@ -87,6 +123,34 @@ FString FVoxelTerrain::ValidateSettings(const FVoxelTerrainSettings& In)
 	if (!std::isfinite(M.TopsoilDepth) || !std::isfinite(M.DirtDepth) || !std::isfinite(M.SandBelowHeight) || !std::isfinite(M.RockSlope))
 	{
 		return TEXT("material rules: every value must be a finite number");
+	}
+	for (int32 Index = 0; Index < In.Metadata.Num(); ++Index)
+	{
+		const FVoxelMetadataLayer& Layer = In.Metadata[Index];
+		if (Layer.Name.IsNone())
+		{
+			return FString::Printf(TEXT("metadata layer %d: it has no Name"), Index);
+		}
+		for (int32 Earlier = 0; Earlier < Index; ++Earlier)
+		{
+			if (In.Metadata[Earlier].Name == Layer.Name)
+			{
+				return FString::Printf(TEXT("metadata layer %d: the name %s is taken by layer %d"), Index, *Layer.Name.ToString(), Earlier);
+			}
+		}
+		if (!IsPositiveFinite(Layer.FeatureSize))
+		{
+			return FString::Printf(TEXT("metadata layer %s: FeatureSize must be positive (is %s)"), *Layer.Name.ToString(),
+				*FString::SanitizeFloat(Layer.FeatureSize));
+		}
+		if (Layer.Octaves < 1 || Layer.Octaves > MaxOctaves)
+		{
+			return FString::Printf(TEXT("metadata layer %s: Octaves must lie in 1..%d (is %d)"), *Layer.Name.ToString(), MaxOctaves, Layer.Octaves);
+		}
+		if (!std::isfinite(Layer.Bias) || !std::isfinite(Layer.Contrast))
+		{
+			return FString::Printf(TEXT("metadata layer %s: Bias and Contrast must be finite numbers"), *Layer.Name.ToString());
+		}
 	}
 	return FString();
 }

@@ -1,13 +1,16 @@
 // The layers a voxel terrain is built from.
 //
-// Provides: a base height layer of seeded fractal noise, stamp layers that add or remove volume, and the
-// rules that give each voxel its material. All lengths are in world units (centimetres).
+// Provides: a base height layer of seeded fractal noise, stamp layers that add or remove volume, the
+// rules that give each voxel its material, and named float metadata layers (biomes, for example) of
+// seeded noise over the ground. All lengths are in world units (centimetres).
 // Leaves out: smooth (blended) stamp operations, 3D noise layers and designer graphs.
 #pragma once
 
 #include "Core/CoreTypes.h"
 #include "Core/Containers/Array.h"
 #include "Core/Math/Vector.h"
+#include "Core/String/Name.h"
+#include "Object/Reflection/PropertyBuilder.h"
 #include "Voxel/Terrain/VoxelMaterial.h"
 
 // Height of the ground: BaseHeight + Amplitude * fractal noise of (X, Y) / FeatureSize.
@@ -61,9 +64,28 @@ struct FVoxelMaterialRules
 	double RockSlope = 1.0;
 };
 
+// A named float over the ground: Bias + Contrast * fractal noise of (X, Y) / FeatureSize, clamped to [0, 1].
+// Its noise is seeded by the terrain seed and the layer's name, so that a layer keeps its values when
+// others are added or removed.
+struct FVoxelMetadataLayer
+{
+	KSTRUCT(FVoxelMetadataLayer, KPROPERTY(Name, CPF_Edit), KPROPERTY(FeatureSize, CPF_Edit), KPROPERTY(Octaves, CPF_Edit),
+		KPROPERTY(Bias, CPF_Edit), KPROPERTY(Contrast, CPF_Edit))
+	bool operator==(const FVoxelMetadataLayer&) const = default;
+
+	// Names the layer (a voxel float metadata asset of this name reads it); unique within a terrain.
+	FName Name;
+	// Wavelength of the coarsest octave; must be positive.
+	double FeatureSize = 20000.0;
+	int32 Octaves = 2;
+	double Bias = 0.5;
+	double Contrast = 1.0;
+};
+
 struct FVoxelTerrainSettings
 {
 	FVoxelHeightLayer Height;
 	TArray<FVoxelStampLayer> Stamps;
 	FVoxelMaterialRules Materials;
+	TArray<FVoxelMetadataLayer> Metadata;
 };

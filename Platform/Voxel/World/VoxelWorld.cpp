@@ -18,13 +18,16 @@
 #include "Voxel/World/VoxelLog.h"
 #include "Voxel/World/VoxelSeed.h"
 
+#include "Voxel/Query/VoxelLayerStack.h"
+
 #include <cmath>
 
 KCLASS_DEFINE(AVoxelWorld,
 	KPROPERTY(Seed, CPF_Edit),
 	KPROPERTY(SeedFunction, CPF_Edit),
 	KPROPERTY(bCreateRuntimeOnBeginPlay, CPF_Edit),
-	KPROPERTY(NumMeshingThreads, CPF_Edit))
+	KPROPERTY(NumMeshingThreads, CPF_Edit),
+	KPROPERTY(LayerStack, CPF_Edit))
 
 namespace
 {
@@ -113,7 +116,13 @@ bool AVoxelWorld::CreateRuntime()
 		UE_LOG(LogVoxel, Error, TEXT("%s: cannot create a runtime outside a world"), *GetName());
 		return false;
 	}
-	FString Error = FVoxelTerrain::ValidateSettings(TerrainSettings);
+	// The stack's metadata layers join the world's own.
+	FVoxelTerrainSettings Settings = TerrainSettings;
+	if (LayerStack)
+	{
+		Settings.Metadata.Append(LayerStack->MetadataLayers);
+	}
+	FString Error = FVoxelTerrain::ValidateSettings(Settings);
 	if (Error.IsEmpty())
 	{
 		Error = FVoxelMesher::ValidateParams(MeshingParams);
@@ -140,7 +149,7 @@ bool AVoxelWorld::CreateRuntime()
 	}
 
 	const int32 RuntimeSeed = ResolveSeed();
-	Terrain = MakeShared<const FVoxelTerrain>(FVoxelSeed(RuntimeSeed).ToNoiseSeed(), TerrainSettings);
+	Terrain = MakeShared<const FVoxelTerrain>(FVoxelSeed(RuntimeSeed).ToNoiseSeed(), Settings);
 	RuntimeParams = MeshingParams;
 	RuntimeRegion = Region;
 
@@ -300,18 +309,48 @@ TOptional<double> AVoxelWorld::GetSurfaceHeight(double X, double Y) const
 		return TOptional<double>();
 	}
 
-	double Above = Terrain->GetDensity(FVector(X, Y, double(Top) * VS));
+	return FindSurfaceCrossing(X, Y, Top, Bottom, VS);
+}
+
+
+TOptional<double> AVoxelWorld::FindSurfaceCrossing(double X, double Y, int64 Top, int64 Bottom, double Step) const
+{
+	double Above = Terrain->GetDensity(FVector(X, Y, double(Top) * Step));
 	for (int64 K = Top - 1; K >= Bottom; --K)
 	{
-		const double Here = Terrain->GetDensity(FVector(X, Y, double(K) * VS));
+		const double Here = Terrain->GetDensity(FVector(X, Y, double(K) * Step));
 		if (Here < 0.0 && !(Above < 0.0))
 		{
 			// The crossing the mesher places on this lattice edge.
-			return TOptional<double>((double(K) + Here / (Here - Above)) * VS);
+			return TOptional<double>((double(K) + Here / (Here - Above)) * Step);
 		}
 		Above = Here;
 	}
 	return TOptional<double>();
+}
+
+TOptional<double> AVoxelWorld::GetSurfaceHeightSampled(double X, double Y, double Step) const
+{
+	if (!Terrain.IsValid() || !(Step > 0.0) || !std::isfinite(Step))
+	{
+		return TOptional<double>();
+	}
+	// The points of the Step lattice within the height the region's lattice spans.
+	const double RegionTop = double((int64(RuntimeRegion.MaxChunk.Z) + 1) * RuntimeParams.ChunkSize) * RuntimeParams.VoxelSize;
+	const double RegionBottom = double(int64(RuntimeRegion.MinChunk.Z) * RuntimeParams.ChunkSize) * RuntimeParams.VoxelSize;
+	const int64 Top = int64(std::floor(RegionTop / Step + 1e-9));
+	const int64 Bottom = int64(std::ceil(RegionBottom / Step - 1e-9));
+	return FindSurfaceCrossing(X, Y, Top, Bottom, Step);
+}
+
+TOptional<double> AVoxelWorld::GetBaseHeight(double X, double Y) const
+{
+	return Terrain.IsValid() ? TOptional<double>(Terrain->GetBaseHeight(X, Y)) : TOptional<double>();
+}
+
+TOptional<float> AVoxelWorld::GetMetadataValue(FName Name, double X, double Y) const
+{
+	return Terrain.IsValid() ? Terrain->GetMetadataValue(Name, X, Y) : TOptional<float>();
 }
 
 void AVoxelWorld::AddChunkCollision(TArray<FVoxelChunkMesh>& Chunks)

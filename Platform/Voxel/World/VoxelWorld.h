@@ -38,6 +38,7 @@ class FVoxelMeshingJob;
 class FVoxelTerrain;
 class UPhysicalMaterial;
 class UCollisionMeshComponent;
+class UVoxelLayerStack;
 
 DECLARE_MULTICAST_DELEGATE_OneParam(FOnVoxelWorldRuntimeReady, AVoxelWorld* /*VoxelWorld*/);
 
@@ -59,6 +60,9 @@ public:
 	int32 NumMeshingThreads = 0;
 
 	FVoxelTerrainSettings TerrainSettings;
+	// The layer stack the world is built from: queries of the stack find this world, and its metadata
+	// layers join TerrainSettings' when the runtime is created. Optional.
+	UVoxelLayerStack* LayerStack = nullptr;
 	FVoxelMeshingParams MeshingParams;
 	// The chunks a runtime builds.
 	FVoxelChunkRegion Region = FVoxelChunkRegion(FIntVector(-4, -4, -1), FIntVector(3, 3, 0));
@@ -102,6 +106,15 @@ public:
 	// field's zero crossing between lattice points for smooth meshing, the top face of the voxel column
 	// for blocky meshing. Unset when the column has no surface inside the region.
 	TOptional<double> GetSurfaceHeight(double X, double Y) const;
+	// The topmost crossing into the ground over (X, Y) found walking down the points of a lattice of spacing
+	// Step within the region's height, placed linearly between the two points around it (with the smooth
+	// mesher's voxel size this is GetSurfaceHeight). Unset without a runtime, for a Step that is not
+	// positive, or when the column has no ground inside the region.
+	TOptional<double> GetSurfaceHeightSampled(double X, double Y, double Step) const;
+	// The base height layer's surface over (X, Y), before any stamp.
+	TOptional<double> GetBaseHeight(double X, double Y) const;
+	// The value of the terrain's metadata layer Name at (X, Y); unset without a runtime or such a layer.
+	TOptional<float> GetMetadataValue(FName Name, double X, double Y) const;
 
 	// Whether a collision invoker of this world (UVoxelCollisionInvokerComponent) wants terrain collision
 	// at Location: it lies within the radius of at least one registered invoker.
@@ -115,6 +128,8 @@ private:
 	void AddChunkCollision(TArray<struct FVoxelChunkMesh>& Chunks);
 	void RemoveChunkCollision();
 	int32 ResolveSeed() const;
+	// The topmost crossing into the ground between the Step lattice points Top and Bottom (indices, Top above).
+	TOptional<double> FindSurfaceCrossing(double X, double Y, int64 Top, int64 Bottom, double Step) const;
 
 	TSharedPtr<const FVoxelTerrain> Terrain;
 	TSharedPtr<FVoxelMeshingJob> Job;
