@@ -57,12 +57,20 @@ TArray<FKestruneTile> FKestruneOctreeTile::GetAdjacentTiles(int32 GridSize) cons
 		{-1, 1, 1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1}};
 	TArray<FKestruneTile> Result;
 	const FKestruneTile Own = UTileFunctionLibrary::GetGridTileByWorld(GetLocation(), GridSize, TileSize);
+	const double Step = double(TileSize);
 	for (const FVector& Corner : GetCornerLocations())
 	{
+		// The conversion works axis by axis: the grid coordinate of each axis one tile back, in place and
+		// one tile on, combined for the 26 directions (the same points as moving the whole corner).
+		FKestruneTile Along[3];
+		for (int32 Shift = -1; Shift <= 1; ++Shift)
+		{
+			const FVector Point = Corner + FVector(double(Shift) * Step, double(Shift) * Step, double(Shift) * Step);
+			Along[Shift + 1] = UTileFunctionLibrary::GetGridTileByWorld(Point, GridSize, TileSize);
+		}
 		for (const FKestruneTile& Offset : Offsets)
 		{
-			const FVector Point = Corner + Offset.ToVector() * double(TileSize);
-			const FKestruneTile Grid = UTileFunctionLibrary::GetGridTileByWorld(Point, GridSize, TileSize);
+			const FKestruneTile Grid(Along[Offset.X + 1].X, Along[Offset.Y + 1].Y, Along[Offset.Z + 1].Z);
 			if (Grid != Own)
 			{
 				Result.AddUnique(Grid);
