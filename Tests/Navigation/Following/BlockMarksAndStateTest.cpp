@@ -70,6 +70,10 @@ TEST_F(BlockMarksAndState, TheFifthMarkOfATileRemovesItAndLaterMarksRemoveItAgai
 	const FKestruneTile Other = TileAt(850.0, 50.0);
 	Navigation()->MarkTileAsNonNavigatable(Other, TWeakPtr<FGX_PathPlan>(), true);
 	EXPECT_FALSE(IsWalkable(Other));
+	// The component's totals: every mark, and each mark that took its tile out of the grid.
+	EXPECT_EQ(Navigation()->GetNumBlockMarks(), 7);
+	EXPECT_EQ(Navigation()->GetNumRemovedTiles(), 3);
+	EXPECT_EQ(Navigation()->GetNumTeleports(), 0);
 }
 
 TEST_F(BlockMarksAndState, ALongStreakReturnsTheCreatureToTheNewestGoodTileWhosePathChecks)
@@ -99,6 +103,8 @@ TEST_F(BlockMarksAndState, ALongStreakReturnsTheCreatureToTheNewestGoodTileWhose
 	EXPECT_NEAR(After.Y, OlderCentre.Y, 1.0);
 	EXPECT_NEAR(After.Z, FloorZ + 50.0, 3.0) << "standing on the floor";
 	EXPECT_TRUE(Navigation()->GetLastSuccessfulPathTiles().IsEmpty()) << "each tile is tried once";
+	EXPECT_EQ(Navigation()->GetNumTeleports(), 1);
+	EXPECT_EQ(Navigation()->GetNumRemovedTiles(), 1);
 }
 
 TEST_F(BlockMarksAndState, AShortStreakOrOneBrokenByASuccessfulTileDoesNotTeleport)
@@ -116,6 +122,7 @@ TEST_F(BlockMarksAndState, AShortStreakOrOneBrokenByASuccessfulTileDoesNotTelepo
 	}
 	EXPECT_FALSE(IsWalkable(Stuck)) << "removed at the fifth mark";
 	EXPECT_LT(FVector::Dist(Creature.Character->GetActorLocation(), Before), 1.0) << "a young streak does not teleport";
+	EXPECT_EQ(Navigation()->GetNumTeleports(), 0);
 	EXPECT_EQ(Navigation()->GetLastSuccessfulPathTiles().Num(), 2);
 }
 
