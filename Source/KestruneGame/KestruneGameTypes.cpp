@@ -145,11 +145,9 @@ namespace KestruneGameTypes
 		// Navigation machinery: world subsystem, grid controllers and partitions, the game-mode component,
 		// and the world settings the navigation reads.
 		KestruneNavigationMachineryTypes::RegisterTypes();
-		// The engine's navigation mesh (a world subsystem), its filter class, AI controllers and the script
-		// queries on it.
-		UNavigationSystemV1::StaticClass();
-		ARecastNavMesh::StaticClass();
-		UNavigationQueryFilter::StaticClass();
+		// The engine's navigation (the system, its mesh, filters, areas, invokers, link proxies), AI
+		// controllers and the script queries on it.
+		RegisterNavigationClasses();
 		AAIController::StaticClass();
 		// The engine AI module: its settings, brains, trees, blackboards and AI tasks.
 		RegisterAIModuleClasses();

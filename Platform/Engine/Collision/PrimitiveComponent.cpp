@@ -1,5 +1,6 @@
 #include "Engine/Collision/PrimitiveComponent.h"
 
+#include "Engine/AI/Navigation/NavigationSystem.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/Materials/MaterialInstanceDynamic.h"
 #include "Physics/PhysicalMaterial.h"
@@ -155,6 +156,7 @@ void UPrimitiveComponent::CreatePhysicsState()
 	bPhysicsStateCreated = true;
 	OnCreatePhysicsState();
 	UpdateBounds();
+	FNavigationSystem::OnComponentChanged(*this, Bounds.GetBox());
 }
 
 void UPrimitiveComponent::OnCreatePhysicsState()
@@ -170,6 +172,8 @@ void UPrimitiveComponent::DestroyPhysicsState()
 {
 	if (bPhysicsStateCreated)
 	{
+		// Still relevant as it goes: the navigation where it stood is rebuilt.
+		FNavigationSystem::OnComponentChanged(*this, Bounds.GetBox());
 		OnDestroyPhysicsState();
 	}
 	bPhysicsStateCreated = false;
@@ -252,7 +256,12 @@ void UPrimitiveComponent::OnUpdateTransform(EUpdateTransformFlags UpdateTransfor
 		}
 		SendPhysicsTransform();
 	}
+	const FBox OldBounds = Bounds.GetBox();
 	UpdateBounds();
+	if (bPhysicsStateCreated)
+	{
+		FNavigationSystem::OnComponentChanged(*this, OldBounds + Bounds.GetBox());
+	}
 }
 
 void UPrimitiveComponent::UpdateBounds()
@@ -379,6 +388,21 @@ void UPrimitiveComponent::SetCollisionTraceFlag(ECollisionTraceFlag NewFlag)
 		TraceFlag = NewFlag;
 		RecreatePhysicsState();
 	}
+}
+
+void UPrimitiveComponent::SetCanEverAffectNavigation(bool bRelevant)
+{
+	if (bCanEverAffectNavigation == bRelevant)
+	{
+		return;
+	}
+	// Relevant before or after the change: the navigation around it is marked either way.
+	bCanEverAffectNavigation = true;
+	if (bPhysicsStateCreated)
+	{
+		FNavigationSystem::OnComponentChanged(*this, Bounds.GetBox());
+	}
+	bCanEverAffectNavigation = bRelevant;
 }
 
 void UPrimitiveComponent::IgnoreActorWhenMoving(AActor* Actor, bool bShouldIgnore)

@@ -89,9 +89,9 @@ public:
 	/** Adds the actor to MoveIgnoreActors once (true) or removes every occurrence (false); null is ignored. */
 	void IgnoreActorWhenMoving(AActor* Actor, bool bShouldIgnore);
 
-	/** Whether the component may take part in navigation generation. Kept as data: the navigation
-	 *  stand-in does not read it yet. */
-	void SetCanEverAffectNavigation(bool bRelevant) { bCanEverAffectNavigation = bRelevant; }
+	/** Whether the component may take part in navigation generation; a change marks the navigation
+	 *  around the component for a rebuild. */
+	void SetCanEverAffectNavigation(bool bRelevant);
 	bool CanEverAffectNavigation() const { return bCanEverAffectNavigation; }
 
 	/**

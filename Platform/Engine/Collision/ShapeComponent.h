@@ -4,6 +4,9 @@
 #pragma once
 
 #include "Engine/Collision/PrimitiveComponent.h"
+#include "Object/UObject/SubclassOf.h"
+
+class UNavAreaBase;
 
 /** Shape components start with the "OverlapAllDynamic" profile, as in the engine. */
 class UShapeComponent : public UPrimitiveComponent
@@ -13,9 +16,11 @@ class UShapeComponent : public UPrimitiveComponent
 public:
 	UShapeComponent();
 
-	/** Whether navigation exports the shape as a dynamic obstacle instead of geometry. Kept as data: the
-	 *  navigation stand-in does not read it yet. */
+	/** Whether navigation exports the shape as a dynamic obstacle instead of geometry: its box is marked
+	 *  with AreaClass on the navigation mesh (while the component may affect navigation). */
 	bool bDynamicObstacle = false;
+	/** The area of the obstacle (none: the null area, which carves the box out of the mesh). */
+	TSubclassOf<UNavAreaBase> AreaClass;
 };
 
 class UBoxComponent : public UShapeComponent

@@ -218,8 +218,9 @@ namespace
 			EXPECT_EQ(System->GetNavDataForProps(Case.Agent), Case.Expected) << Case.Agent.AgentRadius << " x " << Case.Agent.AgentHeight;
 		}
 
-		// 50 from the wall's face: room for the small agent, not for the large one.
-		const FVector NearWall(0.0, 140.0, 20.0);
+		// 70 from the wall's face: room for the small agent (its radius, a cell of rounding and the
+		// outline's simplification), not for the large one.
+		const FVector NearWall(0.0, 120.0, 20.0);
 		FNavLocation Projected;
 		EXPECT_TRUE(System->ProjectPointToNavigation(NearWall, Projected, FVector(5.0, 5.0, 50.0), Small));
 		EXPECT_FALSE(System->ProjectPointToNavigation(NearWall, Projected, FVector(5.0, 5.0, 50.0), Large)) << *Projected.Location.ToString();

@@ -239,7 +239,7 @@ namespace
 		EXPECT_FALSE(Single.IsValid()) << "no segment";
 		const FNavigationPath Empty;
 		EXPECT_FALSE(Empty.IsReady());
-		EXPECT_EQ(Empty.GetEndLocation(), FAISystem::InvalidLocation);
+		EXPECT_EQ(Empty.GetEndLocation(), FNavigationSystem::InvalidLocation);
 	}
 
 	TEST_F(NavigationPathTest, AWaypointPathKeepsItsPointsInOrderWithTheirPolygonsAndWaitsToBeMarkedReady)

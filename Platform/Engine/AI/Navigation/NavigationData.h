@@ -1,7 +1,7 @@
 // ANavigationData: navigation data for one agent (FNavDataConfig) built over the navigation system's
 // bounds, answering point queries. ARecastNavMesh is the one kind made here.
-// Leaves out: raycasts on the navigation data, partial rebuilds, streaming,
-// rendering, serialisation (the data lives in memory and is built when the navigation system is asked).
+// Leaves out: raycasts on the navigation data, streaming, rendering, serialisation (the data lives in
+// memory and is built by the navigation system).
 // Game thread only.
 #pragma once
 
@@ -10,6 +10,8 @@
 #include "Engine/AI/Navigation/NavigationPath.h"
 #include "Engine/AI/Navigation/NavigationTypes.h"
 #include "Engine/GameFramework/Actor.h"
+
+class UBaseGeneratedNavLinksProxy;
 
 class ANavigationData : public AActor
 {
@@ -44,6 +46,8 @@ public:
 	// filter (none: the default filter). Invalid for bad input (a point that is not finite) or data not
 	// built, Fail when no path (or only a partial one the query does not allow) exists.
 	virtual FPathFindingResult FindPath(const FPathFindingQuery& Query) const = 0;
+	// The proxy of the navigation link LinkId (a point's FNavPathPoint::LinkId), or none.
+	virtual UBaseGeneratedNavLinksProxy* GetLinkProxy(FNavLinkId LinkId) const { return nullptr; }
 
 protected:
 	FNavDataConfig NavDataConfig;

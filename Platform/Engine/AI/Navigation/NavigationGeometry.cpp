@@ -1,6 +1,10 @@
-// Gathering the static blocking collision of a world as triangles for the navigation mesh generator.
+// Gathering the navigation-relevant collision of a world for the navigation mesh generator: static
+// geometry as triangles, dynamic obstacles as area boxes.
 
 #include "Engine/AI/Navigation/RecastNavMesh.h"
+
+#include "Engine/AI/Navigation/NavAreaBase.h"
+#include "Engine/AI/Navigation/NavigationSystem.h"
 
 #include "Engine/Collision/BodySetup.h"
 #include "Engine/Collision/CollisionMeshComponent.h"
@@ -14,11 +18,6 @@
 
 namespace
 {
-	bool AffectsNavigation(const UPrimitiveComponent& Component)
-	{
-		return Component.IsRegistered() && Component.IsPhysicsStateCreated() && Component.GetMobility() == EComponentMobility::Static
-			&& Component.IsQueryCollisionEnabled() && Component.GetCollisionResponseToChannel(ECC_Pawn) == ECR_Block;
-	}
 
 	void AddMesh(FNavigationGeometry& Geometry, const FCollisionTriangleMesh& Mesh, const FTransform& Transform)
 	{
@@ -92,6 +91,34 @@ namespace
 		{
 			AddMesh(Geometry, *Triangles, Transform);
 		}
+	}
+
+	void AddObstacle(FNavigationGeometry& Geometry, const UShapeComponent& Shape)
+	{
+		const FTransform& Transform = Shape.GetComponentTransform();
+		FNavigationAreaModifier Modifier;
+		Modifier.Center = Transform.GetLocation();
+		Modifier.Rotation = Transform.GetRotation();
+		Modifier.AreaId = FNavigationAreaIds::GetAreaId(Shape.AreaClass.Get() ? Shape.AreaClass.Get() : UNavArea_Null::StaticClass());
+		if (const UBoxComponent* Box = Cast<UBoxComponent>(&Shape))
+		{
+			Modifier.HalfExtent = Box->GetScaledBoxExtent();
+		}
+		else if (const USphereComponent* Sphere = Cast<USphereComponent>(&Shape))
+		{
+			const double Radius = Sphere->GetScaledSphereRadius();
+			Modifier.HalfExtent = FVector(Radius, Radius, Radius);
+		}
+		else if (const UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(&Shape))
+		{
+			const double Radius = Capsule->GetScaledCapsuleRadius();
+			Modifier.HalfExtent = FVector(Radius, Radius, Capsule->GetScaledCapsuleHalfHeight());
+		}
+		else
+		{
+			return;
+		}
+		Geometry.Modifiers.Add(Modifier);
 	}
 
 	void AddComponent(FNavigationGeometry& Geometry, const UPrimitiveComponent& Component)
@@ -175,6 +202,14 @@ void FNavigationGeometry::AddTriangle(const FVector& A, const FVector& B, const 
 
 void FNavigationGeometry::AddBox(const FVector& Center, const FVector& HalfExtent, const FQuat& Rotation)
 {
+	if (FMath::Abs(Rotation.RotateVector(FVector(0.0, 0.0, 1.0)).Z - 1.0) < 1.e-4)
+	{
+		FNavigationAreaModifier Solid;
+		Solid.Center = Center;
+		Solid.HalfExtent = HalfExtent.GetAbs();
+		Solid.Rotation = Rotation;
+		SolidBoxes.Add(Solid);
+	}
 	const int32 Base = Vertices.Num();
 	for (int32 Corner = 0; Corner < 8; ++Corner)
 	{
@@ -208,11 +243,34 @@ FNavigationGeometry FNavigationGeometry::Gather(const UWorld& World, const FBox&
 		for (const UActorComponent* Owned : Actor->GetComponents())
 		{
 			const UPrimitiveComponent* Component = Cast<UPrimitiveComponent>(Owned);
-			if (Component && IsValid(Component) && AffectsNavigation(*Component) && Component->Bounds.GetBox().Intersect(Bounds))
+			if (Component == nullptr || !IsValid(Component) || !Component->Bounds.GetBox().Intersect(Bounds))
 			{
+				continue;
+			}
+			switch (FNavigationSystem::GetNavigationRelevance(*Component))
+			{
+			case ENavigationRelevance::Geometry:
 				AddComponent(Geometry, *Component);
+				break;
+			case ENavigationRelevance::Obstacle:
+				AddObstacle(Geometry, *Cast<UShapeComponent>(Component));
+				break;
+			case ENavigationRelevance::None:
+				break;
 			}
 		}
 	}
 	return Geometry;
+}
+
+FBox FNavigationAreaModifier::GetBounds() const
+{
+	FBox Box(ForceInit);
+	for (int32 Corner = 0; Corner < 8; ++Corner)
+	{
+		const FVector Local((Corner & 1) ? HalfExtent.X : -HalfExtent.X, (Corner & 2) ? HalfExtent.Y : -HalfExtent.Y,
+			(Corner & 4) ? HalfExtent.Z : -HalfExtent.Z);
+		Box += Center + Rotation.RotateVector(Local);
+	}
+	return Box;
 }

@@ -1,10 +1,12 @@
 // UNavigationInvokerComponent: marks its owner as a place around which navigation is wanted: within the
-// generation radius navigation data should be built, beyond the removal radius it may be dropped.
-// Kept as data: the navigation stand-in builds whole bounds and does not read invokers yet.
+// generation radius the world's navigation system builds navigation data (when it generates only
+// around invokers), beyond the removal radius it drops it. It registers with the navigation system
+// while it is registered itself.
 // Game thread only.
 #pragma once
 
 #include "Core/Math/MathUtility.h"
+#include "Core/Math/Vector.h"
 #include "Engine/Components/ActorComponent.h"
 
 class UNavigationInvokerComponent : public UActorComponent
@@ -23,8 +25,13 @@ public:
 	}
 	float GetGenerationRadius() const { return TileGenerationRadius; }
 	float GetRemovalRadius() const { return TileRemovalRadius; }
+	// Where navigation is wanted: the owner's location.
+	FVector GetInvokerLocation() const;
 
 protected:
+	void OnRegister() override;
+	void OnUnregister() override;
+
 	float TileGenerationRadius = 3000.f;
 	float TileRemovalRadius = 5000.f;
 };

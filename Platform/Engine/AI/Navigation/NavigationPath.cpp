@@ -1,6 +1,5 @@
 #include "Engine/AI/Navigation/NavigationPath.h"
 
-#include "Engine/AI/AITypes.h"
 #include "Engine/AI/Navigation/NavigationData.h"
 #include "Engine/AI/Navigation/NavigationSystem.h"
 #include "Engine/GameFramework/Controller.h"
@@ -17,12 +16,12 @@ FNavigationPath::FNavigationPath(const TArray<FVector>& Points)
 
 FVector FNavigationPath::GetStartLocation() const
 {
-	return PathPoints.IsEmpty() ? FAISystem::InvalidLocation : PathPoints[0].Location;
+	return PathPoints.IsEmpty() ? FNavigationSystem::InvalidLocation : PathPoints[0].Location;
 }
 
 FVector FNavigationPath::GetEndLocation() const
 {
-	return PathPoints.IsEmpty() ? FAISystem::InvalidLocation : PathPoints.Last().Location;
+	return PathPoints.IsEmpty() ? FNavigationSystem::InvalidLocation : PathPoints.Last().Location;
 }
 
 const ANavigationData* FNavigationPath::GetNavigationDataUsed() const

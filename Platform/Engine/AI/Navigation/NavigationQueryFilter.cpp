@@ -1,5 +1,6 @@
 #include "Engine/AI/Navigation/NavigationQueryFilter.h"
 
+#include "Engine/AI/Navigation/NavAreaBase.h"
 #include "Engine/AI/Navigation/NavigationData.h"
 #include "Engine/GameFramework/Controller.h"
 #include "Engine/GameFramework/Pawn.h"
@@ -45,13 +46,14 @@ void UNavigationQueryFilter::InitializeFilter(FNavigationQueryFilter& Filter) co
 	Filter.SetExcludeFlags(ExcludeFlags);
 	for (const FNavigationFilterArea& Area : Areas)
 	{
+		const int32 AreaId = Area.AreaClass ? int32(FNavigationAreaIds::GetAreaId(Area.AreaClass.Get())) : Area.AreaId;
 		if (Area.bIsExcluded)
 		{
-			Filter.SetExcludedArea(Area.AreaId);
+			Filter.SetExcludedArea(AreaId);
 		}
 		else if (Area.bOverrideTravelCost)
 		{
-			Filter.SetAreaCost(Area.AreaId, Area.TravelCostOverride);
+			Filter.SetAreaCost(AreaId, Area.TravelCostOverride);
 		}
 	}
 }

@@ -2,7 +2,7 @@
 // class default object holds the settings. GetQueryFilter turns a class into the filter a navigation
 // data runs its queries with; no class gives the navigation data's default filter.
 // Leaves out: per-querier filter instances (the querier only picks its controller's default class),
-// navigation area classes (areas are named by their ids), filter variants per navigation data class.
+// filter variants per navigation data class.
 // Game thread only.
 #pragma once
 
@@ -12,9 +12,12 @@
 #include "Object/UObject/SubclassOf.h"
 
 class ANavigationData;
+class UNavAreaBase;
 
 struct FNavigationFilterArea
 {
+	// The area: its class when set, else its id.
+	TSubclassOf<UNavAreaBase> AreaClass;
 	int32 AreaId = 0;
 	// Replaces the area's travel cost when set (positive).
 	bool bOverrideTravelCost = false;

@@ -1,56 +1,28 @@
 #include "Engine/AI/Navigation/RecastNavMesh.h"
 
 #include "Core/Math/MathUtility.h"
+#include "Engine/AI/Navigation/BaseGeneratedNavLinksProxy.h"
+#include "Engine/AI/Navigation/RecastNavMeshPrivate.h"
 #include "Engine/World/World.h"
+#include "Object/UObject/UObjectGlobals.h"
 
-#include <recastnavigation/DetourNavMesh.h>
-#include <recastnavigation/DetourNavMeshBuilder.h>
-#include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourNode.h>
 #include <recastnavigation/Recast.h>
 
 #include <cmath>
 #include <vector>
 
-// Recast works Y up: (X, Y, Z) of the world is (X, Z, -Y) there, a rotation, so windings and face
-// normals carry over.
+using namespace RecastNavMeshPrivate;
+
 namespace
 {
-	constexpr uint16 WalkableFlag = 1;
-	constexpr int32 MaxQueryNodes = 32768;
-	// Polygons of a path corridor and points of a string-pulled path.
-	constexpr int32 MaxPathPolys = 4096;
 	// Tries of Detour's random point before the point is walked toward the circle instead.
 	constexpr int32 RandomPointTries = 8;
 	constexpr int32 MaxProjectionCandidates = 256;
 	// Slack of the projection box against float rounding (world units).
 	constexpr double ProjectionTolerance = 0.05;
-
-	void ToRecast(const FVector& V, float* Out)
-	{
-		Out[0] = float(V.X);
-		Out[1] = float(V.Z);
-		Out[2] = float(-V.Y);
-	}
-
-	FVector FromRecast(const float* V)
-	{
-		return FVector(V[0], -V[2], V[1]);
-	}
-
-	struct FRecastContext final : public rcContext
-	{
-		FRecastContext() : rcContext(true) {}
-
-	protected:
-		void doLog(const rcLogCategory Category, const char* Message, const int Length) override
-		{
-			if (Category == RC_LOG_ERROR)
-			{
-				UE_LOG(LogNavigation, Warning, TEXT("Navigation mesh generation: %.*s"), Length, Message);
-			}
-		}
-	};
+	// Searches again without a link its proxy refuses, at most this many times.
+	constexpr int32 MaxLinkRefusals = 8;
 
 	// Detour takes a plain function for random numbers: the stream of the query that runs.
 	thread_local FRandomStream* GActiveRandomStream = nullptr;
@@ -67,47 +39,67 @@ namespace
 		FRandomStream* Previous;
 	};
 
-	// Detour's filter from ours.
-	dtQueryFilter MakeDetourFilter(const FNavigationQueryFilter& Filter)
-	{
-		dtQueryFilter Out;
-		Out.setIncludeFlags(Filter.GetIncludeFlags());
-		Out.setExcludeFlags(Filter.GetExcludeFlags());
-		for (int32 Area = 0; Area < FNavigationQueryFilter::MaxAreas && Area < DT_MAX_AREAS; ++Area)
-		{
-			Out.setAreaCost(Area, Filter.GetAreaCost(Area));
-		}
-		return Out;
-	}
-
 	double Dist2D(const FVector& A, const FVector& B)
 	{
 		return FVector::Dist2D(A, B);
 	}
+
+	bool IsValidQueryExtent(const FVector& Extent)
+	{
+		return !Extent.ContainsNaN() && Extent.X >= 0.0 && Extent.Y >= 0.0 && Extent.Z >= 0.0;
+	}
+
+	// Polygons whose flags a query took away (links a proxy refused), given back when it ends.
+	struct FScopedPolyFlags
+	{
+		explicit FScopedPolyFlags(dtNavMesh& InMesh) : Mesh(InMesh) {}
+		~FScopedPolyFlags()
+		{
+			for (auto It = Saved.rbegin(); It != Saved.rend(); ++It)
+			{
+				Mesh.setPolyFlags(It->first, It->second);
+			}
+		}
+		void Disable(dtPolyRef Ref)
+		{
+			unsigned short Flags = 0;
+			if (dtStatusSucceed(Mesh.getPolyFlags(Ref, &Flags)))
+			{
+				Saved.emplace_back(Ref, Flags);
+				Mesh.setPolyFlags(Ref, 0);
+			}
+		}
+		dtNavMesh& Mesh;
+		std::vector<std::pair<dtPolyRef, unsigned short>> Saved;
+	};
 }
 
-struct ARecastNavMesh::FImpl
+dtQueryFilter RecastNavMeshPrivate::MakeDetourFilter(const FNavigationQueryFilter& Filter)
 {
-	dtNavMesh* NavMesh = nullptr;
-	dtNavMeshQuery* Query = nullptr;
-
-	~FImpl()
+	dtQueryFilter Out;
+	uint16 Excluded = Filter.GetExcludeFlags();
+	uint16 Included = Filter.GetIncludeFlags();
+	for (int32 Area = 0; Area < FNavigationQueryFilter::MaxAreas && Area < DT_MAX_AREAS; ++Area)
 	{
-		dtFreeNavMeshQuery(Query);
-		dtFreeNavMesh(NavMesh);
-	}
-
-	// Detour filter with the excluded areas left out of the include set.
-	dtQueryFilter Filter(const FNavigationQueryFilter& InFilter) const
-	{
-		dtQueryFilter Out = MakeDetourFilter(InFilter);
-		if (InFilter.IsAreaExcluded(RC_WALKABLE_AREA))
+		Out.setAreaCost(Area, Filter.GetAreaCost(Area));
+		if (Filter.IsAreaExcluded(Area))
 		{
-			Out.setIncludeFlags(Out.getIncludeFlags() & ~WalkableFlag);
+			const uint16 AreaFlags = FNavigationAreaIds::GetAreaFlags(uint8(Area));
+			if (AreaFlags == FNavigationAreaIds::DefaultAreaFlag && Area != FNavigationAreaIds::DefaultArea)
+			{
+				UE_LOG(LogNavigation, Warning, TEXT("Area %d shares the default area's flag and cannot be excluded on its own"), Area);
+				continue;
+			}
+			// Excluded polygons of an area fail the include test when the area's bit is all they carry.
+			Included &= uint16(~AreaFlags);
+			Excluded |= AreaFlags;
 		}
-		return Out;
 	}
-};
+	// A link carries its own flag beside its area's: keep links of included areas.
+	Out.setIncludeFlags(Included);
+	Out.setExcludeFlags(Excluded);
+	return Out;
+}
 
 ARecastNavMesh::ARecastNavMesh()
 {
@@ -119,185 +111,61 @@ ARecastNavMesh::~ARecastNavMesh() = default;
 void ARecastNavMesh::Destroyed()
 {
 	Impl.reset();
+	GeneratedLinks.Reset();
 	Super::Destroyed();
 }
 
 bool ARecastNavMesh::IsBuilt() const
 {
-	return Impl != nullptr;
+	return Impl != nullptr && !Impl->Tiles.empty();
 }
 
-bool ARecastNavMesh::RebuildAll(const TArray<FBox>& Bounds)
+void ARecastNavMesh::RefreshDefaultFilter()
 {
-	Impl.reset();
-	FBox Total(ForceInit);
-	for (const FBox& Box : Bounds)
+	TSharedRef<FNavigationQueryFilter> Filter = MakeShared<FNavigationQueryFilter>();
+	for (const uint8 AreaId : FNavigationAreaIds::GetKnownAreaIds())
 	{
-		Total += Box;
+		Filter->SetAreaCost(AreaId, FNavigationAreaIds::GetAreaCost(AreaId));
 	}
-	UWorld* World = GetWorld();
-	if (World == nullptr || !Total.IsValid)
-	{
-		UE_LOG(LogNavigation, Warning, TEXT("%s: no navigation bounds to build in"), *GetName());
-		return false;
-	}
-	if (CellSize <= 0.f || CellHeight <= 0.f || NavDataConfig.AgentRadius < 0.f || NavDataConfig.AgentHeight <= 0.f)
-	{
-		UE_LOG(LogNavigation, Warning, TEXT("%s: invalid generation settings (cell size %f, cell height %f, agent %f x %f)"), *GetName(),
-			CellSize, CellHeight, NavDataConfig.AgentRadius, NavDataConfig.AgentHeight);
-		return false;
-	}
+	DefaultQueryFilter = Filter;
+}
 
-	const FNavigationGeometry Geometry = FNavigationGeometry::Gather(*World, Total);
-	if (Geometry.NumTriangles() == 0)
-	{
-		UE_LOG(LogNavigation, Warning, TEXT("%s: no static collision inside the navigation bounds"), *GetName());
-		return false;
-	}
-	std::vector<float> Vertices(size_t(Geometry.Vertices.Num()) * 3);
-	for (int32 Index = 0; Index < Geometry.Vertices.Num(); ++Index)
-	{
-		ToRecast(Geometry.Vertices[Index], &Vertices[size_t(Index) * 3]);
-	}
-	const int32 NumTriangles = Geometry.NumTriangles();
+const FGeneratedNavLink* ARecastNavMesh::FindGeneratedLink(FNavLinkId LinkId) const
+{
+	return GeneratedLinks.FindByPredicate([LinkId](const FGeneratedNavLink& Link) { return Link.Id == LinkId; });
+}
 
-	rcConfig Config{};
-	Config.cs = CellSize;
-	Config.ch = CellHeight;
-	Config.walkableSlopeAngle = AgentMaxSlope;
-	Config.walkableHeight = int(std::ceil(NavDataConfig.AgentHeight / CellHeight));
-	Config.walkableClimb = int(std::floor(FMath::Max(NavDataConfig.AgentStepHeight, 0.f) / CellHeight));
-	Config.walkableRadius = int(std::ceil(NavDataConfig.AgentRadius / CellSize));
-	Config.maxEdgeLen = int(1200.f / CellSize);
-	Config.maxSimplificationError = MaxSimplificationError;
-	Config.minRegionArea = int(MinRegionArea / (CellSize * CellSize));
-	Config.mergeRegionArea = int(MergeRegionSize / (CellSize * CellSize));
-	Config.maxVertsPerPoly = 6;
-	Config.detailSampleDist = CellSize * 6.f;
-	Config.detailSampleMaxError = CellHeight;
-	// Recast's box of the bounds: the world's Y runs along -Z there.
-	ToRecast(FVector(Total.Min.X, Total.Max.Y, Total.Min.Z), Config.bmin);
-	ToRecast(FVector(Total.Max.X, Total.Min.Y, Total.Max.Z), Config.bmax);
-	rcCalcGridSize(Config.bmin, Config.bmax, Config.cs, &Config.width, &Config.height);
-	if (Config.width <= 0 || Config.height <= 0 || Config.width > 0xffff || Config.height > 0xffff)
+UBaseGeneratedNavLinksProxy* ARecastNavMesh::GetGeneratedLinksProxy() const
+{
+	if (LinksProxy == nullptr || !IsValid(LinksProxy))
 	{
-		UE_LOG(LogNavigation, Warning, TEXT("%s: navigation bounds of %d x %d cells cannot be built as one tile"), *GetName(), Config.width,
-			Config.height);
-		return false;
+		UClass* ProxyClass = NavLinkJumpDownConfig.LinkProxyClass.Get();
+		LinksProxy = NewObject<UBaseGeneratedNavLinksProxy>(const_cast<ARecastNavMesh*>(this),
+			ProxyClass ? ProxyClass : UBaseGeneratedNavLinksProxy::StaticClass());
 	}
+	return LinksProxy;
+}
 
-	FRecastContext Context;
-	struct FRecastData
-	{
-		rcHeightfield* Solid = rcAllocHeightfield();
-		rcCompactHeightfield* Compact = rcAllocCompactHeightfield();
-		rcContourSet* Contours = rcAllocContourSet();
-		rcPolyMesh* PolyMesh = rcAllocPolyMesh();
-		rcPolyMeshDetail* Detail = rcAllocPolyMeshDetail();
-		~FRecastData()
-		{
-			rcFreeHeightField(Solid);
-			rcFreeCompactHeightfield(Compact);
-			rcFreeContourSet(Contours);
-			rcFreePolyMesh(PolyMesh);
-			rcFreePolyMeshDetail(Detail);
-		}
-	} Data;
-
-	std::vector<unsigned char> Areas(size_t(NumTriangles), RC_NULL_AREA);
-	const int32* Indices = Geometry.Indices.GetData();
-	bool bBuilt = rcCreateHeightfield(&Context, *Data.Solid, Config.width, Config.height, Config.bmin, Config.bmax, Config.cs, Config.ch);
-	if (bBuilt)
-	{
-		rcMarkWalkableTriangles(&Context, Config.walkableSlopeAngle, Vertices.data(), Geometry.Vertices.Num(), Indices, NumTriangles, Areas.data());
-		bBuilt = rcRasterizeTriangles(&Context, Vertices.data(), Geometry.Vertices.Num(), Indices, Areas.data(), NumTriangles, *Data.Solid,
-			Config.walkableClimb);
-	}
-	if (bBuilt)
-	{
-		rcFilterLowHangingWalkableObstacles(&Context, Config.walkableClimb, *Data.Solid);
-		rcFilterLedgeSpans(&Context, Config.walkableHeight, Config.walkableClimb, *Data.Solid);
-		rcFilterWalkableLowHeightSpans(&Context, Config.walkableHeight, *Data.Solid);
-		bBuilt = rcBuildCompactHeightfield(&Context, Config.walkableHeight, Config.walkableClimb, *Data.Solid, *Data.Compact)
-			&& rcErodeWalkableArea(&Context, Config.walkableRadius, *Data.Compact) && rcBuildDistanceField(&Context, *Data.Compact)
-			&& rcBuildRegions(&Context, *Data.Compact, 0, Config.minRegionArea, Config.mergeRegionArea)
-			&& rcBuildContours(&Context, *Data.Compact, Config.maxSimplificationError, Config.maxEdgeLen, *Data.Contours)
-			&& rcBuildPolyMesh(&Context, *Data.Contours, Config.maxVertsPerPoly, *Data.PolyMesh)
-			&& rcBuildPolyMeshDetail(&Context, *Data.PolyMesh, *Data.Compact, Config.detailSampleDist, Config.detailSampleMaxError, *Data.Detail);
-	}
-	if (!bBuilt)
-	{
-		UE_LOG(LogNavigation, Warning, TEXT("%s: navigation mesh generation failed"), *GetName());
-		return false;
-	}
-	rcPolyMesh& Mesh = *Data.PolyMesh;
-	if (Mesh.npolys == 0)
-	{
-		UE_LOG(LogNavigation, Warning, TEXT("%s: nothing walkable inside the navigation bounds"), *GetName());
-		return false;
-	}
-	for (int32 Poly = 0; Poly < Mesh.npolys; ++Poly)
-	{
-		Mesh.flags[Poly] = Mesh.areas[Poly] == RC_WALKABLE_AREA ? WalkableFlag : 0;
-	}
-
-	dtNavMeshCreateParams Params{};
-	Params.verts = Mesh.verts;
-	Params.vertCount = Mesh.nverts;
-	Params.polys = Mesh.polys;
-	Params.polyAreas = Mesh.areas;
-	Params.polyFlags = Mesh.flags;
-	Params.polyCount = Mesh.npolys;
-	Params.nvp = Mesh.nvp;
-	Params.detailMeshes = Data.Detail->meshes;
-	Params.detailVerts = Data.Detail->verts;
-	Params.detailVertsCount = Data.Detail->nverts;
-	Params.detailTris = Data.Detail->tris;
-	Params.detailTriCount = Data.Detail->ntris;
-	Params.walkableHeight = NavDataConfig.AgentHeight;
-	Params.walkableRadius = NavDataConfig.AgentRadius;
-	Params.walkableClimb = float(Config.walkableClimb) * CellHeight;
-	rcVcopy(Params.bmin, Mesh.bmin);
-	rcVcopy(Params.bmax, Mesh.bmax);
-	Params.cs = Config.cs;
-	Params.ch = Config.ch;
-	Params.buildBvTree = true;
-
-	unsigned char* NavData = nullptr;
-	int NavDataSize = 0;
-	if (!dtCreateNavMeshData(&Params, &NavData, &NavDataSize))
-	{
-		UE_LOG(LogNavigation, Warning, TEXT("%s: the navigation mesh data could not be made (%d polygons)"), *GetName(), Mesh.npolys);
-		return false;
-	}
-	auto NewImpl = std::make_unique<FImpl>();
-	NewImpl->NavMesh = dtAllocNavMesh();
-	NewImpl->Query = dtAllocNavMeshQuery();
-	if (NewImpl->NavMesh == nullptr || dtStatusFailed(NewImpl->NavMesh->init(NavData, NavDataSize, DT_TILE_FREE_DATA)))
-	{
-		dtFree(NavData);
-		UE_LOG(LogNavigation, Warning, TEXT("%s: the navigation mesh could not be set up"), *GetName());
-		return false;
-	}
-	if (NewImpl->Query == nullptr || dtStatusFailed(NewImpl->Query->init(NewImpl->NavMesh, MaxQueryNodes)))
-	{
-		UE_LOG(LogNavigation, Warning, TEXT("%s: the navigation mesh query could not be set up"), *GetName());
-		return false;
-	}
-	Impl = std::move(NewImpl);
-	UE_LOG(LogNavigation, Log, TEXT("%s: built %d polygons from %d triangles"), *GetName(), Mesh.npolys, NumTriangles);
-	return true;
+UBaseGeneratedNavLinksProxy* ARecastNavMesh::GetLinkProxy(FNavLinkId LinkId) const
+{
+	return FindGeneratedLink(LinkId) ? GetGeneratedLinksProxy() : nullptr;
 }
 
 bool ARecastNavMesh::ProjectPoint(const FVector& Point, FNavLocation& OutLocation, const FVector& Extent,
 	FSharedConstNavQueryFilter Filter, const UObject* Querier) const
 {
-	if (Impl == nullptr)
+	if (Point.ContainsNaN() || (!IsValidQueryExtent(Extent) && !Extent.Equals(INVALID_NAVEXTENT)))
+	{
+		UE_LOG(LogNavigation, Warning, TEXT("%s: ProjectPoint of %s with extent %s: not a finite point or a negative extent"), *GetName(),
+			*Point.ToString(), *Extent.ToString());
+		return false;
+	}
+	if (!IsBuilt())
 	{
 		return false;
 	}
 	const FVector QueryExtent = GetQueryExtent(Extent).GetAbs();
-	const dtQueryFilter DetourFilter = Impl->Filter(Filter.IsValid() ? *Filter : *DefaultQueryFilter);
+	const dtQueryFilter DetourFilter = MakeDetourFilter(Filter.IsValid() ? *Filter : *DefaultQueryFilter);
 	float Center[3];
 	float HalfExtents[3] = {float(QueryExtent.X), float(QueryExtent.Z), float(QueryExtent.Y)};
 	ToRecast(Point, Center);
@@ -345,7 +213,13 @@ bool ARecastNavMesh::ProjectPoint(const FVector& Point, FNavLocation& OutLocatio
 bool ARecastNavMesh::GetRandomReachablePointInRadius(const FVector& Origin, float Radius, FNavLocation& OutResult,
 	FSharedConstNavQueryFilter Filter, const UObject* Querier) const
 {
-	if (Impl == nullptr || !(Radius >= 0.f))
+	if (Origin.ContainsNaN() || !(Radius >= 0.f) || !std::isfinite(Radius))
+	{
+		UE_LOG(LogNavigation, Warning, TEXT("%s: GetRandomReachablePointInRadius around %s with radius %f: not a finite point or a negative radius"),
+			*GetName(), *Origin.ToString(), Radius);
+		return false;
+	}
+	if (!IsBuilt())
 	{
 		return false;
 	}
@@ -354,7 +228,7 @@ bool ARecastNavMesh::GetRandomReachablePointInRadius(const FVector& Origin, floa
 	{
 		return false;
 	}
-	const dtQueryFilter DetourFilter = Impl->Filter(Filter.IsValid() ? *Filter : *DefaultQueryFilter);
+	const dtQueryFilter DetourFilter = MakeDetourFilter(Filter.IsValid() ? *Filter : *DefaultQueryFilter);
 	float StartPos[3];
 	ToRecast(Start.Location, StartPos);
 	const FScopedRandomStream ActiveStream(RandomStream);
@@ -406,7 +280,7 @@ FPathFindingResult ARecastNavMesh::FindPath(const FPathFindingQuery& Query) cons
 			*Query.EndLocation.ToString());
 		return FPathFindingResult(ENavigationQueryResult::Invalid);
 	}
-	if (Impl == nullptr)
+	if (!IsBuilt())
 	{
 		UE_LOG(LogNavigation, Warning, TEXT("%s: FindPath before the navigation mesh was built"), *GetName());
 		return FPathFindingResult(ENavigationQueryResult::Invalid);
@@ -429,18 +303,47 @@ FPathFindingResult ARecastNavMesh::FindPath(const FPathFindingQuery& Query) cons
 		}
 	}
 
-	const dtQueryFilter DetourFilter = Impl->Filter(*Filter);
+	const dtQueryFilter DetourFilter = MakeDetourFilter(*Filter);
 	float StartPos[3];
 	float EndPos[3];
 	ToRecast(Start.Location, StartPos);
 	ToRecast(End.Location, EndPos);
 	std::vector<dtPolyRef> Corridor(MaxPathPolys);
 	int CorridorCount = 0;
-	const dtStatus Status = Impl->Query->findPath(Start.NodeRef, End.NodeRef, StartPos, EndPos, &DetourFilter, Corridor.data(),
-		&CorridorCount, MaxPathPolys);
-	if (dtStatusFailed(Status) || CorridorCount == 0)
+	// Links the proxy refuses to this querier are taken out of the mesh for the rest of the query.
+	FScopedPolyFlags RefusedLinks(*Impl->NavMesh);
+	for (int32 Attempt = 0;; ++Attempt)
 	{
-		return FPathFindingResult(ENavigationQueryResult::Fail);
+		const dtStatus Status = Impl->Query->findPath(dtPolyRef(Start.NodeRef), dtPolyRef(End.NodeRef), StartPos, EndPos, &DetourFilter,
+			Corridor.data(), &CorridorCount, MaxPathPolys);
+		if (dtStatusFailed(Status) || CorridorCount == 0)
+		{
+			return FPathFindingResult(ENavigationQueryResult::Fail);
+		}
+		bool bRefused = false;
+		for (int Index = 0; Index < CorridorCount && !GeneratedLinks.IsEmpty(); ++Index)
+		{
+			const dtOffMeshConnection* Connection = Impl->NavMesh->getOffMeshConnectionByRef(Corridor[size_t(Index)]);
+			if (Connection == nullptr)
+			{
+				continue;
+			}
+			const NavNodeRef From = Index > 0 ? Corridor[size_t(Index) - 1] : INVALID_NAVNODEREF;
+			const NavNodeRef To = Index + 1 < CorridorCount ? Corridor[size_t(Index) + 1] : INVALID_NAVNODEREF;
+			if (!GetGeneratedLinksProxy()->IsLinkPathfindingAllowedWithDirection(Querier, Connection->userId, From, To))
+			{
+				RefusedLinks.Disable(Corridor[size_t(Index)]);
+				bRefused = true;
+			}
+		}
+		if (!bRefused)
+		{
+			break;
+		}
+		if (Attempt + 1 >= MaxLinkRefusals)
+		{
+			return FPathFindingResult(ENavigationQueryResult::Fail);
+		}
 	}
 	const bool bPartial = Corridor[size_t(CorridorCount) - 1] != End.NodeRef;
 	if (bPartial && !Query.bAllowPartialPaths)
@@ -515,7 +418,15 @@ FPathFindingResult ARecastNavMesh::FindPath(const FPathFindingQuery& Query) cons
 	{
 		// Detour leaves the last point's polygon unset: it is the corridor's last.
 		const dtPolyRef Ref = StraightRefs[size_t(Index)] != 0 ? StraightRefs[size_t(Index)] : Corridor[size_t(CorridorCount) - 1];
-		Points.Add(FNavPathPoint(FromRecast(&Straight[size_t(Index) * 3]), Ref));
+		FNavPathPoint Point(FromRecast(&Straight[size_t(Index) * 3]), Ref);
+		if (StraightFlags[size_t(Index)] & DT_STRAIGHTPATH_OFFMESH_CONNECTION)
+		{
+			if (const dtOffMeshConnection* Connection = Impl->NavMesh->getOffMeshConnectionByRef(Ref))
+			{
+				Point.LinkId = Connection->userId;
+			}
+		}
+		Points.Add(Point);
 		if (Index > 0)
 		{
 			// Each stretch at the travel cost of the polygon it starts in.

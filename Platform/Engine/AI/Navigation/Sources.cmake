@@ -5,5 +5,8 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NavigationData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavigationGeometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecastNavMesh.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecastNavMeshGeneration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavAreaBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavigationInvokerComponent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavigationSystem.cpp
 )
