@@ -1,8 +1,8 @@
 // The server's characters: every player gets the default content's gnome, the configured creatures stand
 // near the player start under the AI controller their behaviour data names, each spawn is logged with
 // its class's count, every character is filed in the grid query as a pawn, the in-process client's
-// copies of the characters follow them within a grid tile, and a broken creature kind is reported
-// without stopping the others.
+// copies of the characters follow them within a grid tile, the engine navigation is built around the
+// creatures on the server only, and a broken creature kind is reported without stopping the others.
 #include "Server/ServerProcess.h"
 
 #include <filesystem>
@@ -43,6 +43,19 @@ namespace
 		ASSERT_NE(Travelled, std::string::npos) << Line;
 		EXPECT_GT(std::stod(Line.substr(Travelled + 8)), 10.0) << Line;
 		EXPECT_FALSE(Contains(Run.Out, "was more than a tile")) << Run.Out;
+	}
+
+	TEST(KestruneServerCharacters, TheServerBuildsTheEngineNavigationAroundItsCreaturesAndTheClientBuildsNone)
+	{
+		const FRunResult Run = RunServer({"--seconds", "2", "--fast"});
+		ASSERT_EQ(Run.ExitCode, 0) << Run.Out;
+		// At the first tick after the two mooses (each with a navigation invoker) spawn.
+		EXPECT_TRUE(Contains(Run.Out, "LogNavigation: Navigation built around 2 invokers: region X ")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, " polygons (")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, " ms")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Navigation: Sandbox_Client is a client world, which builds no navigation data")) << Run.Out;
+		EXPECT_FALSE(Contains(Run.Out, "Navigation system settings:")) << "the ini's settings read without a complaint: " << Run.Out;
+		EXPECT_FALSE(Contains(Run.Out, "Navigation mesh settings:")) << Run.Out;
 	}
 
 	TEST(KestruneServerCharacters, ABrokenCreatureKindIsReportedAndTheOthersStillSpawn)

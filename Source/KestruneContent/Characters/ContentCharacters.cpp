@@ -3,6 +3,7 @@
 #include "KestruneContent/Characters/BP_GnomeBase.h"
 #include "KestruneContent/Characters/DA_CharacterBase.h"
 
+#include "Engine/AI/Navigation/NavigationInvokerComponent.h"
 #include "Engine/Camera/CameraComponent.h"
 #include "KestruneGame/Camera/KestruneCameraComponent.h"
 #include "KestruneGame/Camera/KestruneSpringArmComponent.h"
@@ -30,9 +31,11 @@ ABP_GnomeBase::ABP_GnomeBase() : AGX_CharacterBase(UGX_VezavGnomeCharacterMoveme
 }
 
 KCLASS_DEFINE(ABP_CreatureBase, KCLASS_CONTENT("/Game/Characters/BP_CreatureBase"),
-	KPROPERTY(NavigationComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly))
+	KPROPERTY(NavigationComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly), KPROPERTY(NavigationInvoker, CPF_BlueprintVisible | CPF_BlueprintReadOnly))
 
 ABP_CreatureBase::ABP_CreatureBase()
 {
 	NavigationComponent = CreateDefaultSubobject<UKestruneNavigationComponent>(FName(TEXT("NavigationComponent")));
+	// The engine navigation is built around creatures (radii from the navigation settings at spawn).
+	NavigationInvoker = CreateDefaultSubobject<UNavigationInvokerComponent>(FName(TEXT("NavigationInvoker")));
 }

@@ -305,7 +305,6 @@ namespace
 			// The system's data: made by a first build, then built again with links on.
 			EXPECT_TRUE(System->Build());
 			ARecastNavMesh* Data = Cast<ARecastNavMesh>(System->GetDefaultNavDataInstance());
-			EXPECT_TRUE(Data->GetGeneratedLinks().IsEmpty()) << "links are off by default";
 			Data->NavLinkJumpDownConfig.bEnabled = true;
 			Data->NavLinkJumpDownConfig.JumpMaxDepth = 500.f;
 			Data->NavLinkJumpDownConfig.LinkProxyClass = UTestLinksProxy::StaticClass();
@@ -369,6 +368,9 @@ namespace
 	{
 		ASSERT_TRUE(System->Build());
 		ARecastNavMesh* NavMesh = Cast<ARecastNavMesh>(System->GetDefaultNavDataInstance());
+		NavMesh->NavLinkJumpDownConfig.bEnabled = false;
+		NavMesh->NavLinkJumpDownConfig.LinkProxyClass = nullptr;
+		ASSERT_TRUE(System->Build());
 		EXPECT_TRUE(NavMesh->GetGeneratedLinks().IsEmpty());
 		NavMesh->NavLinkJumpDownConfig.bEnabled = true;
 		NavMesh->NavLinkJumpDownConfig.JumpMaxDepth = 150.f;

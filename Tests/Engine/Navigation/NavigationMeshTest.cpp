@@ -280,6 +280,8 @@ namespace
 	{
 		FScopedLogCapture Capture(false);
 		UNavigationSystemV1* System = NavSys();
+		// The ini's bounds are the game world's.
+		System->ClearNavigationBounds();
 		EXPECT_FALSE(System->Build());
 		EXPECT_TRUE(Capture.Contains(TEXT("no navigation bounds")));
 

@@ -91,13 +91,28 @@ void FNavigationSystem::OnComponentChanged(const UPrimitiveComponent& Component,
 void UNavigationSystemV1::Initialize(FSubsystemCollectionBase& Collection)
 {
 	Super::Initialize(Collection);
+	// The ini names navigation classes (areas, link proxies).
+	RegisterNavigationClasses();
 	TArray<FString> Errors;
 	ConfigProperties::LoadConfigProperties(*this, ConfigSection, GEngineIni, &Errors);
 	for (const FString& Error : Errors)
 	{
 		UE_LOG(LogNavigation, Warning, TEXT("Navigation system settings: %s"), *Error);
 	}
-	NavigationBounds.RemoveAll([](const FBox& Box) { return !Box.IsValid; });
+	// The ini gives corners only: a box whose corners are in order is a box.
+	TArray<FBox> FromConfig;
+	for (const FBox& Box : NavigationBounds)
+	{
+		if (Box.Min.X <= Box.Max.X && Box.Min.Y <= Box.Max.Y && Box.Min.Z <= Box.Max.Z && !Box.Min.ContainsNaN() && !Box.Max.ContainsNaN())
+		{
+			FromConfig.Add(FBox(Box.Min, Box.Max));
+		}
+		else
+		{
+			UE_LOG(LogNavigation, Warning, TEXT("Navigation system settings: the bounds %s are not a box"), *Box.ToString());
+		}
+	}
+	NavigationBounds = MoveTemp(FromConfig);
 	bBoundsFromConfig = !NavigationBounds.IsEmpty();
 }
 
@@ -294,6 +309,8 @@ void UNavigationSystemV1::RegisterInvoker(UNavigationInvokerComponent& Invoker)
 	if (!Invokers.Contains(&Invoker))
 	{
 		Invokers.Add(&Invoker);
+		// A new invoker gets its tiles at the next tick.
+		TimeSinceInvokerUpdate = ActiveTilesUpdateInterval;
 	}
 }
 
@@ -350,6 +367,10 @@ void UNavigationSystemV1::UpdateInvokerTiles()
 		return;
 	}
 	TimeSinceInvokerUpdate = 0.f;
+	if (Invokers.IsEmpty() && NavDataSet.IsEmpty())
+	{
+		return;
+	}
 	if (!EnsureNavData())
 	{
 		return;

@@ -137,11 +137,10 @@ const FGeneratedNavLink* ARecastNavMesh::FindGeneratedLink(FNavLinkId LinkId) co
 
 UBaseGeneratedNavLinksProxy* ARecastNavMesh::GetGeneratedLinksProxy() const
 {
-	if (LinksProxy == nullptr || !IsValid(LinksProxy))
+	UClass* ProxyClass = NavLinkJumpDownConfig.LinkProxyClass.Get() ? NavLinkJumpDownConfig.LinkProxyClass.Get() : UBaseGeneratedNavLinksProxy::StaticClass();
+	if (LinksProxy == nullptr || !IsValid(LinksProxy) || LinksProxy->GetClass() != ProxyClass)
 	{
-		UClass* ProxyClass = NavLinkJumpDownConfig.LinkProxyClass.Get();
-		LinksProxy = NewObject<UBaseGeneratedNavLinksProxy>(const_cast<ARecastNavMesh*>(this),
-			ProxyClass ? ProxyClass : UBaseGeneratedNavLinksProxy::StaticClass());
+		LinksProxy = NewObject<UBaseGeneratedNavLinksProxy>(const_cast<ARecastNavMesh*>(this), ProxyClass);
 	}
 	return LinksProxy;
 }
