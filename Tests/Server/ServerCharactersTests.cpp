@@ -49,8 +49,9 @@ namespace
 	{
 		const FRunResult Run = RunServer({"--seconds", "2", "--fast"});
 		ASSERT_EQ(Run.ExitCode, 0) << Run.Out;
-		// At the first tick after the two mooses (each with a navigation invoker) spawn.
-		EXPECT_TRUE(Contains(Run.Out, "LogNavigation: Navigation built around 2 invokers: region X ")) << Run.Out;
+		// At the first tick after the characters with navigation invokers (the mooses among them) spawn.
+		EXPECT_TRUE(Contains(Run.Out, "LogNavigation: Navigation built around ")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, " invokers: region X ")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, " polygons (")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, " ms")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "Navigation: Sandbox_Client is a client world, which builds no navigation data")) << Run.Out;

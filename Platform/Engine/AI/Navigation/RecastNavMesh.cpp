@@ -115,6 +115,11 @@ void ARecastNavMesh::Destroyed()
 	Super::Destroyed();
 }
 
+const dtNavMesh* ARecastNavMesh::GetDetourNavMesh() const
+{
+	return Impl != nullptr ? Impl->NavMesh : nullptr;
+}
+
 bool ARecastNavMesh::IsBuilt() const
 {
 	return Impl != nullptr && !Impl->Tiles.empty();

@@ -31,6 +31,7 @@
 #include <memory>
 
 class UWorld;
+class dtNavMesh;
 
 // A box that marks its area on the mesh (a dynamic obstacle).
 struct FNavigationAreaModifier
@@ -165,6 +166,9 @@ public:
 	const FGeneratedNavLink* FindGeneratedLink(FNavLinkId LinkId) const;
 	UBaseGeneratedNavLinksProxy* GetGeneratedLinksProxy() const;
 	UBaseGeneratedNavLinksProxy* GetLinkProxy(FNavLinkId LinkId) const override;
+
+	// Detour's mesh, for tools that walk its polygons (null before the first tile).
+	const dtNavMesh* GetDetourNavMesh() const;
 
 	void Destroyed() override;
 
