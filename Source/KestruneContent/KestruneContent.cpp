@@ -4,6 +4,7 @@
 #include "KestruneContent/AI/BP_PathFollower.h"
 #include "KestruneContent/Characters/BP_CreatureBase.h"
 #include "KestruneContent/Characters/BP_GnomeBase.h"
+#include "KestruneContent/Characters/BP_IdentityBase.h"
 #include "KestruneContent/Characters/DA_CharacterBase.h"
 #include "KestruneContent/GAS/Abilities/GA_Jump.h"
 
@@ -13,6 +14,7 @@ namespace KestruneContent
 	{
 		static const bool bRegistered = []() {
 			UDA_CharacterBase::StaticClass();
+			UBP_IdentityBase::StaticClass();
 			ABP_GnomeBase::StaticClass();
 			ABP_PlayerCameraManager::StaticClass();
 			ABP_CreatureBase::StaticClass();

@@ -65,7 +65,6 @@
 #include "KestruneGame/Character/GX_CharacterDeveloperSettings.h"
 #include "KestruneGame/Character/GX_CharacterFunctionLibrary.h"
 #include "KestruneGame/Character/GX_CharacterSubsystem.h"
-#include "KestruneGame/Character/Identity/GX_OrvelIdentityComponent.h"
 #include "KestruneGame/Character/Spawning/GX_CharacterSpawningSubsystem.h"
 #include "KestruneGame/Character/GX_VezavGnomeCharacterMovementComponent.h"
 #include "KestruneGame/Character/GX_DroneMovementComponent.h"
@@ -90,6 +89,7 @@
 #include "Voxel/World/VoxelWorld.h"
 #include "Voxel/World/VoxelCollisionInvokerComponent.h"
 #include "KestruneGame/Character/Customization/KestruneCustomizationTypes.h"
+#include "KestruneGame/Character/Identity/GX_OrvelIdentityTypes.h"
 #include "KestruneGame/Player/Components/KestrunePlayerControllerActorComponent.h"
 #include "KestruneGame/Player/Components/KestrunePlayerJoinFlowComponent.h"
 #include "KestruneGame/UI/HUD/KestruneHUD.h"
@@ -205,7 +205,6 @@ namespace KestruneGameTypes
 		KestruneAIBehaviourTypes::RegisterTypes();
 		UGX_CharacterSubsystem::StaticClass();
 		UGX_CharacterSpawningSubsystem::StaticClass();
-		UGX_OrvelIdentityComponent::StaticClass();
 		UGX_CharacterDeveloperSettings::StaticClass();
 		UGX_CharacterFunctionLibrary::StaticClass();
 		AKestrunePawn::StaticClass();
@@ -226,6 +225,7 @@ namespace KestruneGameTypes
 		UGX_ItemListPopulator::StaticClass();
 		UGX_LootTablePrimaryDataAsset::StaticClass();
 		KestruneCustomizationTypes::RegisterTypes();
+		KestruneIdentityTypes::RegisterTypes();
 		AKestruneHUD::StaticClass();
 		UGX_UIVisibilityComponent::StaticClass();
 		UKestrunePlayerControllerActorComponent::StaticClass();

@@ -1,11 +1,12 @@
 // BP_CreatureBase: the class of AI-driven creatures: a character base that carries the navigation
-// component ("NavigationComponent") through which other code moves it, and the navigation invoker
-// ("NavigationInvoker") around which the engine navigation mesh is built. Content classes derive from
-// it and name their kind's data asset.
+// component ("NavigationComponent") through which other code moves it, the navigation invoker
+// ("NavigationInvoker") around which the engine navigation mesh is built, and the identity
+// ("IdentityComponent"). Content classes derive from it and name their kind's data asset.
 #pragma once
 
 #include "KestruneGame/Character/GX_CharacterBase.h"
 
+class UGX_OrvelIdentityComponent;
 class UKestruneNavigationComponent;
 class UNavigationInvokerComponent;
 
@@ -16,6 +17,7 @@ class ABP_CreatureBase : public AGX_CharacterBase
 public:
 	ABP_CreatureBase();
 
+	UGX_OrvelIdentityComponent* IdentityComponent = nullptr;
 	UKestruneNavigationComponent* NavigationComponent = nullptr;
 	UNavigationInvokerComponent* NavigationInvoker = nullptr;
 };

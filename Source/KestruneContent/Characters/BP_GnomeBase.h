@@ -1,14 +1,15 @@
 // BP_GnomeBase: the gnome characters' class: a character base that carries the customization component
-// ("CustomizationComponent") of a customizable character, the walk component ("WalkComponent"), the look
-// input ("KestruneCamera") and the camera: a spring arm ("CameraBoom") on the capsule that follows the
-// control rotation, with the view camera ("FollowCamera") at its end. Content classes derive from it and
-// name the gnome's data asset.
+// ("CustomizationComponent") of a customizable character, the walk component ("WalkComponent"), the
+// identity ("IdentityComponent"), the look input ("KestruneCamera") and the camera: a spring arm
+// ("CameraBoom") on the capsule that follows the control rotation, with the view camera ("FollowCamera")
+// at its end. Content classes derive from it and name the gnome's data asset.
 #pragma once
 
 #include "KestruneGame/Character/GX_CharacterBase.h"
 
 class UCameraComponent;
 class UGX_CharacterCustomizationComponent;
+class UGX_OrvelIdentityComponent;
 class UKestruneCameraComponent;
 class UKestruneSpringArmComponent;
 class UKestruneWalkComponent;
@@ -20,6 +21,7 @@ class ABP_GnomeBase : public AGX_CharacterBase
 public:
 	ABP_GnomeBase();
 
+	UGX_OrvelIdentityComponent* IdentityComponent = nullptr;
 	UGX_CharacterCustomizationComponent* CustomizationComponent = nullptr;
 	UKestruneWalkComponent* WalkComponent = nullptr;
 	UKestruneCameraComponent* KestruneCamera = nullptr;

@@ -9,17 +9,20 @@
 #include "KestruneGame/Camera/KestruneSpringArmComponent.h"
 #include "KestruneGame/AISystem/NavigationSystem/Navigation/KestruneNavigationComponent.h"
 #include "KestruneGame/Character/Customization/GX_CharacterCustomizationComponent.h"
+#include "KestruneGame/Character/Identity/GX_OrvelIdentityComponent.h"
 #include "KestruneGame/Character/GX_VezavGnomeCharacterMovementComponent.h"
 #include "KestruneGame/Character/KestruneWalkComponent.h"
 
 KCLASS_DEFINE(ABP_GnomeBase, KCLASS_CONTENT("/Game/Characters/Gnome/BP_GnomeBase"),
 	KPROPERTY(CustomizationComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly),
+	KPROPERTY(IdentityComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly),
 	KPROPERTY(WalkComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly), KPROPERTY(KestruneCamera, CPF_BlueprintVisible | CPF_BlueprintReadOnly),
 	KPROPERTY(CameraBoom, CPF_BlueprintVisible | CPF_BlueprintReadOnly), KPROPERTY(FollowCamera, CPF_BlueprintVisible | CPF_BlueprintReadOnly))
 
 ABP_GnomeBase::ABP_GnomeBase() : AGX_CharacterBase(UGX_VezavGnomeCharacterMovementComponent::StaticClass())
 {
 	CustomizationComponent = CreateDefaultSubobject<UGX_CharacterCustomizationComponent>(FName(TEXT("CustomizationComponent")));
+	IdentityComponent = CreateDefaultSubobject<UGX_OrvelIdentityComponent>(FName(TEXT("IdentityComponent")));
 	WalkComponent = CreateDefaultSubobject<UKestruneWalkComponent>(FName(TEXT("WalkComponent")));
 	KestruneCamera = CreateDefaultSubobject<UKestruneCameraComponent>(FName(TEXT("KestruneCamera")));
 	CameraBoom = CreateDefaultSubobject<UKestruneSpringArmComponent>(FName(TEXT("CameraBoom")));
@@ -31,11 +34,13 @@ ABP_GnomeBase::ABP_GnomeBase() : AGX_CharacterBase(UGX_VezavGnomeCharacterMoveme
 }
 
 KCLASS_DEFINE(ABP_CreatureBase, KCLASS_CONTENT("/Game/Characters/BP_CreatureBase"),
-	KPROPERTY(NavigationComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly), KPROPERTY(NavigationInvoker, CPF_BlueprintVisible | CPF_BlueprintReadOnly))
+	KPROPERTY(NavigationComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly), KPROPERTY(NavigationInvoker, CPF_BlueprintVisible | CPF_BlueprintReadOnly),
+	KPROPERTY(IdentityComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly))
 
 ABP_CreatureBase::ABP_CreatureBase()
 {
 	NavigationComponent = CreateDefaultSubobject<UKestruneNavigationComponent>(FName(TEXT("NavigationComponent")));
 	// The engine navigation is built around creatures (radii from the navigation settings at spawn).
 	NavigationInvoker = CreateDefaultSubobject<UNavigationInvokerComponent>(FName(TEXT("NavigationInvoker")));
+	IdentityComponent = CreateDefaultSubobject<UGX_OrvelIdentityComponent>(FName(TEXT("IdentityComponent")));
 }

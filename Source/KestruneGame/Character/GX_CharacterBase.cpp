@@ -1,4 +1,6 @@
 #include "KestruneGame/Character/GX_CharacterBase.h"
+#include "KestruneGame/Character/Identity/GX_OrvelIdentityComponent.h"
+#include "KestruneGame/Character/Identity/GX_OrvelIdentityRuntimeData.h"
 
 #include "Core/Logging/Log.h"
 #include "Core/Misc/AssertionMacros.h"
@@ -162,6 +164,13 @@ void AGX_CharacterBase::InitializeStartEquipment(const TArray<UGX_InventoryCompo
 	{
 		CharacterDataAsset->GiveStartEquipmentToInventories(Inventories);
 	}
+}
+
+FText AGX_CharacterBase::ReceiveGetSpeakerName() const
+{
+	UGX_OrvelIdentityComponent* Identity = FindComponentByClass<UGX_OrvelIdentityComponent>();
+	const UGX_OrvelIdentityRuntimeData* Data = IsValid(Identity) ? Identity->GetIdentityRuntimeData() : nullptr;
+	return Data ? Data->OrvelDisplayName : FText::GetEmpty();
 }
 
 FTransform AGX_CharacterBase::GetDialogueViewTransform() const

@@ -118,8 +118,9 @@ public:
 	virtual void ResetCamera() {}
 	// The root component's world transform (identity without one).
 	virtual FTransform GetDialogueViewTransform() const;
-	// The speaker name shown in dialogues: empty by default (identities give names).
-	virtual FText ReceiveGetSpeakerName() const { return FText::GetEmpty(); }
+	// The speaker name shown in dialogues: the display name of the character's identity (its identity
+	// component's runtime data); empty without one.
+	virtual FText ReceiveGetSpeakerName() const;
 	// The character tag.
 	virtual FGameplayTag ReceiveGetSpeakerTag() const { return GetCharacterTag(); }
 	// Will be called when the character is just about to be destroyed - Before End Play

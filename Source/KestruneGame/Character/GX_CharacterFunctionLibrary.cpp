@@ -8,6 +8,7 @@
 #include "KestruneGame/Character/CharacterComponentDataAsset.h"
 #include "KestruneGame/Character/CharacterPrimaryDataAsset.h"
 #include "KestruneGame/Character/GX_CharacterBase.h"
+#include "KestruneGame/Character/Identity/GX_OrvelIdentityComponent.h"
 
 FTransform UGX_CharacterFunctionLibrary::GetFeetTransform(const AActor* InActor)
 {
@@ -68,4 +69,20 @@ UCharacterComponentDataAsset* UGX_CharacterFunctionLibrary::GetComponentDataAsse
 {
 	const UCharacterPrimaryDataAsset* DataAsset = GetCharacterDataAsset(InActor);
 	return DataAsset ? DataAsset->GetDataAssetForComponent(InType) : nullptr;
+}
+
+TOptional<FGX_OrvelIdentityDescription> UGX_CharacterFunctionLibrary::GetIdentityDescription(const AActor* InActor)
+{
+	const UGX_OrvelIdentityComponent* Component = IsValid(InActor) ? InActor->FindComponentByClass<UGX_OrvelIdentityComponent>() : nullptr;
+	if (!IsValid(Component))
+	{
+		return TOptional<FGX_OrvelIdentityDescription>();
+	}
+	return TOptional<FGX_OrvelIdentityDescription>(Component->GetIdentityDescription());
+}
+
+UGX_OrvelIdentityRuntimeData* UGX_CharacterFunctionLibrary::GetIdentityRuntimeData(const AActor* InActor)
+{
+	UGX_OrvelIdentityComponent* Component = IsValid(InActor) ? InActor->FindComponentByClass<UGX_OrvelIdentityComponent>() : nullptr;
+	return IsValid(Component) ? Component->GetIdentityRuntimeData() : nullptr;
 }

@@ -1,17 +1,20 @@
 // UGX_CharacterFunctionLibrary: character helpers that other systems call: feet transform, dead, local
-// control, and the character base's data asset, tag and component data assets. Every function answers
+// control, the character base's data asset, tag and component data assets, and the identity. Every function answers
 // the neutral value (identity, false, null, the empty tag) for a null or invalid actor and for an actor
 // that is not of the class it needs.
 #pragma once
 
+#include "Core/Containers/Optional.h"
 #include "Core/Math/Transform.h"
 #include "Engine/Kismet/BlueprintFunctionLibrary.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
+#include "KestruneGame/Character/Identity/GX_OrvelIdentityTypes.h"
 #include "Object/UObject/SubclassOf.h"
 
 class AActor;
 class UCharacterComponentDataAsset;
 class UCharacterPrimaryDataAsset;
+class UGX_OrvelIdentityRuntimeData;
 
 class UGX_CharacterFunctionLibrary : public UBlueprintFunctionLibrary
 {
@@ -35,4 +38,8 @@ public:
 	// The character base's component data asset of InType (see UCharacterPrimaryDataAsset::
 	// GetDataAssetForComponent); null without a valid data asset or when it has none of that class.
 	static UCharacterComponentDataAsset* GetComponentDataAssetByType(const AActor* InActor, TSubclassOf<UCharacterComponentDataAsset> InType);
+	// The identity description of a live actor with an identity component; unset otherwise.
+	static TOptional<FGX_OrvelIdentityDescription> GetIdentityDescription(const AActor* InActor);
+	// The identity component's runtime data (resolved on first use); null without actor or component.
+	static UGX_OrvelIdentityRuntimeData* GetIdentityRuntimeData(const AActor* InActor);
 };
