@@ -5,7 +5,9 @@
 // class, with their owner, role and transform), their subobjects, the replicated properties that
 // changed (by condition: initial-only, owner-only, ...), fast-array deltas, destroyed or no longer
 // relevant actors, then the queued client calls and multicasts. A client driver applies those packets
-// to its world (roles: simulated or autonomous proxy, the server as remote authority) and sends its
+// to its world (roles: simulated or autonomous proxy, the server as remote authority; the notifications
+// of a packet run once all of its values are in place, so that an owner's notification sees its
+// subobjects' new values) and sends its
 // server calls; the player controller it owns becomes the controller of the first local player of its
 // game instance. Packets are only bytes; see UNetConnection for the loopback link and FLoopbackNetwork
 // for a server with in-process clients.
@@ -35,6 +37,7 @@
 #include "Core/Delegates/Delegate.h"
 #include "Core/Math/RandomStream.h"
 #include "Core/Math/Transform.h"
+#include "Core/Templates/Function.h"
 #include "Engine/Engine/EngineTypes.h"
 #include "Net/RemoteCall.h"
 #include "Net/Serialization/NetPropertySerialization.h"
@@ -153,6 +156,8 @@ private:
 	bool ReceiveDestroyActor(FNetReader& Body);
 	bool ReceiveRemoteCall(UNetConnection* Connection, FNetReader& Body);
 	void RegisterClientObject(uint32 NetId, UObject* Object);
+	// Runs the notifications of the packet just read, once every value of it is in place.
+	void RunPendingRepNotifies();
 	void FinishPendingSpawns();
 	void HandleClientPlayer(AActor* Actor);
 
@@ -173,6 +178,8 @@ private:
 	TMap<uint32, double> NextUpdateTimes;
 	// Client: actors the server said this client owns.
 	TMap<uint32, bool> OwnedByThisClient;
+	// Client: the notifications of the packet being read, in arrival order.
+	TArray<TFunction<void()>> PendingRepNotifies;
 	TArray<TWeakObjectPtr<AActor>> PendingFinishSpawn;
 	TArray<FTransform> PendingFinishTransforms;
 

@@ -133,7 +133,18 @@ void UNetDriver::ReceivePacket(UNetConnection* Connection, const TArray<uint8>& 
 	}
 	if (!bIsServer)
 	{
+		RunPendingRepNotifies();
 		FinishPendingSpawns();
+	}
+}
+
+void UNetDriver::RunPendingRepNotifies()
+{
+	TArray<TFunction<void()>> Notifies = MoveTemp(PendingRepNotifies);
+	PendingRepNotifies.Reset();
+	for (const TFunction<void()>& Notify : Notifies)
+	{
+		Notify();
 	}
 }
 
@@ -309,12 +320,6 @@ bool UNetDriver::ReceiveProperties(FNetReader& Body)
 	}
 	const TArray<FRepLayoutProperty>& Properties = FRepLayout::Get(Object->GetClass()).GetProperties();
 
-	struct FNotify
-	{
-		const FProperty* Property;
-		std::unique_ptr<FPropertyValueBuffer> OldValue;
-	};
-	TArray<FNotify> Notifies;
 	for (int32 Entry = 0; Entry < NumEntries; ++Entry)
 	{
 		uint16 Index = 0;
@@ -332,7 +337,7 @@ bool UNetDriver::ReceiveProperties(FNetReader& Body)
 		const FRepLayoutProperty& Rep = Properties[Index];
 		const FProperty& Property = *Rep.Property;
 		void* Value = Property.ContainerPtrToValuePtr(static_cast<void*>(Object));
-		auto OldValue = std::make_unique<FPropertyValueBuffer>(Property);
+		auto OldValue = std::make_shared<FPropertyValueBuffer>(Property);
 		Property.CopyValue(OldValue->Get(), Value);
 
 		bool bChanged = false;
@@ -365,15 +370,14 @@ bool UNetDriver::ReceiveProperties(FNetReader& Body)
 		}
 		if (Property.HasRepNotify() && (bChanged || Rep.RepNotifyCondition == REPNOTIFY_Always))
 		{
-			Notifies.Add(FNotify{&Property, std::move(OldValue)});
-		}
-	}
-	// Notifies run once every property of the update is in place.
-	for (const FNotify& Notify : Notifies)
-	{
-		if (IsValid(Object))
-		{
-			Notify.Property->CallRepNotify(Object, Notify.OldValue->Get());
+			// Notifies run once the whole packet is in place: an object's notification may read its
+			// subobjects (a list reading its entries' ids), whose values come in later messages.
+			PendingRepNotifies.Add([WeakObject = TWeakObjectPtr<UObject>(Object), PropertyPtr = &Property, OldValue]() {
+				if (UObject* Live = WeakObject.Get(); IsValid(Live))
+				{
+					PropertyPtr->CallRepNotify(Live, OldValue->Get());
+				}
+			});
 		}
 	}
 	return true;

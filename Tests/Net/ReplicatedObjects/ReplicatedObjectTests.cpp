@@ -34,6 +34,40 @@ namespace
 		UGX_ObjectReplicationManager* List = nullptr;
 	};
 
+	// A list whose own array of members is notified: the notification records each member's label as it
+	// finds it then.
+	class UTestNotifyingList : public UGX_ObjectReplicationManager
+	{
+		KCLASS(UTestNotifyingList, UGX_ObjectReplicationManager, KPROPERTY_REPNOTIFY(Members, OnRep_Members))
+	public:
+		TArray<UTestMemberObject*> Members;
+		TArray<FString> SeenLabels;
+		void OnRep_Members()
+		{
+			for (const UTestMemberObject* Member : Members)
+			{
+				SeenLabels.Add(Member ? Member->Label : FString(TEXT("<none>")));
+			}
+		}
+		void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const override
+		{
+			Super::GetLifetimeReplicatedProps(OutLifetimeProps);
+			DOREPLIFETIME(UTestNotifyingList, Members);
+		}
+	};
+
+	class ATestNotifyingListActor : public AActor
+	{
+		KCLASS(ATestNotifyingListActor, AActor)
+	public:
+		ATestNotifyingListActor()
+		{
+			SetReplicates(true);
+			List = CreateDefaultSubobject<UTestNotifyingList>(FName(TEXT("List")));
+		}
+		UTestNotifyingList* List = nullptr;
+	};
+
 	class ATestSubsystemActor : public AGX_SubsystemActor
 	{
 		KCLASS(ATestSubsystemActor, AGX_SubsystemActor, KPROPERTY(Clock, CPF_Net))
@@ -211,4 +245,29 @@ TEST(ReplicatedObjects, DeferredSubsystemActorWaitsForSpawnSubsystemActor)
 	EXPECT_TRUE(Actor->bReplicates);
 	EXPECT_EQ(Subsystem->GetActor(), Actor);
 	EXPECT_EQ(FNetTestSession::CountActors<ATestSubsystemActor>(World), 1);
+}
+
+TEST(ReplicatedObjects, AnOwnersNotificationSeesItsSubobjectsValues)
+{
+	// A client that is there as members join, and one that joins later and gets them all at once: both
+	// notifications see the members' labels, which arrive after the list's array in the packet.
+	FNetTestSession Session(1);
+	ATestNotifyingListActor* Actor = Session.Server()->SpawnActor<ATestNotifyingListActor>();
+	Session.Tick();
+	for (const TCHAR* Label : {TEXT("a"), TEXT("b")})
+	{
+		UTestMemberObject* Member = NewMember(Actor->List, Label);
+		ASSERT_TRUE(Actor->List->RegisterReplicatedObject(Member));
+		Actor->List->Members.Add(Member);
+	}
+	Session.Tick();
+	const int32 Late = Session.AddClient();
+	Session.Tick();
+
+	for (const int32 Client : {0, Late})
+	{
+		const ATestNotifyingListActor* Replica = Session.ReplicaOf<ATestNotifyingListActor>(Actor, Client);
+		ASSERT_NE(Replica, nullptr) << Client;
+		EXPECT_EQ(Replica->List->SeenLabels, TArray<FString>({TEXT("a"), TEXT("b")})) << "client " << Client;
+	}
 }
