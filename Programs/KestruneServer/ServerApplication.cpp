@@ -236,6 +236,7 @@ namespace KestruneServer
 		{
 			Moves->LogSummary();
 		}
+		Network.VerifyIdentitiesAndRevel();
 		// A lost save must not look like a clean run.
 		const bool bSaved = SaveServerSession(Engine->GetGameWorld());
 		Network.ReportClientCopies();

@@ -18,6 +18,15 @@
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationData.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
 #include "KestruneGame/AISystem/NavigationSystem/Navigation/KestruneNavigationComponent.h"
+#include "KestruneGame/Character/GX_CharacterBase.h"
+#include "KestruneGame/Character/Identity/GX_OrvelIdentityComponent.h"
+#include "KestruneGame/Character/Identity/GX_OrvelIdentityRuntimeData.h"
+#include "KestruneGame/Character/Identity/GX_OrvelIdentityTypes.h"
+#include "KestruneGame/Game/Revel/GX_RevelMemberComponent.h"
+#include "KestruneGame/Game/Revel/GX_RevelMemberDataObject.h"
+#include "KestruneGame/Game/Revel/GX_RevelMemberListComponent.h"
+#include "KestruneGame/Game/Revel/GX_RevelSubsystem.h"
+#include "KestruneGame/Game/Revel/GX_RevelSubsystemActor.h"
 #include "Net/Driver/NetConnection.h"
 #include "Net/Driver/NetDriver.h"
 #include "Net/LoopbackNetwork.h"
@@ -393,6 +402,99 @@ namespace KestruneServer
 			CopyGaps.Num(), static_cast<long long>(TrackedFrames), Travelled, bAllWithinTile ? TEXT("all within") : TEXT("not all within"), Tile,
 			Largest ? Largest->Largest : 0.0, Largest ? *Largest->Name : TEXT("none"));
 		return bAllWithinTile;
+	}
+
+	bool FServerNetwork::VerifyIdentitiesAndRevel()
+	{
+		UWorld* Server = ServerWorld.Get();
+		UWorld* Client = ClientWorld.Get();
+		UNetDriver* ServerDriver = Network ? Network->GetServerDriver() : nullptr;
+		UNetDriver* ClientDriver = Network && Client ? Network->GetClientDriver(Client) : nullptr;
+		if (!IsValid(Server) || !IsValid(Client) || !ServerDriver || !ClientDriver)
+		{
+			UE_LOG(LogKestruneServerNetwork, Error, TEXT("VerifyIdentitiesAndRevel: there is no connected in-process client."));
+			return false;
+		}
+		auto ReplicaOf = [this](const UObject* ServerObject) { return ClientReplicaOf(ServerObject); };
+
+		bool bOk = true;
+		int32 Identities = 0;
+		for (TActorIterator<AGX_CharacterBase> It(Server); It; ++It)
+		{
+			const UGX_OrvelIdentityComponent* ServerIdentity = It->FindComponentByClass<UGX_OrvelIdentityComponent>();
+			const AGX_CharacterBase* Replica = Cast<AGX_CharacterBase>(ReplicaOf(*It));
+			if (!ServerIdentity || It->IsActorBeingDestroyed())
+			{
+				continue;
+			}
+			UGX_OrvelIdentityComponent* ClientIdentity = Replica ? Replica->FindComponentByClass<UGX_OrvelIdentityComponent>() : nullptr;
+			if (!ClientIdentity)
+			{
+				UE_LOG(LogKestruneServerNetwork, Error, TEXT("VerifyIdentitiesAndRevel: %s did not reach the client with its identity."), *It->GetName());
+				bOk = false;
+				continue;
+			}
+			const FGX_OrvelIdentityDescription& Sent = ServerIdentity->GetIdentityDescription();
+			const FGX_OrvelIdentityDescription& Received = ClientIdentity->GetIdentityDescription();
+			const UGX_OrvelIdentityRuntimeData* ServerData = ServerIdentity->CharacterIdentityData;
+			const UGX_OrvelIdentityRuntimeData* ClientData = ClientIdentity->GetIdentityRuntimeData();
+			// The client's own runtime object of the same identity, or none on both sides.
+			const bool bDataMatches = ServerData == nullptr
+				? ClientData == nullptr
+				: ClientData != nullptr && ClientData != ServerData && ClientData->OrvelDisplayName.ToString() == ServerData->OrvelDisplayName.ToString();
+			if (!(Received == Sent) || !bDataMatches)
+			{
+				UE_LOG(LogKestruneServerNetwork, Error, TEXT("VerifyIdentitiesAndRevel: %s is %s %s on the server but %s %s on the client."), *It->GetName(),
+					KestruneIdentityTypes::LexToString(Sent.IdentityType), *Sent.IdentityName.ToString(),
+					KestruneIdentityTypes::LexToString(Received.IdentityType), *Received.IdentityName.ToString());
+				bOk = false;
+				continue;
+			}
+			if (Received.HasIdentity())
+			{
+				++Identities;
+				UE_LOG(LogKestruneServerNetwork, Log, TEXT("Identity on the client: %s is %s %s (\"%s\")."), *Replica->GetName(),
+					KestruneIdentityTypes::LexToString(Received.IdentityType), *Received.IdentityName.ToString(),
+					ClientData ? *ClientData->OrvelDisplayName.ToString() : TEXT(""));
+			}
+		}
+
+		const UGX_RevelSubsystem* ServerRevel = Server->GetSubsystem<UGX_RevelSubsystem>();
+		const UGX_RevelSubsystem* ClientRevel = Client->GetSubsystem<UGX_RevelSubsystem>();
+		const AGX_RevelSubsystemActor* ServerActor = ServerRevel ? ServerRevel->GetActor<AGX_RevelSubsystemActor>() : nullptr;
+		const AGX_RevelSubsystemActor* ClientActor = ClientRevel ? ClientRevel->GetActor<AGX_RevelSubsystemActor>() : nullptr;
+		if (!ServerActor || !ClientActor || ClientActor != ReplicaOf(ServerActor))
+		{
+			UE_LOG(LogKestruneServerNetwork, Error, TEXT("VerifyIdentitiesAndRevel: the client has no replica of the server's revel."));
+			return false;
+		}
+		const UGX_RevelMemberListComponent* ServerList = ServerActor->GetRevelMemberListComponent();
+		const UGX_RevelMemberListComponent* ClientList = ClientActor->GetRevelMemberListComponent();
+		TArray<FString> Ids;
+		for (const UGX_RevelMemberDataObject* Member : ServerList->GetRevelMemberDataObjects())
+		{
+			const FRevelId Id = Member->GetRevelId();
+			const UGX_RevelMemberDataObject* Known = ClientList->GetRevelMemberDataObjectByRevelId(Id);
+			const UGX_RevelMemberComponent* Component = Member->GetRevelMemberComponent();
+			const UGX_RevelMemberComponent* ClientComponent = Cast<UGX_RevelMemberComponent>(ReplicaOf(Component));
+			if (!Known || Known != ReplicaOf(Member) || (ClientComponent && !(ClientComponent->GetRevelId() == Id)))
+			{
+				UE_LOG(LogKestruneServerNetwork, Error, TEXT("VerifyIdentitiesAndRevel: the client does not know revel member %d (%s)."), Id.Id,
+					Component && Component->GetOwner() ? *Component->GetOwner()->GetName() : TEXT("no owner"));
+				bOk = false;
+				continue;
+			}
+			Ids.Add(FString::Printf(TEXT("%d"), Id.Id));
+		}
+		if (ClientList->GetCount() != ServerList->GetCount())
+		{
+			UE_LOG(LogKestruneServerNetwork, Error, TEXT("VerifyIdentitiesAndRevel: the client knows %d revel members, the server %d."),
+				ClientList->GetCount(), ServerList->GetCount());
+			bOk = false;
+		}
+		UE_LOG(LogKestruneServerNetwork, Log, TEXT("Replicated to the client: %d identities and %d revel members (ids %s)."), Identities,
+			ClientList->GetCount(), *FString::Join(Ids, TEXT(", ")));
+		return bOk;
 	}
 
 	UWorld* FServerNetwork::GetClientWorld() const

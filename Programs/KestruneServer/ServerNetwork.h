@@ -67,6 +67,13 @@ namespace KestruneServer
 		// was ever more than a tile away. False when one was.
 		void TrackClientCopies();
 		bool ReportClientCopies() const;
+
+		// Checks on the client's world that every character of the server arrived with the identity the
+		// server gave it (the client's own runtime object of it, display name and all) and that the
+		// client's revel lists the server's members under their ids; logs each identity and the revel ids.
+		// False, with an error in the log, for anything missing or different.
+		bool VerifyIdentitiesAndRevel();
+
 		// Disconnects the client and destroys its world and game instance. Safe to call twice.
 		void Shutdown();
 

@@ -5,6 +5,7 @@
 #include "KestruneContent/Characters/BP_CreatureBase.h"
 #include "KestruneContent/Characters/BP_GnomeBase.h"
 #include "KestruneContent/Characters/BP_IdentityBase.h"
+#include "KestruneContent/Characters/BP_RevelMemberData.h"
 #include "KestruneContent/Characters/DA_CharacterBase.h"
 #include "KestruneContent/GAS/Abilities/GA_Jump.h"
 
@@ -15,6 +16,7 @@ namespace KestruneContent
 		static const bool bRegistered = []() {
 			UDA_CharacterBase::StaticClass();
 			UBP_IdentityBase::StaticClass();
+			UBP_RevelMemberData::StaticClass();
 			ABP_GnomeBase::StaticClass();
 			ABP_PlayerCameraManager::StaticClass();
 			ABP_CreatureBase::StaticClass();

@@ -90,6 +90,7 @@
 #include "Voxel/World/VoxelCollisionInvokerComponent.h"
 #include "KestruneGame/Character/Customization/KestruneCustomizationTypes.h"
 #include "KestruneGame/Character/Identity/GX_OrvelIdentityTypes.h"
+#include "KestruneGame/Game/Revel/GX_RevelTypes.h"
 #include "KestruneGame/Player/Components/KestrunePlayerControllerActorComponent.h"
 #include "KestruneGame/Player/Components/KestrunePlayerJoinFlowComponent.h"
 #include "KestruneGame/UI/HUD/KestruneHUD.h"
@@ -226,6 +227,7 @@ namespace KestruneGameTypes
 		UGX_LootTablePrimaryDataAsset::StaticClass();
 		KestruneCustomizationTypes::RegisterTypes();
 		KestruneIdentityTypes::RegisterTypes();
+		KestruneRevelTypes::RegisterTypes();
 		AKestruneHUD::StaticClass();
 		UGX_UIVisibilityComponent::StaticClass();
 		UKestrunePlayerControllerActorComponent::StaticClass();

@@ -16,30 +16,6 @@ namespace
 	using ServerTest::LineWith;
 	using ServerTest::RunServer;
 
-	// Text without the lines that contain any of Markers.
-	std::string WithoutLines(const std::string& Text, const std::vector<std::string>& Markers)
-	{
-		std::string Result;
-		size_t Begin = 0;
-		while (Begin < Text.size())
-		{
-			size_t End = Text.find('\n', Begin);
-			End = End == std::string::npos ? Text.size() : End + 1;
-			const std::string Line = Text.substr(Begin, End - Begin);
-			bool bDrop = false;
-			for (const std::string& Marker : Markers)
-			{
-				bDrop = bDrop || Line.find(Marker) != std::string::npos;
-			}
-			if (!bDrop)
-			{
-				Result += Line;
-			}
-			Begin = End;
-		}
-		return Result;
-	}
-
 	// How many times Part occurs in Text.
 	int CountOf(const std::string& Text, const std::string& Part)
 	{
@@ -72,12 +48,18 @@ namespace
 		EXPECT_TRUE(Contains(Run.Out, "Default state tree /Game/AISystem/StateTrees/ST_Idle.ST_Idle ready: 3 states, 2 tasks.")) << Run.Out;
 		EXPECT_LT(Run.Out.find("Default state tree"), Run.Out.find("Server running"));
 		EXPECT_EQ(Run.Err, std::string());
-		// The default content and configuration load without a single error or warning, except the
-		// asset manager's report of the start-up job setting that no content configures yet (the revel
-		// actor class): the nine gameplay-effect classes are content classes the start-up job loads.
-		const std::string Unexpected = WithoutLines(Run.Out, {"Failed to load RevelActor in UKestruneAssetManager::PreloadRevelMemberActor."});
-		EXPECT_FALSE(Contains(Unexpected, ": Error: ")) << Unexpected;
-		EXPECT_FALSE(Contains(Unexpected, ": Warning: ")) << Unexpected;
+		// The default content and configuration load without a single error or warning: the nine
+		// gameplay-effect classes and the revel actor are content classes the start-up jobs load.
+		EXPECT_FALSE(Contains(Run.Out, ": Error: ")) << Run.Out;
+		EXPECT_FALSE(Contains(Run.Out, ": Warning: ")) << Run.Out;
+		// The in-process client got each character's identity (the host's gnome draws one) and knows
+		// every member of the revel by its id.
+		EXPECT_TRUE(Contains(Run.Out, "Identity on the client: ")) << Run.Out;
+		EXPECT_TRUE(Contains(LineWith(Run.Out, "Identity on the client: "), " is Gnome ")) << Run.Out;
+		const std::string Revel = LineWith(Run.Out, "revel members (ids ");
+		EXPECT_TRUE(Contains(Revel, "Replicated to the client: ")) << Run.Out;
+		EXPECT_FALSE(Contains(Revel, " 0 revel members")) << Revel;
+		EXPECT_LT(Run.Out.find("revel members (ids "), Run.Out.find("shut down cleanly"));
 		// Start-up comes before the run, the run before the shutdown.
 		EXPECT_LT(Run.Out.find("Loaded module KestruneGame"), Run.Out.find("Server running"));
 		EXPECT_LT(Run.Out.find("Server running"), Run.Out.find("shut down cleanly"));

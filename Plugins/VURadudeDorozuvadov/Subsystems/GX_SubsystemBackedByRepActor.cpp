@@ -62,9 +62,17 @@ void UGX_SubsystemBackedByRepActor::OfferSubsystemActor(AGX_SubsystemActor* Acto
 	{
 		return;
 	}
-	if (SubsystemActor.IsValid())
+	if (AGX_SubsystemActor* Current = SubsystemActor.Get())
 	{
-		return;
+		// A world that became a client after it started had spawned an actor of its own then: the
+		// server's actor replaces it as it arrives.
+		const UWorld* World = GetWorld();
+		const bool bServerActorArrived = World && World->IsNetMode(NM_Client) && Current->HasAuthority() && !Actor->HasAuthority();
+		if (!bServerActorArrived)
+		{
+			return;
+		}
+		Current->Destroy();
 	}
 	SubsystemActor = Actor;
 	OnSubsystemActorReady(Actor);

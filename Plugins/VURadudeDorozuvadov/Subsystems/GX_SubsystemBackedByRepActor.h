@@ -3,7 +3,9 @@
 //
 // The server (and standalone play) spawns the actor once the world's subsystems are initialised, or,
 // when IsDeferredSpawning answers true, when SpawnSubsystemActor is called. Clients never spawn it: the
-// server's actor arrives by replication, and GetActor returns it from then on (null before).
+// server's actor arrives by replication, and GetActor returns it from then on (null before). A world
+// that joins a server after it started (and so spawned an actor of its own) drops its own for the
+// server's as that arrives.
 //
 // Game thread only.
 #pragma once
