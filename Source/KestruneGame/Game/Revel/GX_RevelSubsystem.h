@@ -9,7 +9,7 @@
 #include "Core/Templates/SharedPointer.h"
 #include "VURadudeDorozuvadov/Subsystems/GX_SubsystemBackedByRepActor.h"
 
-struct FStreamableHandle;
+class FStreamableHandle;
 
 class UGX_RevelSubsystem : public UGX_SubsystemBackedByRepActor
 {
