@@ -104,6 +104,8 @@ TEST_F(FIdentityContent, PreSaveNamesTheIdentityClassAfterItself)
 	EXPECT_TRUE(Data->IdentityName.IsNone());
 	Data->PreSave();
 	EXPECT_EQ(Data->IdentityName, FName(TEXT("Unnamed")));
+	// The class stays registered for the run: unnamed again, later gatherings skip it.
+	Data->IdentityName = FName();
 
 	UTestPreSaveIdentity* Native = GetMutableDefault<UTestPreSaveIdentity>();
 	Native->PreSave();
@@ -135,8 +137,10 @@ TEST_F(FIdentityContent, GatheringSortsTheIdentityClassesByKind)
 	EXPECT_EQ(Collection->GetAllIdentityNames(),
 		(TArray<FName>{FName(TEXT("Bram")), FName(TEXT("Hjortur")), FName(TEXT("Moose")), FName(TEXT("Sigrun")), FName(TEXT("Ylva")),
 			FName(TEXT("Ylva"))}));
+	// Registered for the run: nameless from now on, so that later gatherings find the first Bram again.
+	Collection->GnomeIdentityList[FName(TEXT("Bram"))].GetDefaultObject()->IdentityName = FName();
 
-	// A folder that is no content folder gathers nothing, and says so.
+	// A folder that is no content folder gathers nothing (the registry says why).
 	FDirectoryPath Kept = Collection->IdentityDataPath;
 	Collection->IdentityDataPath.Path = TEXT("/Elsewhere/Identities");
 	FScopedLogCapture Capture(false);
@@ -145,7 +149,7 @@ TEST_F(FIdentityContent, GatheringSortsTheIdentityClassesByKind)
 	EXPECT_TRUE(Collection->GnomeIdentityList.IsEmpty());
 	EXPECT_TRUE(Collection->AuthoredOrvelIdentityList.IsEmpty());
 	EXPECT_TRUE(Collection->GetAllIdentityNames().IsEmpty());
-	EXPECT_TRUE(Capture.Contains(TEXT("'/Elsewhere/Identities' is no content folder")));
+	EXPECT_TRUE(Capture.Contains(FName(TEXT("LogAssets")), ELogVerbosity::Warning, TEXT("GetAssetsByPath: ")));
 }
 
 TEST_F(FIdentityContent, TheCollectionFindsIdentitiesByKindAndName)

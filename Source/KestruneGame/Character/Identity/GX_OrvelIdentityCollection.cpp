@@ -2,51 +2,16 @@
 
 #include "Core/Containers/Sorting.h"
 #include "Core/Math/MathUtility.h"
-#include "Engine/Assets/ContentClasses.h"
+#include "Engine/Assets/AssetData.h"
+#include "Engine/Assets/AssetRegistry.h"
 #include "KestruneGame/Character/Identity/GX_BaseOrvelIdentityData.h"
-#include "KestruneGame/System/KestruneLogChannels.h"
 #include "Object/UObject/SoftObjectPath.h"
-
-#include <string>
 
 KCLASS_DEFINE(UGX_OrvelIdentityCollection, KPROPERTY(IdentityDataPath, CPF_Edit), KPROPERTY(AuthoredOrvelIdentityList, CPF_EditConst),
 	KPROPERTY(RandomizedOrvelIdentityList, CPF_EditConst), KPROPERTY(GnomeIdentityList, CPF_EditConst))
 
 namespace
 {
-	// The object paths of the assets under the content folder PackagePath ("/Game/Folder"), its
-	// sub-folders included. False when PackagePath is no content folder.
-	bool GetAssetsUnderPath(const FString& PackagePath, TArray<FString>& OutObjectPaths)
-	{
-		FString Folder = PackagePath.TrimStartAndEnd();
-		while (Folder.EndsWith(TEXT("/")))
-		{
-			Folder.LeftChopInline(1);
-		}
-		const FString Root(TEXT("/Game"));
-		if (Folder != Root && !Folder.StartsWith(TEXT("/Game/"), ESearchCase::CaseSensitive))
-		{
-			return false;
-		}
-		// "Folder/Name" below Content/ for each file; the folder's own prefix, without "/Game/".
-		const std::string Prefix = Folder == Root ? std::string() : std::string(Folder.ToView().substr(Root.Len() + 1)) + "/";
-		for (const std::string& File : ContentClasses::ListContentFiles())
-		{
-			if (File.compare(0, Prefix.size(), Prefix) != 0)
-			{
-				continue;
-			}
-			const size_t Slash = File.rfind('/');
-			const std::string Name = Slash == std::string::npos ? File : File.substr(Slash + 1);
-			if (Name.empty())
-			{
-				continue;
-			}
-			OutObjectPaths.Add(FString("/Game/" + File + "." + Name));
-		}
-		return true;
-	}
-
 	FName NameOf(const TSubclassOf<UGX_BaseOrvelIdentityData>& Class)
 	{
 		const UGX_BaseOrvelIdentityData* Data = Class ? Cast<UGX_BaseOrvelIdentityData>(Class->GetDefaultObject()) : nullptr;
@@ -60,17 +25,19 @@ void UGX_OrvelIdentityCollection::GatherIdentities()
 	RandomizedOrvelIdentityList.Empty();
 	GnomeIdentityList.Empty();
 
-	TArray<FString> ObjectPaths;
-	if (!GetAssetsUnderPath(IdentityDataPath.Path, ObjectPaths))
+	TArray<FAssetData> Assets;
+	if (!IAssetRegistry::Get().GetAssetsByPath(FName(IdentityDataPath.Path), Assets, true, false))
 	{
-		UE_LOG(LogKestrune, Warning, TEXT("UGX_OrvelIdentityCollection::GatherIdentities: '%s' is no content folder; nothing gathered."),
-			*IdentityDataPath.Path);
 		return;
 	}
-	for (const FString& ObjectPath : ObjectPaths)
+	for (const FAssetData& Asset : Assets)
 	{
+		if (Asset.AssetName.IsNone())
+		{
+			continue;
+		}
 		// The script class an identity asset generates.
-		UClass* Class = FSoftClassPath(ObjectPath + TEXT("_C")).TryLoadClass();
+		UClass* Class = FSoftClassPath(Asset.GetObjectPathString() + TEXT("_C")).TryLoadClass();
 		if (!Class || !Class->IsChildOf(UGX_BaseOrvelIdentityData::StaticClass()))
 		{
 			continue;

@@ -29,10 +29,10 @@ public:
 	FGX_OrvelIdentityList RandomizedOrvelIdentityList;
 	FGX_OrvelIdentityList GnomeIdentityList;
 
-	// Rebuilds the three lists from the identity classes under IdentityDataPath (recursively). Files that
-	// do not load as identity classes, classes without a name and classes of kind Invalid are skipped; a
-	// second class of one name replaces the first in its list. Nothing is gathered (the lists stay empty)
-	// when the folder cannot be listed.
+	// Rebuilds the three lists from the identity classes the asset registry finds under IdentityDataPath
+	// (recursively). Assets that do not load as identity classes, classes without a name and classes of
+	// kind Invalid are skipped; a second class of one name replaces the first in its list. Nothing is
+	// gathered (the lists stay empty) when the registry refuses the folder.
 	void GatherIdentities();
 
 	// The identity names of every entry of the three lists, sorted by name (ignoring case); duplicates stay.
