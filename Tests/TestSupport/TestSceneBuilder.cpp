@@ -219,10 +219,11 @@ FTestSceneBuilder& FTestSceneBuilder::GroundBoxField(const FVector& Center, cons
 }
 
 FTestSceneBuilder& FTestSceneBuilder::VoxelTerrain(int32 Seed, const FVoxelChunkRegion& Region, double BaseHeight, double Amplitude,
-	EVoxelMeshingMode Mode, double VoxelSize)
+	EVoxelMeshingMode Mode, double VoxelSize, double FeatureSize)
 {
 	AVoxelWorld* Voxel = BeginVoxelWorld(BaseHeight, Amplitude, Mode, VoxelSize);
 	Voxel->Seed = Seed;
+	Voxel->TerrainSettings.Height.FeatureSize = FeatureSize;
 	FinishVoxelWorld(BeginPiece(TEXT("VoxelTerrain")), Voxel, Region);
 	return *this;
 }

@@ -20,6 +20,7 @@
 #include "Physics/PhysicalMaterial.h"
 #include "Voxel/Meshing/VoxelChunkRegion.h"
 #include "Voxel/Meshing/VoxelMesher.h"
+#include "Voxel/Terrain/VoxelTerrainSettings.h"
 
 class AActor;
 class AVoxelWorld;
@@ -97,11 +98,11 @@ public:
 	FTestSceneBuilder& GroundBoxField(const FVector& Center, const FVector2D& HalfSize, int32 Count, int32 Seed, double MinHalfExtent = 20.0,
 		double MaxHalfExtent = 60.0, UPhysicalMaterial* Material = nullptr);
 
-	// A voxel world of the terrain generator's seeded heights (BaseHeight +- about Amplitude) over the
-	// chunks of Region, meshed and in the scene when this returns. The same seed and settings give the
-	// same triangles.
+	// A voxel world of the terrain generator's seeded heights (BaseHeight +- about Amplitude, with hills
+	// FeatureSize apart) over the chunks of Region, meshed and in the scene when this returns. The same
+	// seed and settings give the same triangles.
 	FTestSceneBuilder& VoxelTerrain(int32 Seed, const FVoxelChunkRegion& Region, double BaseHeight, double Amplitude,
-		EVoxelMeshingMode Mode = EVoxelMeshingMode::Smooth, double VoxelSize = 50.0);
+		EVoxelMeshingMode Mode = EVoxelMeshingMode::Smooth, double VoxelSize = 50.0, double FeatureSize = FVoxelHeightLayer().FeatureSize);
 
 	// A voxel world: flat ground at Center.Z with a round hill of the given base radius and height on it,
 	// covering at least Center +- (Radius + a margin) horizontally, meshed and in the scene when this

@@ -9,6 +9,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/Subsystems/KestruneSkarnNavigationSubsystem.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
 #include "Core/Math/MathUtility.h"
+#include "TestSupport/TestSceneBuilder.h"
 #include "Voxel/World/VoxelWorld.h"
 
 #include <algorithm>
@@ -234,24 +235,13 @@ AVoxelWorld* SpawnSeededVoxelTerrain(UWorld* World, int32 Seed, const FVector2D&
 	double FeatureSize)
 {
 	constexpr double VoxelSize = 50.0;
-	constexpr int32 ChunkSize = 16;
-	const double ChunkWorld = VoxelSize * ChunkSize;
+	const double ChunkWorld = VoxelSize * 16;
 	const auto Chunk = [ChunkWorld](double Value) { return FMath::FloorToInt(Value / ChunkWorld); };
-	// Deferred: in a playing world begin play would come before the settings below.
-	AVoxelWorld* Voxel = World->SpawnActorDeferred<AVoxelWorld>(AVoxelWorld::StaticClass(), FTransform::Identity);
-	Voxel->bCreateRuntimeOnBeginPlay = false;
-	Voxel->SeedFunction = NAME_None;
-	Voxel->Seed = Seed;
-	Voxel->TerrainSettings.Height.BaseHeight = BaseHeight;
-	Voxel->TerrainSettings.Height.Amplitude = Amplitude;
-	Voxel->TerrainSettings.Height.FeatureSize = FeatureSize;
-	Voxel->MeshingParams.VoxelSize = VoxelSize;
-	Voxel->MeshingParams.ChunkSize = ChunkSize;
-	Voxel->MeshingParams.Mode = EVoxelMeshingMode::Smooth;
 	const double Margin = 2.0 * VoxelSize;
-	Voxel->Region = FVoxelChunkRegion(FIntVector(Chunk(Min.X), Chunk(Min.Y), Chunk(BaseHeight - Amplitude - Margin)),
+	const FVoxelChunkRegion Region(FIntVector(Chunk(Min.X), Chunk(Min.Y), Chunk(BaseHeight - Amplitude - Margin)),
 		FIntVector(Chunk(Max.X), Chunk(Max.Y), Chunk(BaseHeight + Amplitude + Margin)));
-	Voxel->FinishSpawning(FTransform::Identity);
-	const FVoxelWorldBuildStats Stats = Voxel->CreateRuntimeAndWait();
-	return Stats.bSucceeded ? Voxel : nullptr;
+	FTestSceneBuilder Scene(World);
+	Scene.VoxelTerrain(Seed, Region, BaseHeight, Amplitude, EVoxelMeshingMode::Smooth, VoxelSize, FeatureSize);
+	AVoxelWorld* Voxel = Scene.Last().VoxelWorld;
+	return Voxel && Voxel->GetBuildStats().bSucceeded ? Voxel : nullptr;
 }
