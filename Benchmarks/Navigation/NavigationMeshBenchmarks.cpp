@@ -1,7 +1,8 @@
 // The engine navigation mesh on the seeded voxel terrain: synchronous path queries (projection, Detour's
 // polygon search and string pulling) over 200 start and goal pairs, against a plain reference A*
-// (binary heap, closed array) over the same polygon graph; and the build of the tiles around 8
-// navigation invokers on a larger stretch of the same terrain.
+// (binary heap, closed array) over the same polygon graph, on the bare terrain (argument 0: its smooth
+// slopes make a mesh of a few large polygons) and with a seeded field of boxes on it (argument 1); and
+// the build of the tiles around 8 navigation invokers on a larger stretch of the same terrain.
 //
 // Both searches are measured on one graph metric for the cost check: a polygon is its centroid, a step
 // between linked polygons costs the distance between their centroids times the area cost of the one
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
 
 #include <algorithm>
 #include <cmath>
@@ -165,12 +167,21 @@ namespace
 		std::unique_ptr<FPolyGraph> Graph;
 		std::vector<FPair> Pairs;
 
-		FQueryScene()
+		// With boxes: the seeded field of 600 boxes (steps and walls) over the terrain, for a graph
+		// whose search is more than a handful of polygons.
+		explicit FQueryScene(bool bBoxes)
 		{
 			RegisterNavigationClasses();
 			World = std::make_unique<FTestWorld>();
 			FTestSceneBuilder Scene(World->Get());
 			SeededTerrain::Add(Scene);
+			if (bBoxes)
+			{
+				const double Mid = (SeededTerrain::MinXY + SeededTerrain::MaxXY) * 0.5;
+				const double Half = (SeededTerrain::MaxXY - SeededTerrain::MinXY) * 0.5 - 100.0;
+				Scene.GroundBoxField(FVector(Mid, Mid, SeededTerrain::BaseHeight + 2.0 * SeededTerrain::Amplitude + 200.0), FVector2D(Half, Half), 600,
+					SeededTerrain::Seed, 30.0, 90.0);
+			}
 			UNavigationSystemV1* System = FNavigationSystem::GetCurrent<UNavigationSystemV1>(World->Get());
 			System->ClearNavigationBounds();
 			System->AddNavigationBounds(FBox(FVector(SeededTerrain::MinXY, SeededTerrain::MinXY, -500.0),
@@ -181,7 +192,7 @@ namespace
 			NavMesh->SetRandomSeed(SeededTerrain::Seed);
 			FRandomStream Stream(SeededTerrain::Seed);
 			FReferenceAStar Reference(*Graph);
-			for (int32 Try = 0; Try < NumPairs * 20 && int32(Pairs.size()) < NumPairs; ++Try)
+			for (int32 Try = 0; Try < NumPairs * 200 && int32(Pairs.size()) < NumPairs; ++Try)
 			{
 				const FVector Probe(Stream.FRandRange(float(SeededTerrain::MinXY), float(SeededTerrain::MaxXY)),
 					Stream.FRandRange(float(SeededTerrain::MinXY), float(SeededTerrain::MaxXY)), SeededTerrain::BaseHeight);
@@ -200,15 +211,16 @@ namespace
 		}
 	};
 
-	FQueryScene& QueryScene()
+	FQueryScene& QueryScene(bool bBoxes)
 	{
-		static FQueryScene Scene;
-		return Scene;
+		static FQueryScene Plain(false);
+		static FQueryScene WithBoxes(true);
+		return bBoxes ? WithBoxes : Plain;
 	}
 
 	void BM_FindPathSync(benchmark::State& State)
 	{
-		FQueryScene& Scene = QueryScene();
+		FQueryScene& Scene = QueryScene(State.range(0) != 0);
 		int64 Found = 0;
 		int32 Optimal = 0;
 		double MaxExcess = 0.0;
@@ -245,11 +257,11 @@ namespace
 		State.counters["MaxExcess"] = MaxExcess;
 		State.counters["PointsPerPath"] = double(Points) / double(FMath::Max<int64>(Found, 1));
 	}
-	BENCHMARK(BM_FindPathSync)->Unit(benchmark::kMicrosecond);
+	BENCHMARK(BM_FindPathSync)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 	void BM_FindPath_ReferenceAStar(benchmark::State& State)
 	{
-		FQueryScene& Scene = QueryScene();
+		FQueryScene& Scene = QueryScene(State.range(0) != 0);
 		FReferenceAStar Reference(*Scene.Graph);
 		int64 Found = 0;
 		for (auto _ : State)
@@ -263,8 +275,37 @@ namespace
 		}
 		State.SetItemsProcessed(State.iterations() * int64(Scene.Pairs.size()));
 		State.counters["FoundShare"] = double(Found) / double(FMath::Max<int64>(State.iterations() * int64(Scene.Pairs.size()), 1));
+		State.counters["Polygons"] = double(Scene.Graph->Refs.size());
 	}
-	BENCHMARK(BM_FindPath_ReferenceAStar)->Unit(benchmark::kMicrosecond);
+	BENCHMARK(BM_FindPath_ReferenceAStar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+	// Detour's polygon search alone (no projection, no string pulling) between the same polygons: what
+	// the query spends on the search itself, beside the reference's search.
+	void BM_DetourSearchOnly(benchmark::State& State)
+	{
+		FQueryScene& Scene = QueryScene(State.range(0) != 0);
+		dtNavMeshQuery* Query = dtAllocNavMeshQuery();
+		Query->init(Scene.NavMesh->GetDetourNavMesh(), 8192);
+		const dtQueryFilter Filter;
+		std::vector<dtPolyRef> Corridor(4096);
+		int64 Found = 0;
+		for (auto _ : State)
+		{
+			for (const FPair& Pair : Scene.Pairs)
+			{
+				float Start[3] = {float(Pair.Start.Location.X), float(Pair.Start.Location.Z), float(-Pair.Start.Location.Y)};
+				float End[3] = {float(Pair.Goal.Location.X), float(Pair.Goal.Location.Z), float(-Pair.Goal.Location.Y)};
+				int Count = 0;
+				Query->findPath(dtPolyRef(Pair.Start.NodeRef), dtPolyRef(Pair.Goal.NodeRef), Start, End, &Filter, Corridor.data(), &Count, 4096);
+				Found += Count > 0 ? 1 : 0;
+				benchmark::DoNotOptimize(Corridor.data());
+			}
+		}
+		dtFreeNavMeshQuery(Query);
+		State.SetItemsProcessed(State.iterations() * int64(Scene.Pairs.size()));
+		State.counters["FoundShare"] = double(Found) / double(FMath::Max<int64>(State.iterations() * int64(Scene.Pairs.size()), 1));
+	}
+	BENCHMARK(BM_DetourSearchOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 	// 8 invokers (generation radius 1500) over a 12800 square of the seeded terrain: every iteration
 	// drops the tiles and builds those around the invokers again.

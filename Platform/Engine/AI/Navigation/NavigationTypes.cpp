@@ -25,20 +25,11 @@ void FNavigationQueryFilter::SetAreaCost(int32 AreaId, float Cost)
 	}
 }
 
-float FNavigationQueryFilter::GetAreaCost(int32 AreaId) const
-{
-	return AreaId >= 0 && AreaId < MaxAreas ? AreaCosts[size_t(AreaId)] : 1.f;
-}
-
 void FNavigationQueryFilter::SetExcludedArea(int32 AreaId)
 {
 	if (AreaId >= 0 && AreaId < MaxAreas)
 	{
 		ExcludedAreas[size_t(AreaId)] = true;
+		bHasExcludedAreas = true;
 	}
-}
-
-bool FNavigationQueryFilter::IsAreaExcluded(int32 AreaId) const
-{
-	return AreaId >= 0 && AreaId < MaxAreas && ExcludedAreas[size_t(AreaId)];
 }

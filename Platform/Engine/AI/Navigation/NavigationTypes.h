@@ -76,15 +76,18 @@ public:
 	uint16 GetExcludeFlags() const { return ExcludeFlags; }
 	// Ignores area ids outside [0, MaxAreas) and costs that are not positive.
 	void SetAreaCost(int32 AreaId, float Cost);
-	float GetAreaCost(int32 AreaId) const;
+	float GetAreaCost(int32 AreaId) const { return AreaId >= 0 && AreaId < MaxAreas ? AreaCosts[size_t(AreaId)] : 1.f; }
 	void SetExcludedArea(int32 AreaId);
-	bool IsAreaExcluded(int32 AreaId) const;
+	bool IsAreaExcluded(int32 AreaId) const { return AreaId >= 0 && AreaId < MaxAreas && ExcludedAreas[size_t(AreaId)]; }
+	// Whether any area is excluded.
+	bool HasExcludedAreas() const { return bHasExcludedAreas; }
 
 private:
 	uint16 IncludeFlags = 0xffff;
 	uint16 ExcludeFlags = 0;
 	std::array<float, MaxAreas> AreaCosts;
 	std::array<bool, MaxAreas> ExcludedAreas;
+	bool bHasExcludedAreas = false;
 };
 
 using FSharedConstNavQueryFilter = TSharedPtr<const FNavigationQueryFilter>;

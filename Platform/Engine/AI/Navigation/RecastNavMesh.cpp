@@ -82,7 +82,7 @@ dtQueryFilter RecastNavMeshPrivate::MakeDetourFilter(const FNavigationQueryFilte
 	for (int32 Area = 0; Area < FNavigationQueryFilter::MaxAreas && Area < DT_MAX_AREAS; ++Area)
 	{
 		Out.setAreaCost(Area, Filter.GetAreaCost(Area));
-		if (Filter.IsAreaExcluded(Area))
+		if (Filter.HasExcludedAreas() && Filter.IsAreaExcluded(Area))
 		{
 			const uint16 AreaFlags = FNavigationAreaIds::GetAreaFlags(uint8(Area));
 			if (AreaFlags == FNavigationAreaIds::DefaultAreaFlag && Area != FNavigationAreaIds::DefaultArea)
@@ -99,6 +99,53 @@ dtQueryFilter RecastNavMeshPrivate::MakeDetourFilter(const FNavigationQueryFilte
 	Out.setIncludeFlags(Included);
 	Out.setExcludeFlags(Excluded);
 	return Out;
+}
+
+bool RecastNavMeshPrivate::ProjectWithFilter(const ARecastNavMesh::FImpl& Impl, const FVector& Point, const FVector& QueryExtent,
+	const dtQueryFilter& DetourFilter, FNavLocation& OutLocation)
+{
+	float Center[3];
+	float HalfExtents[3] = {float(QueryExtent.X), float(QueryExtent.Z), float(QueryExtent.Y)};
+	ToRecast(Point, Center);
+	// Detour's nearest polygon is the nearest of those whose bounds touch the box, wherever its nearest
+	// point lies: only points inside the box count here.
+	dtPolyRef Candidates[MaxProjectionCandidates];
+	int NumCandidates = 0;
+	if (dtStatusFailed(Impl.Query->queryPolygons(Center, HalfExtents, &DetourFilter, Candidates, &NumCandidates, MaxProjectionCandidates)))
+	{
+		return false;
+	}
+	dtPolyRef BestRef = 0;
+	double BestDistSquared = 0.0;
+	FVector Best;
+	for (int Index = 0; Index < NumCandidates; ++Index)
+	{
+		float Closest[3];
+		if (dtStatusFailed(Impl.Query->closestPointOnPoly(Candidates[Index], Center, Closest, nullptr)))
+		{
+			continue;
+		}
+		const FVector OnPoly = FromRecast(Closest);
+		const FVector Offset = (OnPoly - Point).GetAbs();
+		if (Offset.X > QueryExtent.X + ProjectionTolerance || Offset.Y > QueryExtent.Y + ProjectionTolerance
+			|| Offset.Z > QueryExtent.Z + ProjectionTolerance)
+		{
+			continue;
+		}
+		const double DistSquared = FVector::DistSquared(OnPoly, Point);
+		if (BestRef == 0 || DistSquared < BestDistSquared)
+		{
+			BestRef = Candidates[Index];
+			BestDistSquared = DistSquared;
+			Best = OnPoly;
+		}
+	}
+	if (BestRef == 0)
+	{
+		return false;
+	}
+	OutLocation = FNavLocation(Best, BestRef);
+	return true;
 }
 
 ARecastNavMesh::ARecastNavMesh()
@@ -168,50 +215,8 @@ bool ARecastNavMesh::ProjectPoint(const FVector& Point, FNavLocation& OutLocatio
 	{
 		return false;
 	}
-	const FVector QueryExtent = GetQueryExtent(Extent).GetAbs();
-	const dtQueryFilter DetourFilter = MakeDetourFilter(Filter.IsValid() ? *Filter : *DefaultQueryFilter);
-	float Center[3];
-	float HalfExtents[3] = {float(QueryExtent.X), float(QueryExtent.Z), float(QueryExtent.Y)};
-	ToRecast(Point, Center);
-	// Detour's nearest polygon is the nearest of those whose bounds touch the box, wherever its nearest
-	// point lies: only points inside the box count here.
-	dtPolyRef Candidates[MaxProjectionCandidates];
-	int NumCandidates = 0;
-	if (dtStatusFailed(Impl->Query->queryPolygons(Center, HalfExtents, &DetourFilter, Candidates, &NumCandidates, MaxProjectionCandidates)))
-	{
-		return false;
-	}
-	dtPolyRef BestRef = 0;
-	double BestDistSquared = 0.0;
-	FVector Best;
-	for (int Index = 0; Index < NumCandidates; ++Index)
-	{
-		float Closest[3];
-		if (dtStatusFailed(Impl->Query->closestPointOnPoly(Candidates[Index], Center, Closest, nullptr)))
-		{
-			continue;
-		}
-		const FVector OnPoly = FromRecast(Closest);
-		const FVector Offset = (OnPoly - Point).GetAbs();
-		if (Offset.X > QueryExtent.X + ProjectionTolerance || Offset.Y > QueryExtent.Y + ProjectionTolerance
-			|| Offset.Z > QueryExtent.Z + ProjectionTolerance)
-		{
-			continue;
-		}
-		const double DistSquared = FVector::DistSquared(OnPoly, Point);
-		if (BestRef == 0 || DistSquared < BestDistSquared)
-		{
-			BestRef = Candidates[Index];
-			BestDistSquared = DistSquared;
-			Best = OnPoly;
-		}
-	}
-	if (BestRef == 0)
-	{
-		return false;
-	}
-	OutLocation = FNavLocation(Best, BestRef);
-	return true;
+	return ProjectWithFilter(*Impl, Point, GetQueryExtent(Extent).GetAbs(), MakeDetourFilter(Filter.IsValid() ? *Filter : *DefaultQueryFilter),
+		OutLocation);
 }
 
 bool ARecastNavMesh::GetRandomReachablePointInRadius(const FVector& Origin, float Radius, FNavLocation& OutResult,
@@ -291,28 +296,33 @@ FPathFindingResult ARecastNavMesh::FindPath(const FPathFindingQuery& Query) cons
 	}
 	const FSharedConstNavQueryFilter Filter = Query.QueryFilter.IsValid() ? Query.QueryFilter : DefaultQueryFilter;
 	const UObject* Querier = Query.Owner.Get();
+	const dtQueryFilter DetourFilter = MakeDetourFilter(*Filter);
+	const FVector QueryExtent = NavDataConfig.DefaultQueryExtent.GetAbs();
 	FNavLocation Start;
-	if (!ProjectPoint(Query.StartLocation, Start, INVALID_NAVEXTENT, Filter, Querier))
+	if (!ProjectWithFilter(*Impl, Query.StartLocation, QueryExtent, DetourFilter, Start))
 	{
 		return FPathFindingResult(ENavigationQueryResult::Fail);
 	}
 	FNavLocation End;
-	if (!ProjectPoint(Query.EndLocation, End, INVALID_NAVEXTENT, Filter, Querier))
+	if (!ProjectWithFilter(*Impl, Query.EndLocation, QueryExtent, DetourFilter, End))
 	{
 		// A goal off the mesh: the query may still head for the mesh point nearest to it.
-		const FVector WideExtent = NavDataConfig.DefaultQueryExtent * 4.0;
-		if (Query.bRequireNavigableEndLocation || !Query.bAllowPartialPaths || !ProjectPoint(Query.EndLocation, End, WideExtent, Filter, Querier))
+		if (Query.bRequireNavigableEndLocation || !Query.bAllowPartialPaths
+			|| !ProjectWithFilter(*Impl, Query.EndLocation, QueryExtent * 4.0, DetourFilter, End))
 		{
 			return FPathFindingResult(ENavigationQueryResult::Fail);
 		}
 	}
 
-	const dtQueryFilter DetourFilter = MakeDetourFilter(*Filter);
 	float StartPos[3];
 	float EndPos[3];
 	ToRecast(Start.Location, StartPos);
 	ToRecast(End.Location, EndPos);
-	std::vector<dtPolyRef> Corridor(MaxPathPolys);
+	// Scratch of the query, kept between queries (not cleared: Detour writes what it returns).
+	thread_local std::vector<dtPolyRef> Corridor(static_cast<size_t>(MaxPathPolys));
+	thread_local std::vector<float> Straight(static_cast<size_t>(MaxPathPolys) * 3);
+	thread_local std::vector<unsigned char> StraightFlags(static_cast<size_t>(MaxPathPolys));
+	thread_local std::vector<dtPolyRef> StraightRefs(static_cast<size_t>(MaxPathPolys));
 	int CorridorCount = 0;
 	// Links the proxy refuses to this querier are taken out of the mesh for the rest of the query.
 	FScopedPolyFlags RefusedLinks(*Impl->NavMesh);
@@ -396,9 +406,6 @@ FPathFindingResult ARecastNavMesh::FindPath(const FPathFindingQuery& Query) cons
 		}
 	}
 
-	std::vector<float> Straight(size_t(MaxPathPolys) * 3);
-	std::vector<unsigned char> StraightFlags(static_cast<size_t>(MaxPathPolys));
-	std::vector<dtPolyRef> StraightRefs(static_cast<size_t>(MaxPathPolys));
 	int StraightCount = 0;
 	if (dtStatusFailed(Impl->Query->findStraightPath(StartPos, PathEnd, Corridor.data(), CorridorCount, Straight.data(), StraightFlags.data(),
 			StraightRefs.data(), &StraightCount, MaxPathPolys)) || StraightCount == 0)

@@ -38,7 +38,8 @@ namespace RecastNavMeshPrivate
 
 	inline constexpr int32 MaxTiles = 2048;
 	inline constexpr int32 MaxPolysPerTile = 2048;
-	inline constexpr int32 MaxQueryNodes = 32768;
+	// Detour clears a hash of a quarter of its nodes on every search.
+	inline constexpr int32 MaxQueryNodes = 8192;
 	inline constexpr int32 MaxPathPolys = 4096;
 
 	// The Recast output one tile was made from, kept so that the tile can be made again with links.
@@ -89,6 +90,14 @@ namespace RecastNavMeshPrivate
 
 	// Detour's filter from ours: costs per area, and an excluded area's flag bit among the excluded flags.
 	dtQueryFilter MakeDetourFilter(const FNavigationQueryFilter& Filter);
+}
+
+
+namespace RecastNavMeshPrivate
+{
+	// The point on the mesh nearest to Point inside the box Point +- QueryExtent.
+	bool ProjectWithFilter(const ARecastNavMesh::FImpl& Impl, const FVector& Point, const FVector& QueryExtent, const dtQueryFilter& Filter,
+		FNavLocation& OutLocation);
 }
 
 struct ARecastNavMesh::FImpl
