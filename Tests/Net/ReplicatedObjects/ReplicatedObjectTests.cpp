@@ -247,6 +247,36 @@ TEST(ReplicatedObjects, DeferredSubsystemActorWaitsForSpawnSubsystemActor)
 	EXPECT_EQ(FNetTestSession::CountActors<ATestSubsystemActor>(World), 1);
 }
 
+TEST(ReplicatedObjects, AWorldThatJoinsAServerLaterTakesTheServersSubsystemActor)
+{
+	// A world that starts on its own spawns its actor, then joins a server as a client: the server's
+	// actor replaces it as it arrives, and stays when it is offered again.
+	UTestBackedSubsystem::StaticClass();
+	UTestBackedSubsystem::bCreate = true;
+	UTestBackedSubsystem::bDeferred = false;
+	FNetTestSession Session(0);
+	const int32 Late = Session.AddClient();
+	UTestBackedSubsystem::bCreate = false;
+	UTestBackedSubsystem* ServerSubsystem = Session.Server()->GetSubsystem<UTestBackedSubsystem>();
+	UTestBackedSubsystem* ClientSubsystem = Session.Client(Late)->GetSubsystem<UTestBackedSubsystem>();
+	ASSERT_TRUE(ServerSubsystem && ClientSubsystem);
+	ATestSubsystemActor* Own = ClientSubsystem->GetActor<ATestSubsystemActor>();
+	ASSERT_NE(Own, nullptr) << "spawned while the world was on its own";
+	EXPECT_TRUE(Own->HasAuthority());
+
+	ServerSubsystem->GetActor<ATestSubsystemActor>()->Clock = 2.5f;
+	Session.Tick(2);
+	ATestSubsystemActor* Taken = ClientSubsystem->GetActor<ATestSubsystemActor>();
+	ASSERT_NE(Taken, nullptr);
+	EXPECT_EQ(Taken, Session.ReplicaOf<ATestSubsystemActor>(ServerSubsystem->GetActor(), Late));
+	EXPECT_FALSE(Taken->HasAuthority());
+	EXPECT_EQ(Taken->Clock, 2.5f);
+	EXPECT_TRUE(!IsValid(Own) || Own->IsActorBeingDestroyed()) << "its own actor is gone";
+	EXPECT_EQ(ClientSubsystem->ReadyCount, 2);
+	ClientSubsystem->OfferSubsystemActor(Taken);
+	EXPECT_EQ(ClientSubsystem->ReadyCount, 2) << "taken once";
+}
+
 TEST(ReplicatedObjects, AnOwnersNotificationSeesItsSubobjectsValues)
 {
 	// A client that is there as members join, and one that joins later and gets them all at once: both
