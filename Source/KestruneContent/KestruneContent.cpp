@@ -2,6 +2,8 @@
 
 #include "KestruneContent/Camera/BP_PlayerCameraManager.h"
 #include "KestruneContent/AI/BP_PathFollower.h"
+#include "KestruneContent/AI/BTT_PickWanderGoal.h"
+#include "KestruneContent/AI/STT_WanderGoal.h"
 #include "KestruneContent/Characters/BP_CreatureBase.h"
 #include "KestruneContent/Characters/BP_GnomeBase.h"
 #include "KestruneContent/Characters/BP_IdentityBase.h"
@@ -21,6 +23,9 @@ namespace KestruneContent
 			ABP_PlayerCameraManager::StaticClass();
 			ABP_CreatureBase::StaticClass();
 			UBP_PathFollower::StaticClass();
+			UBTT_PickWanderGoal::StaticClass();
+			USTT_PickWanderGoal::StaticClass();
+			USTT_WaitForArrival::StaticClass();
 			UGA_Jump::StaticClass();
 			return true;
 		}();

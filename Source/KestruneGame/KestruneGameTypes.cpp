@@ -102,6 +102,8 @@
 #include "KestruneGame/FunctionLibraries/KestruneTagAssetUserData.h"
 #include "KestruneGame/AISystem/AIController/KestruneAIController.h"
 #include "KestruneGame/AISystem/KestruneAIBehaviourTypes.h"
+#include "KestruneGame/AISystem/NavAreas/KestruneNavArea.h"
+#include "KestruneGame/AISystem/NavigationSystem/NavLink/GX_GnomeNavLinksProxy.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavigationComponentDataAsset.h"
 #include "KestruneGame/AISystem/NavigationSystem/Navigation/KestruneNavigationComponent.h"
 #include "KestruneGame/AISystem/NavigationSystem/Pathplanner/GX_RequestPathTask.h"

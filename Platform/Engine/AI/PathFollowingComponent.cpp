@@ -2,6 +2,8 @@
 
 #include "Core/Math/MathUtility.h"
 #include "Engine/AI/AISystem.h"
+#include "Engine/AI/Navigation/BaseGeneratedNavLinksProxy.h"
+#include "Engine/AI/Navigation/NavigationSystem.h"
 #include "Engine/Collision/ShapeComponent.h"
 #include "Engine/Debug/VisualLogger.h"
 #include "Engine/GameFramework/Character.h"
@@ -473,7 +475,7 @@ void UPathFollowingComponent::FollowPathSegment(float DeltaTime)
 	bIsDecelerating = false;
 	if (MoveComp->UseAccelerationForPathFollowing())
 	{
-		FVector MoveInput = (Target - Location).GetSafeNormal();
+		FVector MoveInput = GetPathMoveInput(Location, Target);
 		if (bStopMovementOnFinish && MoveSegmentStartIndex >= DecelerationSegmentIndex && CachedBrakingDistance > 0.f)
 		{
 			const double DistSq = FVector::DistSquared(Location, Path->GetEndLocation());
@@ -484,6 +486,7 @@ void UPathFollowingComponent::FollowPathSegment(float DeltaTime)
 			}
 		}
 		PostProcessMove.ExecuteIfBound(this, MoveInput);
+		PostProcessMoveInput(MoveInput);
 		LastMoveInput = MoveInput;
 		MoveComp->RequestPathMove(MoveInput);
 	}
@@ -497,9 +500,15 @@ void UPathFollowingComponent::FollowPathSegment(float DeltaTime)
 		FVector MoveVelocity = (Target - Location) / DeltaTime;
 		const bool bNotFollowingLastSegment = MoveSegmentStartIndex < Path->GetNumPoints() - 2;
 		PostProcessMove.ExecuteIfBound(this, MoveVelocity);
+		PostProcessMoveInput(MoveVelocity);
 		LastMoveInput = MoveVelocity;
 		MoveComp->RequestDirectMove(MoveVelocity, bNotFollowingLastSegment);
 	}
+}
+
+FVector UPathFollowingComponent::GetPathMoveInput(const FVector& Location, const FVector& Target) const
+{
+	return (Target - Location).GetSafeNormal();
 }
 
 void UPathFollowingComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
@@ -523,5 +532,22 @@ void UPathFollowingComponent::TickComponent(float DeltaTime, ELevelTick TickType
 
 bool UPathFollowingComponent::StartUsingCustomLink(FNavLinkId LinkId, const FVector& DestPoint)
 {
-	return false;
+	const ANavigationData* NavData = Path.IsValid() ? Path->GetNavigationDataUsed() : nullptr;
+	if (NavData == nullptr)
+	{
+		const UNavigationSystemV1* NavSys = FNavigationSystem::GetCurrent<UNavigationSystemV1>(GetWorld());
+		NavData = NavSys ? NavSys->GetDefaultNavDataInstance() : nullptr;
+	}
+	UBaseGeneratedNavLinksProxy* Proxy = NavData ? NavData->GetLinkProxy(LinkId) : nullptr;
+	if (Proxy == nullptr)
+	{
+		return false;
+	}
+	UE_VLOG(GetOwner(), LogPathFollowing, Log, TEXT("Link %u to %s handed to %s."), LinkId, *DestPoint.ToString(), *Proxy->GetName());
+	if (!Proxy->OnLinkMoveStarted(this, DestPoint))
+	{
+		return false;
+	}
+	CurrentLinkProxy = Proxy;
+	return true;
 }

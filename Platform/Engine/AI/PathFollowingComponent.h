@@ -134,6 +134,10 @@ public:
 protected:
 	// Moves the pawn along the current segment for this frame (see the banner).
 	virtual void FollowPathSegment(float DeltaTime);
+	// The path-move input toward Target before deceleration: the unit direction from Location.
+	[[nodiscard]] virtual FVector GetPathMoveInput(const FVector& Location, const FVector& Target) const;
+	// A last look at this frame's move input or velocity, after the post-process-move delegate.
+	virtual void PostProcessMoveInput(FVector& InOutMove) {}
 	// Reach test, link crossing and block detection of this frame.
 	virtual void UpdatePathSegment();
 	// Makes the segment from path point SegmentStartIndex to the next one current.

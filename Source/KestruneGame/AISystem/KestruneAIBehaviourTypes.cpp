@@ -6,6 +6,8 @@
 #include "KestruneGame/AISystem/BehaviourTree/KestruneBTTask_MoveToSkarnNav.h"
 #include "KestruneGame/AISystem/Components/GX_PathFollowingComponent.h"
 #include "KestruneGame/AISystem/KestruneAISystem.h"
+#include "KestruneGame/AISystem/NavAreas/KestruneNavArea.h"
+#include "KestruneGame/AISystem/NavigationSystem/NavLink/GX_GnomeNavLinksProxy.h"
 #include "KestruneGame/AISystem/StateTree/GX_StateTreeComponent.h"
 #include "KestruneGame/AISystem/StateTree/GX_StateTreeTaskBlueprintBase.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_MoveTo.h"
@@ -20,6 +22,8 @@ void KestruneAIBehaviourTypes::RegisterTypes()
 	FStateTreeGXSkarnMoveToInstanceData::StaticStruct();
 	UKestruneAISystem::StaticClass();
 	UGX_PathFollowingComponent::StaticClass();
+	UGX_GnomeNavLinksProxy::StaticClass();
+	UKestruneNavArea::StaticClass();
 	UGX_AITask_MoveTo::StaticClass();
 	UGX_BTTask_MoveTo::StaticClass();
 	UGX_BTTask_BlueprintBase::StaticClass();

@@ -34,5 +34,10 @@ public:
 	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
 
 protected:
-	void FollowPathSegment(float DeltaTime) override;
+	// The engine's segment following, with the horizontal input and the script hook below.
+	void FollowPathSegment(float DeltaTime) override { Super::FollowPathSegment(DeltaTime); }
+	// The horizontal unit direction from Location to Target (zero when it is nearly straight up or down).
+	FVector GetPathMoveInput(const FVector& Location, const FVector& Target) const override;
+	// The script hook, after the engine's delegate.
+	void PostProcessMoveInput(FVector& InOutMove) override { ReceivePostProcessMoveInput(InOutMove); }
 };

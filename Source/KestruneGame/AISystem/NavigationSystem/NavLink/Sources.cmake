@@ -1,0 +1,3 @@
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/GX_GnomeNavLinksProxy.cpp
+)
