@@ -11,6 +11,7 @@
 #include "Engine/AI/Navigation/RecastNavMesh.h"
 #include "Engine/Collision/ShapeComponent.h"
 #include "Engine/GameFramework/Character.h"
+#include "Engine/GameFramework/Controller.h"
 #include "Engine/World/World.h"
 #include "TestSupport/TestSceneBuilder.h"
 #include "TestSupport/TestWorld.h"
@@ -39,6 +40,16 @@ public:
 		Mud.bIsExcluded = true;
 		Areas.Add(Mud);
 	}
+};
+
+// A controller whose queries keep out of the mud unless they name a filter.
+class ATestNoMudController : public AController
+{
+	KCLASS(ATestNoMudController, AController)
+
+public:
+	ATestNoMudController() = default;
+	UClass* GetNavigationQueryFilterClass() const override { return UTestNoMudFilter::StaticClass(); }
 };
 
 // Counts what it is asked and refuses links while told to.
@@ -277,6 +288,20 @@ namespace
 		EXPECT_FALSE(Around.IsPartial());
 		EXPECT_FALSE(CrossesMud(*Around.Path));
 		EXPECT_GT(Around.Path->GetLength(), 2000.0) << "round the band's end";
+		// A querier's controller names the filter class of queries that name none.
+		ATestNoMudController* Controller = World->SpawnActor<ATestNoMudController>();
+		const FSharedConstNavQueryFilter ControllerFilter = UNavigationQueryFilter::GetQueryFilter(NavData, Controller, nullptr);
+		ASSERT_TRUE(ControllerFilter.IsValid());
+		EXPECT_TRUE(ControllerFilter->IsAreaExcluded(FNavigationAreaIds::GetAreaId(UTestNavArea_Mud::StaticClass())));
+		UNavigationPath* ByController = UNavigationSystemV1::FindPathToLocationSynchronously(World.Get(), Start, Goal, Controller);
+		ASSERT_NE(ByController, nullptr);
+		ASSERT_TRUE(ByController->IsValid());
+		EXPECT_FALSE(CrossesMud(*ByController->GetPath()));
+		UNavigationPath* Named = UNavigationSystemV1::FindPathToLocationSynchronously(World.Get(), FVector(0.0, -100.0, 20.0),
+			FVector(0.0, 100.0, 20.0), Controller, UNavigationQueryFilter::StaticClass());
+		ASSERT_NE(Named, nullptr);
+		EXPECT_TRUE(Named->IsValid()) << "a named filter class wins over the controller's";
+
 		FNavLocation MudPoint;
 		EXPECT_TRUE(NavData.ProjectPoint(FVector(0.0, 0.0, 20.0), MudPoint, FVector(5.0, 5.0, 60.0))) << "mud is walkable";
 		EXPECT_FALSE(NavData.ProjectPoint(FVector(0.0, 0.0, 20.0), MudPoint, FVector(5.0, 5.0, 60.0), NoMud.QueryFilter)) << "but not to the filter";
