@@ -67,7 +67,7 @@ struct FNavigationGeometry
 struct FNavLinkGenerationJumpDownConfig
 {
 	KSTRUCT(FNavLinkGenerationJumpDownConfig, KPROPERTY(bEnabled, CPF_Edit), KPROPERTY(JumpLength, CPF_Edit),
-		KPROPERTY(JumpDistanceFromEdge, CPF_Edit), KPROPERTY(JumpMaxDepth, CPF_Edit), KPROPERTY(JumpHeight, CPF_Edit),
+		KPROPERTY(JumpDistanceFromEdge, CPF_Edit), KPROPERTY(JumpMaxDepth, CPF_Edit),
 		KPROPERTY(SamplingSeparation, CPF_Edit), KPROPERTY(DownDirectionAreaClass, CPF_Edit), KPROPERTY(LinkProxyClass, CPF_Edit))
 
 	bool bEnabled = false;
@@ -77,8 +77,6 @@ struct FNavLinkGenerationJumpDownConfig
 	float JumpDistanceFromEdge = 10.f;
 	// The deepest drop a link takes; drops no deeper than the agent's step are not links.
 	float JumpMaxDepth = 500.f;
-	// Head room the agent needs above the ledge's edge while it goes over.
-	float JumpHeight = 50.f;
 	// Distance between links along one ledge.
 	float SamplingSeparation = 100.f;
 	// Area of the links (none: the default area).
