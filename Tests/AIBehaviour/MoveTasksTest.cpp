@@ -14,6 +14,8 @@
 #include "Engine/AI/PathFollowingComponent.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/BehaviourTree/GX_AITask_MoveTo.h"
+#include "Core/Misc/AssertionMacros.h"
+#include "KestruneGame/AISystem/BehaviourTree/GX_BTTask_BlueprintBase.h"
 #include "KestruneGame/AISystem/BehaviourTree/GX_BTTask_MoveTo.h"
 #include "Object/UObject/Package.h"
 
@@ -30,6 +32,28 @@ public:
 	{
 		MoveRequestID = FAIRequestID::InvalidRequest;
 		FinishMoveTask(RequestID, Code);
+	}
+};
+
+// A script task that runs until the test finishes it, and records its abort event.
+class UTestScriptBTTask : public UGX_BTTask_BlueprintBase
+{
+	KCLASS(UTestScriptBTTask, UGX_BTTask_BlueprintBase)
+
+public:
+	UTestScriptBTTask() = default;
+	static inline AAIController* AbortedController = nullptr;
+	static inline APawn* AbortedPawn = nullptr;
+	static inline int32 Aborts = 0;
+
+	void Finish(UBehaviorTreeComponent* OwnerComp, bool bSuccess) { ForceFinishTask(OwnerComp, bSuccess); }
+
+protected:
+	void OnAborted(AAIController* OwnerController, APawn* ControlledPawn) override
+	{
+		++Aborts;
+		AbortedController = OwnerController;
+		AbortedPawn = ControlledPawn;
 	}
 };
 
@@ -281,5 +305,62 @@ namespace
 		MoveTree(TEXT("Goal"));
 		EXPECT_EQ(Node->GetStaticDescription(), FString(TEXT("Move To: Goal")));
 		EXPECT_NEAR(Made->ObservedBlackboardValueTolerance, Made->AcceptableRadius * 0.95f, 1e-4f);
+	}
+}
+
+namespace
+{
+	using namespace AIBehaviourTest;
+
+	TEST(GXBTTaskBlueprintBase, ForceFinishEndsTheTaskAndAbortingRaisesTheEventWithControllerAndPawn)
+	{
+		FScene Scene(false);
+		ACharacter* Character = Scene.SpawnCharacter(FVector(0.0, 800.0, 0.0));
+		UBehaviorTree* Tree = NewObject<UBehaviorTree>(GetTransientPackage());
+		UBTComposite_Sequence* Root = Tree->CreateRoot<UBTComposite_Sequence>();
+		UTestScriptBTTask* Task = Root->AddChild<UTestScriptBTTask>();
+		ASSERT_TRUE(Tree->InitializeTree()) << *Tree->GetLoadError();
+		ASSERT_TRUE(Scene.Controller()->RunBehaviorTree(Tree));
+		UBehaviorTreeComponent* Brain = Cast<UBehaviorTreeComponent>(Scene.Controller()->GetBrainComponent());
+		ASSERT_EQ(Brain->GetActiveNode(), Task);
+
+		// Without a tree component: only the ensure; the node keeps running.
+		FDebug::ResetEnsures();
+		Task->Finish(nullptr, true);
+		EXPECT_EQ(FDebug::GetNumEnsuresFired(), 1);
+		Scene.Tick();
+		EXPECT_EQ(Brain->GetActiveNode(), Task);
+		EXPECT_EQ(Brain->GetNumFinishedRuns(), 0);
+
+		Task->Finish(Brain, false);
+		Scene.Tick();
+		EXPECT_GE(Brain->GetNumFinishedRuns(), 1);
+		EXPECT_EQ(Brain->GetLastRunResult(), EBTNodeResult::Failed);
+
+		UTestScriptBTTask::Aborts = 0;
+		Scene.Tick(2);
+		ASSERT_EQ(Brain->GetActiveNode(), Task) << "the looped tree runs the task again";
+		Brain->StopTree(EBTStopMode::Forced);
+		EXPECT_EQ(UTestScriptBTTask::Aborts, 1);
+		EXPECT_EQ(UTestScriptBTTask::AbortedController, Scene.Controller());
+		EXPECT_EQ(UTestScriptBTTask::AbortedPawn, Character);
+	}
+
+	TEST(GXBTMoveToKeys, ATreeWhoseMoveKeyIsNeitherAnActorNorAVectorIsRefusedAtLoad)
+	{
+		FScene Scene(false);
+		UBlackboardData* Blackboard = NewObject<UBlackboardData>(GetTransientPackage());
+		Blackboard->AddKey<UBlackboardKeyType_Bool>(FName(TEXT("Flag")));
+		ASSERT_TRUE(Blackboard->Validate());
+		for (const TCHAR* Key : {TEXT("Flag"), TEXT("Missing")})
+		{
+			UBehaviorTree* Tree = NewObject<UBehaviorTree>(GetTransientPackage());
+			Tree->SetBlackboardAsset(Blackboard);
+			UBTComposite_Sequence* Root = Tree->CreateRoot<UBTComposite_Sequence>();
+			Root->AddChild<UGX_BTTask_MoveTo>()->BlackboardKey.SelectedKeyName = FName(Key);
+			FScopedLogCapture Capture(false);
+			EXPECT_FALSE(Tree->InitializeTree()) << Key;
+			EXPECT_FALSE(Tree->IsReadyToRun()) << Key;
+		}
 	}
 }
