@@ -2,6 +2,8 @@
 
 #include "Core/String/String.h"
 #include "Core/String/Text.h"
+#include "KestruneGame/AISystem/NavigationSystem/Editor/KestruneEditorNavSystem.h"
+#include "Object/Reflection/PropertyChangedEvent.h"
 
 namespace
 {
@@ -38,4 +40,45 @@ EDataValidationResult UNavGenerationDataAsset::IsDataValid(FDataValidationContex
 	CheckRange(Context, TEXT("CharacterGridCoverage.Z"), Coverage.Z, 0, MaxCharacterGridCoverage, AssetName);
 	// Nothing else of the asset is checked.
 	return Context.GetNumErrors() > 0 ? EDataValidationResult::Invalid : EDataValidationResult::NotValidated;
+}
+
+void UNavGenerationDataAsset::Add(const TWeakObjectPtr<AKestruneEditorNavSystem>& EditorNavSystem)
+{
+	if (!EditorNavSystems.Contains(EditorNavSystem))
+	{
+		EditorNavSystems.Add(EditorNavSystem);
+	}
+	RemoveStaleEditorNavSystems();
+}
+
+void UNavGenerationDataAsset::ResetGrid() const
+{
+	// A copy: a reset can end an actor's play, and an actor may register again while this runs.
+	const TArray<TWeakObjectPtr<AKestruneEditorNavSystem>> Actors = EditorNavSystems;
+	for (const TWeakObjectPtr<AKestruneEditorNavSystem>& Actor : Actors)
+	{
+		if (AKestruneEditorNavSystem* Live = Actor.Get())
+		{
+			Live->OnNavGenerationDataChanged(true);
+		}
+	}
+}
+
+void UNavGenerationDataAsset::PostEditChangeChainProperty(FPropertyChangedChainEvent& PropertyChangedEvent)
+{
+	Super::PostEditChangeChainProperty(PropertyChangedEvent);
+	RemoveStaleEditorNavSystems();
+	const TArray<TWeakObjectPtr<AKestruneEditorNavSystem>> Actors = EditorNavSystems;
+	for (const TWeakObjectPtr<AKestruneEditorNavSystem>& Actor : Actors)
+	{
+		if (AKestruneEditorNavSystem* Live = Actor.Get())
+		{
+			Live->OnNavGenerationDataChanged(false);
+		}
+	}
+}
+
+void UNavGenerationDataAsset::RemoveStaleEditorNavSystems()
+{
+	EditorNavSystems.RemoveAll([](const TWeakObjectPtr<AKestruneEditorNavSystem>& Actor) { return !Actor.IsValid(); });
 }

@@ -9,6 +9,10 @@
 #include "Object/UObject/DataValidation.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationData.h"
 #include "Physics/CollisionTypes.h"
+#include "Core/Containers/Array.h"
+#include "Object/UObject/WeakObjectPtr.h"
+
+class AKestruneEditorNavSystem;
 
 class UNavGenerationDataAsset : public UDataAsset
 {
@@ -58,4 +62,20 @@ public:
 	// naming the key and the asset. Run by the content loader when the asset loads, so a refused asset
 	// never reaches the grid.
 	EDataValidationResult IsDataValid(FDataValidationContext& Context) const override;
+
+	// ---- The editor navigation test actors using this asset (weak; editor tooling) -----------------------
+	// Adds the actor unless it is listed already, then drops every entry whose actor is gone (the order of
+	// the others kept).
+	void Add(const TWeakObjectPtr<AKestruneEditorNavSystem>& EditorNavSystem);
+	// An editor button: every live listed actor resets its test grid.
+	void ResetGrid() const;
+	// After the base handling, drops the gone entries and lets every live actor regenerate its grids with
+	// the edited settings.
+	void PostEditChangeChainProperty(FPropertyChangedChainEvent& PropertyChangedEvent) override;
+	[[nodiscard]] const TArray<TWeakObjectPtr<AKestruneEditorNavSystem>>& GetEditorNavSystems() const { return EditorNavSystems; }
+
+private:
+	void RemoveStaleEditorNavSystems();
+
+	TArray<TWeakObjectPtr<AKestruneEditorNavSystem>> EditorNavSystems;
 };
