@@ -14,7 +14,7 @@
 #include "Core/Logging/Log.h"
 #include "Engine/Subsystems/WorldSubsystem.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
-#include "GXCallbackSystem/Callback/InstancedStruct.h"
+#include "Object/UObject/InstancedStruct.h"
 
 DECLARE_LOG_CATEGORY_EXTERN(LogGXCallbackSystem, Log, All);
 

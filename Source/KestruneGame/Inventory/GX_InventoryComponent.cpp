@@ -3,7 +3,7 @@
 #include "Core/Math/MathUtility.h"
 #include "Engine/GameFramework/Character.h"
 #include "GXCallbackSystem/Callback/GX_CallbackSubsystem.h"
-#include "GXCallbackSystem/Callback/InstancedStruct.h"
+#include "Object/UObject/InstancedStruct.h"
 #include "KestruneGame/Callback/TriggerPayloads.h"
 #include "KestruneGame/GameplayTags/KestruneNativeGameplayTags.h"
 #include "KestruneGame/Player/KestrunePlayerState.h"

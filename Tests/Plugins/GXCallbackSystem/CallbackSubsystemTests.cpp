@@ -1,6 +1,6 @@
 #include "GXCallbackSystem/Callback/GX_CallbackSubsystem.h"
 #include "GXCallbackSystem/Callback/GX_CallbackSubsystemPayloadType.h"
-#include "GXCallbackSystem/Callback/InstancedStruct.h"
+#include "Object/UObject/InstancedStruct.h"
 
 #include "Core/Logging/LogCapture.h"
 #include "Engine/World/World.h"

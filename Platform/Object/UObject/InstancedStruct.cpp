@@ -1,4 +1,4 @@
-#include "GXCallbackSystem/Callback/InstancedStruct.h"
+#include "Object/UObject/InstancedStruct.h"
 
 #include "Object/Reflection/Property.h"
 

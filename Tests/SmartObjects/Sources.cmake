@@ -1,0 +1,4 @@
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/SmartObjectDefinitionTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SmartObjectSubsystemTest.cpp
+)
