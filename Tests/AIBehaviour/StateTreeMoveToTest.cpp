@@ -14,12 +14,14 @@
 namespace StateTreeMoveToTestState
 {
 	inline FVector Goal = FVector::ZeroVector;
+	inline AActor* Target = nullptr;
 }
 
 struct FTestGoalSourceData
 {
-	KSTRUCT(FTestGoalSourceData, KPROPERTY(Goal, CPF_Edit))
+	KSTRUCT(FTestGoalSourceData, KPROPERTY(Goal, CPF_Edit), KPROPERTY(Target, CPF_Edit))
 	FVector Goal = FVector::ZeroVector;
+	AActor* Target = nullptr;
 	bool operator==(const FTestGoalSourceData& Other) const = default;
 };
 
@@ -30,13 +32,19 @@ struct FTestGoalSourceTask : FStateTreeTaskBase
 	const UScriptStruct* GetInstanceDataType() const override { return FTestGoalSourceData::StaticStruct(); }
 	EStateTreeRunStatus EnterState(FStateTreeExecutionContext& Context, const FStateTreeTransitionResult& Transition) const override
 	{
-		Context.GetInstanceData<FTestGoalSourceData>(*this).Goal = StateTreeMoveToTestState::Goal;
+		Publish(Context);
 		return EStateTreeRunStatus::Running;
 	}
 	EStateTreeRunStatus Tick(FStateTreeExecutionContext& Context, float DeltaTime) const override
 	{
-		Context.GetInstanceData<FTestGoalSourceData>(*this).Goal = StateTreeMoveToTestState::Goal;
+		Publish(Context);
 		return EStateTreeRunStatus::Running;
+	}
+	void Publish(FStateTreeExecutionContext& Context) const
+	{
+		FTestGoalSourceData& Data = Context.GetInstanceData<FTestGoalSourceData>(*this);
+		Data.Goal = StateTreeMoveToTestState::Goal;
+		Data.Target = StateTreeMoveToTestState::Target;
 	}
 };
 
@@ -49,13 +57,14 @@ namespace
 	protected:
 		void SetUp() override
 		{
+			StateTreeMoveToTestState::Target = nullptr;
 			FTestGoalSourceTask::StaticStruct();
 			FStateTreeTaskRegistry::Register<FTestGoalSourceTask>();
 			Character = Scene.SpawnCharacter(FVector(-800.0, 800.0, 0.0));
 		}
 
 		// Root > Move: the goal source, then "Move To" bound to it.
-		UGX_StateTreeComponent* Run(const FVector& Goal, TMap<FName, FString> Values)
+		UGX_StateTreeComponent* Run(const FVector& Goal, TMap<FName, FString> Values, bool bBindTarget = false)
 		{
 			StateTreeMoveToTestState::Goal = Goal;
 			FStateTreeStateDesc Root;
@@ -64,16 +73,20 @@ namespace
 			Move.Name = FName(TEXT("Move"));
 			Move.Parent = Root.Name;
 			Move.Tasks.Add(TaskDesc(TEXT("GoalSource"), TEXT("TestGoalSourceTask")));
-			Move.Tasks.Add(TaskDesc(TEXT("MoveTo"), TEXT("StateTree_GX_MoveTo"), MoveTemp(Values),
-				{{FName(TEXT("AIController")), TEXT("Context.AIController")}, {FName(TEXT("Destination")), TEXT("GoalSource.Goal")}}));
+			TMap<FName, FString> Bindings = {{FName(TEXT("AIController")), TEXT("Context.AIController")}, {FName(TEXT("Destination")), TEXT("GoalSource.Goal")}};
+			if (bBindTarget)
+			{
+				Bindings.Add(FName(TEXT("TargetActor")), TEXT("GoalSource.Target"));
+			}
+			Move.Tasks.Add(TaskDesc(TEXT("MoveTo"), TEXT("StateTree_GX_MoveTo"), MoveTemp(Values), MoveTemp(Bindings)));
 			UStateTree* Tree = MakeTree({Root, Move});
 			EXPECT_TRUE(Tree->IsReadyToRun()) << *Tree->GetLoadError();
+			// The tree is set before the component joins the play, which starts it.
 			UGX_StateTreeComponent* Component = NewObject<UGX_StateTreeComponent>(Character);
-			Component->RegisterComponent();
 			FStateTreeReference Reference;
 			Reference.SetStateTree(Tree);
 			Component->SetStateTreeReference(Reference);
-			Component->RunStateTree();
+			Component->RegisterComponent();
 			return Component;
 		}
 
@@ -135,6 +148,32 @@ namespace
 		Scene.Tick(3);
 		EXPECT_EQ(PF().GetCurrentRequestId(), Before);
 		Component->StopStateTree();
+	}
+
+	TEST_F(StateTreeMoveToTest, ATargetActorIsFollowedWhenTrackedAndOtherwiseGoneToWhereItStood)
+	{
+		ACharacter* Target = Scene.World()->SpawnActor<ACharacter>(ACharacter::StaticClass(), FTransform(FVector(800.0, 800.0, 90.0)));
+		StateTreeMoveToTestState::Target = Target;
+		// Tracked: the move goes to the actor, and a drifting destination restarts nothing.
+		UGX_StateTreeComponent* Tracked = Run(FVector(0.0, 0.0, 0.0), {}, true);
+		Scene.Tick();
+		EXPECT_TRUE(PF().GetCurrentRequest().IsMoveToActorRequest());
+		EXPECT_EQ(PF().GetCurrentRequest().GetGoalActor(), Target);
+		const FAIRequestID TrackedId = PF().GetCurrentRequestId();
+		StateTreeMoveToTestState::Goal = FVector(-500.0, 0.0, 0.0);
+		Scene.Tick(2);
+		EXPECT_EQ(PF().GetCurrentRequestId(), TrackedId) << "the task never restarts itself on a target actor";
+		Tracked->StopStateTree();
+
+		// Untracked: the actor's location when the move starts.
+		UGX_StateTreeComponent* Untracked = Run(FVector(0.0, 0.0, 0.0), {{FName(TEXT("bTrackMovingGoal")), TEXT("false")}}, true);
+		Scene.Tick();
+		EXPECT_FALSE(PF().GetCurrentRequest().IsMoveToActorRequest());
+		EXPECT_LT(FVector::Dist2D(PF().GetCurrentRequest().GetGoalLocation(), FVector(800.0, 800.0, 0.0)), 1.0);
+		Target->SetActorLocation(FVector(800.0, 1300.0, 90.0));
+		Scene.Tick(2);
+		EXPECT_LT(FVector::Dist2D(PF().GetPath()->GetEndLocation(), FVector(800.0, 800.0, 0.0)), 5.0);
+		Untracked->StopStateTree();
 	}
 
 	TEST_F(StateTreeMoveToTest, APartialPathFailsOnlyInTickAndOnlyWhenAsked)
