@@ -5,6 +5,7 @@
 #include "Engine/GameFramework/Actor.h"
 #include "Object/Reflection/PropertyJson.h"
 #include "SmartObjects/SmartObjectComponent.h"
+#include "SmartObjects/SmartObjectSlotValidationFilter.h"
 #include "SmartObjects/SmartObjectSubsystem.h"
 
 #include <nlohmann/json.hpp>
@@ -310,5 +311,8 @@ void SmartObjects::RegisterClasses()
 	USmartObjectDefinition::StaticClass();
 	USmartObjectComponent::StaticClass();
 	USmartObjectSubsystem::StaticClass();
+	FSmartObjectSlotValidationParams::StaticStruct();
+	USmartObjectSlotValidationFilter::StaticClass();
+	USmartObjectUserComponent::StaticClass();
 	ContentLoader::RegisterAssetReader(USmartObjectDefinition::StaticClass(), &ReadDefinitionAsset);
 }

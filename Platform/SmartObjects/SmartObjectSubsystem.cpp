@@ -331,3 +331,37 @@ bool USmartObjectSubsystem::MutateSlotData(FSmartObjectSlotHandle SlotHandle, co
 	Function(FSmartObjectSlotView(SlotHandle, *SlotDefinition, Slot->StateData));
 	return true;
 }
+
+bool USmartObjectSubsystem::FindEntranceLocationForSlot(FSmartObjectSlotHandle SlotHandle, const FSmartObjectSlotEntranceLocationRequest& Request,
+	FSmartObjectSlotEntranceLocationResult& OutResult) const
+{
+	const FRuntimeObject* Object = Objects.Find(SlotHandle.SmartObjectHandle);
+	const USmartObjectDefinition* Definition = Object ? Object->Definition.Get() : nullptr;
+	const FSmartObjectSlotDefinition* SlotDefinition = Definition ? Definition->GetSlot(SlotHandle.SlotIndex) : nullptr;
+	const UWorld* World = GetWorld();
+	if (!SlotDefinition || !World)
+	{
+		UE_LOG(LogSmartObject, Warning, TEXT("FindEntranceLocationForSlot: %s refers to an object that is no longer available."), *SlotHandle.ToString());
+		return false;
+	}
+	const USmartObjectComponent* Component = Object->Component.Get();
+	FSmartObjectValidationContext Context;
+	if (!Context.Init(World, Request, Component ? Component->GetOwner() : nullptr))
+	{
+		return false;
+	}
+	const TOptional<FTransform> SlotTransform = Definition->GetSlotWorldTransform(SlotHandle.SlotIndex, Object->Transform);
+	bool bFound = false;
+	SmartObjectEntranceValidation::QueryValidatedSlotEntranceLocations(*World, Context, Request, SlotHandle, *SlotDefinition, *SlotTransform,
+		FSmartObjectSlotEntranceHandle(), [&OutResult, &bFound](const FSmartObjectSlotEntranceLocationResult& Result)
+		{
+			if (!Result.bIsValid)
+			{
+				return true;
+			}
+			OutResult = Result;
+			bFound = true;
+			return false;
+		});
+	return bFound;
+}

@@ -28,6 +28,7 @@
 #include "Object/UObject/InstancedStruct.h"
 #include "Object/UObject/WeakObjectPtr.h"
 #include "SmartObjects/SmartObjectDefinition.h"
+#include "SmartObjects/SmartObjectEntranceValidation.h"
 #include "SmartObjects/SmartObjectTypes.h"
 
 class AActor;
@@ -132,6 +133,12 @@ public:
 
 	// Runs Function on the slot's view; false (logged) for a gone slot.
 	bool MutateSlotData(FSmartObjectSlotHandle SlotHandle, const TFunction<void(const FSmartObjectSlotView&)>& Function);
+
+	// The first valid entrance (or exit) of the slot for the request, checked as SmartObjectEntranceValidation
+	// describes (the object's own actor is ignored by the collision tests). False, OutResult unchanged, when
+	// the slot is gone, the request cannot be answered or no candidate passes.
+	bool FindEntranceLocationForSlot(FSmartObjectSlotHandle SlotHandle, const FSmartObjectSlotEntranceLocationRequest& Request,
+		FSmartObjectSlotEntranceLocationResult& OutResult) const;
 
 	int32 GetNumRegisteredObjects() const { return Objects.Num(); }
 

@@ -3,4 +3,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SmartObjectDefinition.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SmartObjectComponent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SmartObjectSubsystem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SmartObjectEntranceValidation.cpp
 )
