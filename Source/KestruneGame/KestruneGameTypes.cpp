@@ -15,6 +15,7 @@
 #include "StateTree/StateTreeClasses.h"
 #include "Engine/GameFramework/AIController.h"
 #include "KestruneGame/Cheats/KestruneCheatManager.h"
+#include "KestruneGame/Character/Population/KestrunePopulationTypes.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneNavigationDataTypes.h"
 #include "KestruneGame/Core/KestruneCoreFrameworkTypes.h"
 #include "KestruneGame/DebugSystem/DebugData.h"
@@ -230,6 +231,8 @@ namespace KestruneGameTypes
 		KestruneCustomizationTypes::RegisterTypes();
 		KestruneIdentityTypes::RegisterTypes();
 		KestruneRevelTypes::RegisterTypes();
+		// The character population: spawn configs, managers, the subsystem, its volumes, cheats and save handlers.
+		KestrunePopulationTypes::RegisterTypes();
 		AKestruneHUD::StaticClass();
 		UGX_UIVisibilityComponent::StaticClass();
 		UKestrunePlayerControllerActorComponent::StaticClass();

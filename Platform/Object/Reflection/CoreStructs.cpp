@@ -18,6 +18,12 @@ namespace
 	}
 }
 
+// The bound types by name, so that assets may spell them.
+namespace ERangeBoundTypes
+{
+	KENUM(Type, Exclusive, Inclusive, Open)
+}
+
 #define KESTRUNE_BASE_STRUCT_MEMBER(Type, Member) MakeMemberProperty<&Type::Member>(TEXT(#Member))
 
 #define KESTRUNE_DEFINE_BASE_STRUCTURE(Type, ...)                                                       \
@@ -41,5 +47,7 @@ KESTRUNE_DEFINE_BASE_STRUCTURE(FColor, M(FColor, R), M(FColor, G), M(FColor, B),
 KESTRUNE_DEFINE_BASE_STRUCTURE(FLinearColor, M(FLinearColor, R), M(FLinearColor, G), M(FLinearColor, B), M(FLinearColor, A))
 KESTRUNE_DEFINE_BASE_STRUCTURE(FBox, M(FBox, Min), M(FBox, Max), M(FBox, IsValid))
 KESTRUNE_DEFINE_BASE_STRUCTURE(FTransform, M(FTransform, Rotation), M(FTransform, Translation), M(FTransform, Scale3D))
+KESTRUNE_DEFINE_BASE_STRUCTURE(FFloatRangeBound, M(FFloatRangeBound, Type), M(FFloatRangeBound, Value))
+KESTRUNE_DEFINE_BASE_STRUCTURE(FFloatRange, M(FFloatRange, LowerBound), M(FFloatRange, UpperBound))
 
 #undef M
