@@ -28,6 +28,7 @@
 #include "ServerCreatureMoves.h"
 #include "ServerDebugDraw.h"
 #include "ServerNetwork.h"
+#include "ServerPopulation.h"
 #include "ServerSession.h"
 #include "ServerWorld.h"
 
@@ -182,6 +183,12 @@ namespace KestruneServer
 			return 1;
 		}
 		LoadDefaultAITrees();
+		if (!StartPopulation(EngineLoop, World))
+		{
+			Network.Shutdown();
+			EngineLoop.Exit();
+			return 1;
+		}
 		TArray<AGX_CharacterBase*> Creatures;
 		SpawnConfiguredCreatures(World, Options.Creatures, &Creatures);
 		const TWeakObjectPtr<AServerCreatureMoves> CreatureMoves = StartCreatureMoves(World, Creatures);
@@ -237,6 +244,7 @@ namespace KestruneServer
 			Moves->LogSummary();
 		}
 		Network.VerifyIdentitiesAndRevel();
+		LogPopulation(Engine->GetGameWorld());
 		// A lost save must not look like a clean run.
 		const bool bSaved = SaveServerSession(Engine->GetGameWorld());
 		Network.ReportClientCopies();

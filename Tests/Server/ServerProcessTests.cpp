@@ -2,6 +2,7 @@
 // errors.
 #include "Server/ServerProcess.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -47,6 +48,11 @@ namespace
 			"/Game/AISystem/BehaviourTrees/BB_Idle.BB_Idle.")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "Default state tree /Game/AISystem/StateTrees/ST_Idle.ST_Idle ready: 3 states, 2 tasks.")) << Run.Out;
 		EXPECT_LT(Run.Out.find("Default state tree"), Run.Out.find("Server running"));
+		// The population starts on the built world before the run, and is summed up at exit.
+		EXPECT_TRUE(Contains(Run.Out, "LogGXCharacterPopulationSubsystem: Initialized 1 Character Population Managers.")) << Run.Out;
+		EXPECT_LT(Run.Out.find("Voxel world for seed"), Run.Out.find("Initialized 1 Character Population Managers."));
+		EXPECT_LT(Run.Out.find("Initialized 1 Character Population Managers."), Run.Out.find("Server running"));
+		EXPECT_TRUE(Contains(Run.Out, "Population of Character.Animal.Moose: ")) << Run.Out;
 		EXPECT_EQ(Run.Err, std::string());
 		// The default content and configuration load without a single error or warning: the nine
 		// gameplay-effect classes and the revel actor are content classes the start-up jobs load.
@@ -237,6 +243,17 @@ namespace
 		EXPECT_TRUE(Contains(Reload.Out, "?game=Lobby?newgame=true?")) << Reload.Out;
 		EXPECT_TRUE(Contains(Reload.Out, "Session hosted: map Map:Sandbox, seed 1337.")) << Reload.Out;
 		EXPECT_TRUE(Contains(Reload.Out, "UGX_SaveLoadObject::Load: loaded GX_GameSaveLoadObject")) << Reload.Out;
+		// The saved population comes back with the level instead of starting anew, with the records it had.
+		EXPECT_TRUE(Contains(Reload.Out, "Restored 1 Character Population Managers.")) << Reload.Out;
+		EXPECT_FALSE(Contains(Reload.Out, "Initialized 1 Character Population Managers.")) << Reload.Out;
+		const std::string Saved = LineWith(Run.Out, "Population of Character.Animal.Moose: ");
+		const std::string Restored = LineWith(Reload.Out, "Population of Character.Animal.Moose: ");
+		const auto RecordsOf = [](const std::string& Line) {
+			const size_t At = Line.find("Moose: ");
+			return At == std::string::npos ? -1 : std::atoi(Line.c_str() + At + 7);
+		};
+		EXPECT_GE(RecordsOf(Restored), RecordsOf(Saved)) << Saved << "\n" << Restored;
+		EXPECT_GE(RecordsOf(Saved), 0) << Saved;
 		// The restarted game keeps autosaving into the same slot.
 		EXPECT_TRUE(Contains(Reload.Out, "Autosave of " + Slot + " every 150 s.")) << Reload.Out;
 		EXPECT_EQ(SavedSlot(Reload.Out), Slot);
