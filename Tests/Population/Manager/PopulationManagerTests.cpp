@@ -16,6 +16,10 @@
 #include "Core/Console/ConsoleManager.h"
 #include "Core/Misc/Paths.h"
 #include "Object/UObject/DataValidation.h"
+#include "Object/UObject/SoftObjectPath.h"
+#include "Voxel/Query/VoxelFloatMetadata.h"
+#include "Voxel/Query/VoxelLayerStack.h"
+#include "Voxel/World/VoxelWorld.h"
 #include "Object/UObject/Package.h"
 #include "ZAZoraDoru/Save/GX_LevelSaveLoadObject.h"
 
@@ -352,4 +356,62 @@ TEST(PopulationManager, ARecordThatCanNeverSpawnStaysInactive)
 	ASSERT_NE(Manager->FindRecord(Key), nullptr);
 	EXPECT_EQ(Manager->GetTotalPopulationCount(), 1u) << "still part of its zone";
 	EXPECT_EQ(Capture.Count(PopulationLog, ELogVerbosity::Warning, TEXT("can never spawn")), 1);
+}
+
+// Without trace spawning the ground is the voxel layer the settings name: the height of its surface,
+// and, where the config lists biomes, only where one of them is present.
+TEST(PopulationManager, TheGroundOfANewRecordIsTheVoxelLayerAndItsBiomes)
+{
+	FPopulationWorld World;
+	UVoxelLayerStack* Stack = Cast<UVoxelLayerStack>(FSoftObjectPath(TEXT("/Game/Voxel/VLS_World.VLS_World")).TryLoad());
+	UVoxelFloatMetadata* Forest = Cast<UVoxelFloatMetadata>(FSoftObjectPath(TEXT("/Game/Voxel/Biomes/Biome_Forest.Biome_Forest")).TryLoad());
+	ASSERT_TRUE(Stack && Forest);
+	ASSERT_TRUE(GetDefault<UGX_CharacterPopulationSettings>()->GetVoxelLayer().IsValid());
+	AVoxelWorld* Voxel = World.GetWorld()->SpawnActorDeferred<AVoxelWorld>(AVoxelWorld::StaticClass(), FTransform::Identity);
+	Voxel->bCreateRuntimeOnBeginPlay = false;
+	Voxel->NumMeshingThreads = 2;
+	Voxel->Region = FVoxelChunkRegion(FIntVector(0, -2, -1), FIntVector(10, 1, 1));
+	Voxel->LayerStack = Stack;
+	Voxel->FinishSpawning(FTransform::Identity);
+	ASSERT_TRUE(Voxel->CreateRuntimeAndWait().bSucceeded);
+	// A biome that the terrain has no layer of reads its default value, 0.
+	UVoxelFloatMetadata* Desert = NewObject<UVoxelFloatMetadata>(GetTransientPackage(), FName(TEXT("Desert")));
+
+	const TArray<APlayerState*> Players = {World.AddPlayer(FVector::ZeroVector)};
+	const FVector Q(6000.0, 300.0, 0.0);
+	const TOptional<double> Surface = Voxel->GetSurfaceHeight(Q.X, Q.Y);
+	ASSERT_TRUE(Surface.IsSet());
+	const TOptional<float> ForestHere = Voxel->GetMetadataValue(Forest->GetMetadataName(), Q.X, Q.Y);
+	ASSERT_TRUE(ForestHere.IsSet());
+
+	struct FRow
+	{
+		const char* Label;
+		FVector Point;
+		TArray<UVoxelFloatMetadata*> Biomes;
+		EGX_PopulationSpawnTry Expected;
+	};
+	const FRow Rows[] = {
+		{"any biome", Q, {}, EGX_PopulationSpawnTry::Created},
+		{"a biome that is nowhere", Q, {Desert}, EGX_PopulationSpawnTry::NoGround},
+		{"the forest", Q, {Desert, Forest}, *ForestHere > 0.0001f ? EGX_PopulationSpawnTry::Created : EGX_PopulationSpawnTry::NoGround},
+	};
+	for (const FRow& Row : Rows)
+	{
+		SCOPED_TRACE(Row.Label);
+		UGX_CharacterSpawnConfig* Config = World.MakeConfig();
+		Config->BiomesAllowedForSpawning = Row.Biomes;
+		UGX_CharacterPopulationManager* Manager = World.MakeManager(Config);
+		EXPECT_EQ(Manager->TrySpawnNewCharacter(Row.Point, Players, 10, 5000.f), Row.Expected);
+		if (Row.Expected == EGX_PopulationSpawnTry::Created)
+		{
+			EXPECT_NEAR(Manager->FindRecord(FGX_CharacterRecordKey(1))->LastKnownBounds.GetCenter().Z, *Surface, 30.0)
+				<< "the layer's surface, sampled every 100 units";
+		}
+	}
+	// The config refuses an empty biome entry.
+	UGX_CharacterSpawnConfig* Config = World.MakeConfig();
+	Config->BiomesAllowedForSpawning = {Forest, nullptr};
+	FDataValidationContext Context;
+	EXPECT_EQ(Config->IsDataValid(Context), EDataValidationResult::Invalid);
 }

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 APopulationTestCritter::APopulationTestCritter()
 {
 	MoodComponent = CreateDefaultSubobject<UPopulationTestMoodComponent>(TEXT("Mood"));
@@ -42,6 +44,10 @@ namespace PopulationTest
 			{
 				UGameplayTagsManager::Get().AddNativeGameplayTag(FName(TEXT("Character.Animal.Critter")));
 				UGameplayTagsManager::Get().AddNativeGameplayTag(FName(TEXT("Character.Animal.Other")));
+				// The project's voxel layers and biomes, which the population settings name.
+				const std::filesystem::path Voxel = std::filesystem::path(KESTRUNE_PROJECT_DIR) / "Content" / "Voxel";
+				std::filesystem::copy(Voxel, std::filesystem::path(std::string(*CoreFrameworkTest::ProjectDir())) / "Content" / "Voxel",
+					std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 				APopulationTestCritter::StaticClass();
 				APopulationTestPawn::StaticClass();
 				CoreFrameworkTest::WriteProjectFile(TEXT("Content/Characters/Moose/DA_Critter.json"),

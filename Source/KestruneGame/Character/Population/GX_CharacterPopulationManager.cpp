@@ -9,7 +9,6 @@
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/GameFramework/PlayerState.h"
-#include "Engine/World/EngineUtils.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/Character/Population/GX_CharacterPopulationSettings.h"
 #include "KestruneGame/Character/Population/GX_CharacterPopulationSubsystem.h"
@@ -17,7 +16,7 @@
 #include "KestruneGame/System/KestruneConsoleVariables.h"
 #include "KestruneGame/System/KestruneLogChannels.h"
 #include "Physics/HitResult.h"
-#include "Voxel/World/VoxelWorld.h"
+#include "Voxel/Query/VoxelQueryBlueprintLibrary.h"
 #include "ZAZoraDoru/Save/GX_SaveLoadObject.h"
 #include "ZAZoraDoru/Save/GX_SaveSubsystem.h"
 
@@ -323,12 +322,21 @@ bool UGX_CharacterPopulationManager::QueryGroundHeight(const FVector& Q, double&
 		}
 		return false;
 	}
-	// The voxel terrain's surface under Q.
-	for (TActorIterator<AVoxelWorld> It(World); It; ++It)
+	const FVoxelQueryResult Result = UVoxelQueryBlueprintLibrary::QueryVoxelLayer(World, UGX_CharacterPopulationSettings::Get()->GetVoxelLayer(), Q,
+		CharacterSpawnConfig->BiomesAllowedForSpawning, 100.f);
+	if (!Result.bSucceeded || Result.Values.IsEmpty())
 	{
-		if (const TOptional<double> Height = It->GetSurfaceHeight(Q.X, Q.Y); Height.IsSet())
+		return false;
+	}
+	OutHeight = Result.Values[0];
+	if (CharacterSpawnConfig->BiomesAllowedForSpawning.IsEmpty())
+	{
+		return true;
+	}
+	for (const float Value : Result.MetadataValues)
+	{
+		if (Value > 0.0001f)
 		{
-			OutHeight = Height.GetValue();
 			return true;
 		}
 	}

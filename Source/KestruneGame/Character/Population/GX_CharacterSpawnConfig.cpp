@@ -5,13 +5,15 @@
 #include "Engine/GameFramework/Actor.h"
 #include "KestruneGame/Character/Spawning/GX_CharacterSpawningSubsystem.h"
 #include "Object/UObject/DataValidation.h"
+#include "Voxel/Query/VoxelFloatMetadata.h"
 
 KCLASS_DEFINE(UGX_CharacterSpawnConfig, KPROPERTY(IsEnabled, CPF_Edit | CPF_DisableEditOnInstance),
 	KPROPERTY(CharacterTag, CPF_Edit | CPF_DisableEditOnInstance), KPROPERTY(CharacterIdentity, CPF_Edit | CPF_DisableEditOnInstance),
 	KPROPERTY(CellSize, CPF_Edit | CPF_DisableEditOnInstance),
 	KPROPERTY(CullDistance, CPF_Edit | CPF_DisableEditOnInstance), KPROPERTY(PopulationScalingMethod, CPF_Edit | CPF_DisableEditOnInstance),
 	KPROPERTY(MinDistanceBetweenSpawnedCharacters, CPF_Edit | CPF_DisableEditOnInstance),
-	KPROPERTY(SpawnRadiusFromPlayer, CPF_Edit | CPF_DisableEditOnInstance), KPROPERTY(DebugColor, CPF_Edit | CPF_DisableEditOnInstance))
+	KPROPERTY(SpawnRadiusFromPlayer, CPF_Edit | CPF_DisableEditOnInstance),
+	KPROPERTY(BiomesAllowedForSpawning, CPF_Edit | CPF_DisableEditOnInstance), KPROPERTY(DebugColor, CPF_Edit | CPF_DisableEditOnInstance))
 
 const FPrimaryAssetType UGX_CharacterSpawnConfig::PrimaryAssetType(TEXT("CharacterSpawnConfig"));
 
@@ -85,6 +87,15 @@ EDataValidationResult UGX_CharacterSpawnConfig::IsDataValid(FDataValidationConte
 	{
 		Context.AddError(FText::FromString(FString::Printf(TEXT("Character Tag is not set in Character Spawn Config: %s"), *Name)));
 		Result = EDataValidationResult::Invalid;
+	}
+	for (const UVoxelFloatMetadata* Biome : BiomesAllowedForSpawning)
+	{
+		if (!IsValid(Biome))
+		{
+			Context.AddError(FText::FromString(
+				FString::Printf(TEXT("One of the Biomes Allowed For Spawning is not valid in Character Spawn Config: %s"), *Name)));
+			Result = EDataValidationResult::Invalid;
+		}
 	}
 	if (!(CellSize > 0.f))
 	{

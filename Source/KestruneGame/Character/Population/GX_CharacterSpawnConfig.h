@@ -13,6 +13,7 @@
 #include "KestruneGame/Character/Identity/GX_OrvelIdentityTypes.h"
 
 struct FCharacterSpawnRequest;
+class UVoxelFloatMetadata;
 
 enum class EGX_PopulationScalingType : uint8
 {
@@ -59,6 +60,9 @@ public:
 	float MinDistanceBetweenSpawnedCharacters = 2000.f;
 	// Lower bound: no new character closer to any player; upper bound: records within it are spawned.
 	FFloatRange SpawnRadiusFromPlayer = FFloatRange(FFloatRangeBound::Inclusive(5000.f), FFloatRangeBound::Exclusive(10000.f));
+	// "Biomes in which spawning is allowed for this character spawn config. If empty, spawning is allowed
+	// in all biomes."
+	TArray<UVoxelFloatMetadata*> BiomesAllowedForSpawning;
 	FColor DebugColor = FColor::Green;
 
 	// The target count of one zone for this many players.
