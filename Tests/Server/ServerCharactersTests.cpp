@@ -5,6 +5,7 @@
 // creatures on the server only, and a broken creature kind is reported without stopping the others.
 #include "Server/ServerProcess.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,16 +27,23 @@ namespace
 		// The configured handful of mooses of the default content, each under the game's AI controller.
 		EXPECT_TRUE(Contains(Run.Out, "Character BP_Moose_C_0 spawned: 1 of class BP_Moose_C.")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "Character BP_Moose_C_4 spawned: 5 of class BP_Moose_C.")) << Run.Out;
-		EXPECT_FALSE(Contains(Run.Out, "Character BP_Moose_C_5 spawned")) << Run.Out;
+		// The population's own mooses come after them: its first update around the players.
+		const std::string Population = ServerTest::LineWith(Run.Out, "Population of Character.Animal.Moose: ");
+		const size_t ActiveAt = Population.rfind(", ");
+		ASSERT_NE(ActiveAt, std::string::npos) << Run.Out;
+		const int PopulationMooses = std::atoi(Population.c_str() + ActiveAt + 2);
+		EXPECT_FALSE(Contains(Run.Out, "Character BP_Moose_C_" + std::to_string(5 + PopulationMooses) + " spawned")) << Run.Out;
+		const int Characters = 7 + PopulationMooses;
 		EXPECT_TRUE(Contains(Run.Out, "Creature BP_Moose_C_0 of kind Character.Animal.Moose at ")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, "Creature BP_Moose_C_4 of kind Character.Animal.Moose at ")) << Run.Out;
 		EXPECT_FALSE(Contains(Run.Out, "controlled by nothing")) << Run.Out;
 		EXPECT_TRUE(Contains(Run.Out, ", controlled by KestruneAIController.")) << Run.Out;
+		// Counted as the configured creatures have spawned, before the population's.
 		EXPECT_TRUE(Contains(Run.Out, "Grid query: 7 characters filed under GridQuery.Pawn.")) << Run.Out;
 		EXPECT_LT(Run.Out.find("Character BP_Gnome_C_1 spawned"), Run.Out.find("Character BP_Moose_C_0 spawned"));
-		// The in-process client's copies of all seven characters stayed within a grid tile of them while
-		// the characters moved.
-		const size_t Copies = Run.Out.find("Client copies: 7 characters followed over ");
+		// The in-process client's copies of all the characters stayed within a grid tile of them while the
+		// characters moved.
+		const size_t Copies = Run.Out.find("Client copies: " + std::to_string(Characters) + " characters followed over ");
 		ASSERT_NE(Copies, std::string::npos) << Run.Out;
 		const std::string Line = Run.Out.substr(Copies, Run.Out.find('\n', Copies) - Copies);
 		EXPECT_TRUE(Contains(Line, "all within a tile (100 units)")) << Line;
