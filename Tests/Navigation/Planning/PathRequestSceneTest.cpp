@@ -412,3 +412,80 @@ TEST(PathRequestScenes, ServerPlansAndLogsPathsOnceTheGridIsLinked)
 
 	EXPECT_EQ(KestruneNavigation::StartServerPathPlanning(Scene.World(), nullptr), nullptr);
 }
+
+TEST(PathRequestScenes, RandomPathingTilesAreTilesTheirOwnPartitionHoldsOnTerrainAcrossThePartitionsFloor)
+{
+	// Hills around height 0, where two layers of partitions meet: on a slope that crosses that plane
+	// inside one column of tiles, the partition above and the one below can each file the surface under
+	// the other's tile, so a part's tile just outside its partition is not always one that the
+	// neighbouring partition holds. A random destination must be a tile its own partition holds, or no
+	// move to it can be planned.
+	FLinkingScene Scene;
+	ASSERT_NE(SpawnSeededVoxelTerrain(Scene.World(), 1337, FVector2D(-400.0, -400.0), FVector2D(2000.0, 2000.0), 0.0, 200.0, 900.0), nullptr);
+	TArray<FVector> Partitions;
+	for (const double Z : {-400.0, 400.0})
+	{
+		for (const double Y : {400.0, 1200.0})
+		{
+			for (const double X : {400.0, 1200.0})
+			{
+				Partitions.Add(FVector(X, Y, Z));
+			}
+		}
+	}
+	ASSERT_TRUE(Scene.Generate(Partitions));
+	UGX_WorldGridController& Controller = *Scene.Controller();
+	const TSharedPtr<FWorldGridTaskData::FGridTilesToGridTilePartsMap> Snapshot = Controller.GetGridTilesToGridTileParts();
+	ASSERT_TRUE(Snapshot.IsValid());
+	const auto IsHeldByItsPartition = [&](const FKestruneTile& Tile)
+	{
+		const TArray<TSharedPtr<FKestruneGridTilePart>>* Parts = Snapshot->Find(Controller.GetGridTileOfLocation(TileCenterOf(Controller, Tile)));
+		return Parts != nullptr && Parts->ContainsByPredicate([&Tile](const TSharedPtr<FKestruneGridTilePart>& Part)
+		{
+			const FKestrunePathTileData* Data = Part->GetPathTileData(Tile);
+			return Data != nullptr && !Data->IsBorderTile;
+		});
+	};
+
+	// The scene shows the disagreement: tiles that a part holds just outside its partition and that no
+	// part of the partition there holds. Random destinations start from the parts' own tiles.
+	int32 NumUnheld = 0;
+	TArray<FVector> Starts;
+	for (const FVector& Location : Partitions)
+	{
+		for (const TSharedPtr<FKestruneGridTilePart>& Part : Scene.GroundParts(Location))
+		{
+			for (const TPair<FKestruneTile, FKestrunePathTileData>& Pair : Part->GetPathTiles())
+			{
+				if (Pair.Value.IsBorderTile && Snapshot->Contains(Controller.GetGridTileOfLocation(TileCenterOf(Controller, Pair.Key)))
+					&& !IsHeldByItsPartition(Pair.Key))
+				{
+					++NumUnheld;
+				}
+				else if (!Pair.Value.IsBorderTile && !Pair.Value.GetImpactPointLocations().IsEmpty() && Starts.Num() < 12 && Pair.Key.X % 5 == 0
+					&& Pair.Key.Y % 5 == 0)
+				{
+					Starts.Add(Pair.Value.GetImpactPointLocations()[0] + FVector(0.0, 0.0, 5.0));
+				}
+			}
+		}
+	}
+	ASSERT_GT(NumUnheld, 0) << "the terrain crosses the partitions' floor within tile columns";
+	ASSERT_FALSE(Starts.IsEmpty());
+
+	int32 NumPicked = 0;
+	for (const FVector& Start : Starts)
+	{
+		for (int32 Try = 0; Try < 40; ++Try)
+		{
+			const TOptional<FKestruneTile> Tile = Controller.GetPathingTileWithinRange(Start, 0.f, 1500.f, false, false);
+			if (!Tile.IsSet())
+			{
+				continue;
+			}
+			++NumPicked;
+			EXPECT_TRUE(IsHeldByItsPartition(Tile.GetValue())) << *Tile->ToString() << " picked from " << *Start.ToString();
+		}
+	}
+	EXPECT_GT(NumPicked, 0);
+}

@@ -156,7 +156,16 @@ TOptional<FKestruneTile> UGX_WorldGridController::GetPathingTileWithinRange(
 		const int32 Index = FMath::RandHelper(CandidateParts.Num());
 		const TSharedPtr<FKestruneGridTilePart> Part = CandidateParts[Index];
 		CandidateParts.RemoveAt(Index);
-		const TArray<FKestruneTile> Tiles = bOpenAreaTilesOnly ? Part->GetOpenAreaPathTiles() : Part->GetPathTileArray();
+		// Only the part's own tiles: the tiles of its island just outside its partition are there to link
+		// it with the neighbouring partition, whose own analysis decides whether they are walkable. Where
+		// the two analyses disagree (a slope that crosses the partitions' border between two tile layers)
+		// no part of that partition holds the tile, and a move to it could not be planned.
+		TArray<FKestruneTile> Tiles = bOpenAreaTilesOnly ? Part->GetOpenAreaPathTiles() : Part->GetPathTileArray();
+		Tiles.RemoveAll([&Part](const FKestruneTile& Tile)
+		{
+			const FKestrunePathTileData* Data = Part->GetPathTileData(Tile);
+			return Data == nullptr || Data->IsBorderTile;
+		});
 		for (int32 Try = 0; Try < Tiles.Num(); ++Try)
 		{
 			const FKestruneTile& Tile = Tiles[FMath::RandHelper(Tiles.Num())];
