@@ -97,6 +97,66 @@ namespace
 		EXPECT_EQ(ArrowsOnly[0].Shape, EDebugDrawShape::DirectionalArrow);
 	}
 
+	TEST_F(ConnectionViews, OneWalkForTwoTypesDrawsWhatTheTwoCallsDrawInTheirOrder)
+	{
+		// Two tiles whose walkable and climbable connections interleave in their lists, and a slope.
+		FPathTiles Tiles;
+		FKestrunePathTileData& A = AddTile(Tiles, FKestruneTile(0, 0, 0));
+		A.AddConnection(FKestruneTile(0, 0, 1), Connection(FVector(50.0, 50.0, 0.0), FVector(50.0, 50.0, 100.0), EPathConnectionType::Climbable));
+		A.AddConnection(FKestruneTile(1, 0, 0), Connection(FVector(50.0, 50.0, 0.0), FVector(150.0, 50.0, 0.0), EPathConnectionType::Walkable));
+		A.AddConnection(FKestruneTile(1, 0, 0), Connection(FVector(60.0, 50.0, 0.0), FVector(150.0, 60.0, 0.0), EPathConnectionType::Climbable));
+		FKestrunePathTileData& B = AddTile(Tiles, FKestruneTile(1, 0, 0));
+		B.AddConnection(FKestruneTile(0, 0, 0), Connection(FVector(150.0, 50.0, 0.0), FVector(50.0, 50.0, 0.0), EPathConnectionType::Walkable));
+		B.AddConnection(FKestruneTile(1, 1, 0), Connection(FVector(150.0, 50.0, 0.0), FVector(150.0, 150.0, 0.0), EPathConnectionType::Slope));
+		B.AddConnection(FKestruneTile(1, 0, 1), Connection(FVector(150.0, 50.0, 0.0), FVector(150.0, 50.0, 90.0), EPathConnectionType::Climbable));
+
+		const auto SameEntries = [](const TArray<FDebugDrawEntry>& Left, const TArray<FDebugDrawEntry>& Right)
+		{
+			ASSERT_EQ(Left.Num(), Right.Num());
+			for (int32 Index = 0; Index < Left.Num(); ++Index)
+			{
+				EXPECT_EQ(Left[Index].Shape, Right[Index].Shape) << Index;
+				EXPECT_EQ(Left[Index].Start, Right[Index].Start) << Index;
+				EXPECT_EQ(Left[Index].End, Right[Index].End) << Index;
+				EXPECT_EQ(Left[Index].Color, Right[Index].Color) << Index;
+				EXPECT_EQ(Left[Index].Radius, Right[Index].Radius) << Index;
+				EXPECT_EQ(Left[Index].Thickness, Right[Index].Thickness) << Index;
+			}
+		};
+		struct FCase
+		{
+			FNavDebugDataSimple_Values GroundArrows, GroundPoints, ClimbArrows, ClimbPoints;
+		};
+		const FCase Cases[] = {
+			{Shown(FColor::Green, 1.f, 0.5f), Shown(FColor::Red, 2.f, 1.5f), Shown(FColor::Blue, 3.f, 2.f), Shown(FColor::Yellow, 4.f, 1.f)},
+			{Shown(FColor::Green), Hidden(), Hidden(), Shown(FColor::Yellow)},
+			{Hidden(), Hidden(), Shown(FColor::Blue), Hidden()},
+			{Shown(FColor::Green), Shown(FColor::Red), Hidden(), Hidden()},
+		};
+		for (const FCase& Case : Cases)
+		{
+			const TArray<FDebugDrawEntry> TwoCalls = Record([&] {
+				NavGridDebug::ShowTileConnections(Tiles, Case.GroundArrows, Case.GroundPoints, 30.f, EPathConnectionType::Walkable);
+				NavGridDebug::ShowTileConnections(Tiles, Case.ClimbArrows, Case.ClimbPoints, 30.f, EPathConnectionType::Climbable);
+			});
+			const TArray<FDebugDrawEntry> OneWalk = Record([&] {
+				NavGridDebug::ShowTileConnections(Tiles, {Case.GroundArrows, Case.GroundPoints, EPathConnectionType::Walkable},
+					{Case.ClimbArrows, Case.ClimbPoints, EPathConnectionType::Climbable}, 30.f);
+			});
+			SameEntries(TwoCalls, OneWalk);
+		}
+		// All of the first type comes before any of the second.
+		const TArray<FDebugDrawEntry> Both = Record([&] {
+			NavGridDebug::ShowTileConnections(Tiles, {Shown(FColor::Green), Hidden(), EPathConnectionType::Walkable},
+				{Shown(FColor::Blue), Hidden(), EPathConnectionType::Climbable}, 0.f);
+		});
+		ASSERT_EQ(Both.Num(), 5);
+		for (int32 Index = 0; Index < Both.Num(); ++Index)
+		{
+			EXPECT_EQ(Both[Index].Color, Index < 2 ? FColor::Green : FColor::Blue) << Index;
+		}
+	}
+
 	TEST_F(ConnectionViews, OneWayConnectionsPointFromTheConnectingPointBackTowardTheStart)
 	{
 		FPathTiles Tiles;

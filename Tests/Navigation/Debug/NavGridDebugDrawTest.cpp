@@ -112,6 +112,43 @@ namespace
 		DrawEveryPrimitive();
 	}
 
+	TEST_F(NavGridDebugDrawTest, ADrawingPassKeepsTheWorldAndLifeTimeItBeganWith)
+	{
+		NavGridDebug::DebugWorld = World->Get();
+		{
+			const NavGridDebug::FDrawPass Pass;
+			NavGridDebug::DrawBox(FVector(0.0, 0.0, 0.0), FColor::Green, 5.f, 1.f);
+			{
+				// An inner pass changes nothing, and nor does what is set inside the outer one.
+				const NavGridDebug::FDrawPass Inner;
+				NavGridDebug::DrawDuration = 2.f;
+				NavGridDebug::DrawLine(FVector(0.0, 0.0, 0.0), FVector(1.0, 0.0, 0.0), FColor::Green, 1.f);
+			}
+			NavGridDebug::DrawPoint(FVector(0.0, 0.0, 0.0), FColor::Green, 4.f);
+			EXPECT_EQ(NavGridDebug::GetDrawWorld(), World->Get());
+		}
+		const TArray<FDebugDrawEntry> InPass = Recorder().GetEntries();
+		ASSERT_EQ(InPass.Num(), 3);
+		for (const FDebugDrawEntry& Entry : InPass)
+		{
+			EXPECT_FLOAT_EQ(Entry.LifeTime, 0.75f);
+		}
+		// After the pass the primitives resolve the world and the life time again.
+		EXPECT_FLOAT_EQ(Record([] { NavGridDebug::DrawPoint(FVector(0.0, 0.0, 0.0), FColor::Green, 4.f); })[0].LifeTime, 2.f);
+
+		// A pass begun without a live world draws nothing, and the next one draws again.
+		NavGridDebug::DebugWorld.Reset();
+		{
+			const NavGridDebug::FDrawPass Pass;
+			NavGridDebug::DebugWorld = World->Get();
+			EXPECT_EQ(Record(DrawEveryPrimitive).Num(), 0);
+		}
+		{
+			const NavGridDebug::FDrawPass Pass;
+			EXPECT_GT(Record(DrawEveryPrimitive).Num(), 0);
+		}
+	}
+
 	struct FPrimitiveCase
 	{
 		const char* Name;

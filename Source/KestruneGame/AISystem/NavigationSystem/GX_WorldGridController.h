@@ -138,6 +138,9 @@ public:
 	TOptional<FKestruneTile> GetClosestValidPathingTile(const FVector& Location) const;
 	TOptional<FVector> GetClosestValidPathingLocation(const FVector& Location) const;
 	TSharedPtr<FKestruneGridTilePart> GetGridTilePartByTile(const FKestruneTile& Tile) const;
+	// The same in a snapshot of the part map taken once for many look-ups; null when no part holds the tile.
+	const TSharedPtr<FKestruneGridTilePart>* FindGridTilePartByTile(const FKestruneTile& Tile,
+		const FWorldGridTaskData::FGridTilesToGridTilePartsMap& Snapshot) const;
 	static TOptional<FGridTilePartAndTile> FindClosestGridTilePartAndTile(const FKestruneTile& Tile,
 		const TSharedPtr<const FWorldGridTaskData::FGridTilesToGridTilePartsMap>& Snapshot, const FNavGenerationData& Data);
 	// Grid tile -> the tile nearest to Location within it, over Location's tile and its 26 neighbours.

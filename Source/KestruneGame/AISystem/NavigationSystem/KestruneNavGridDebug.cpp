@@ -34,6 +34,7 @@ namespace
 void UKestruneNavGrid::Debug_ShowDebugData(UNavDebugData& NavDebugData)
 {
 	bUseDebugValues = NavDebugData.GetUseDebugValues();
+	const NavGridDebug::FDrawPass Pass;
 	NavDebugData.ShowDebug(*this, NavGenerationData);
 }
 

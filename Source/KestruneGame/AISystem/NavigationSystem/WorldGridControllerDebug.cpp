@@ -70,6 +70,7 @@ FColor UGX_WorldGridController::Debug_MakeIslandColor()
 void UGX_WorldGridController::Debug_ShowDebugData(UNavDebugData& NavDebugData)
 {
 	NavGridDebug::DrawDuration = NavDebugData.DrawDuration;
+	const NavGridDebug::FDrawPass Pass;
 	for (const auto& Pair : Grids)
 	{
 		if (IsValid(Pair.Value))
@@ -273,8 +274,12 @@ void UGX_WorldGridController::Debug_DrawTilesRuntime() const
 	{
 		return;
 	}
+	const NavGridDebug::FDrawPass Pass;
 	const int32 TileSize = NavGenerationData.TileSize;
 	const FGameplayTag& Filter = SkarnNavigationDebug::ShowNavForCharacterType;
+	// One snapshot of the part map for every character, instead of one per character.
+	const TSharedPtr<FWorldGridTaskData::FGridTilesToGridTilePartsMap> PartSnapshot =
+		SkarnNavigationDebug::bShowGridTileParts ? GetGridTilesToGridTileParts() : nullptr;
 	TSet<const FKestruneGridTilePart*> DrawnParts;
 	DrawnParts.Reserve(RegisteredCharacters.Num());
 	for (const auto& Pair : RegisteredCharacters)
@@ -293,13 +298,13 @@ void UGX_WorldGridController::Debug_DrawTilesRuntime() const
 		{
 			NavGridDebug::DrawBox(RaisedTileCenter(Tile, TileSize, 0), FColor::Blue, float(TileSize) * 0.45f, 2.f);
 		}
-		if (SkarnNavigationDebug::bShowGridTileParts)
+		if (PartSnapshot.IsValid())
 		{
-			const TSharedPtr<FKestruneGridTilePart> Part = GetGridTilePartByTile(Tile);
-			if (Part.IsValid() && !DrawnParts.Contains(Part.Get()))
+			const TSharedPtr<FKestruneGridTilePart>* Part = FindGridTilePartByTile(Tile, *PartSnapshot);
+			if (Part != nullptr && !DrawnParts.Contains(Part->Get()))
 			{
-				Part->Debug_DrawPathTiles();
-				DrawnParts.Add(Part.Get());
+				(*Part)->Debug_DrawPathTiles();
+				DrawnParts.Add(Part->Get());
 			}
 		}
 	}

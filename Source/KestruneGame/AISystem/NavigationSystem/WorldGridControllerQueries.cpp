@@ -166,25 +166,31 @@ TOptional<FVector> UGX_WorldGridController::GetClosestValidPathingLocation(const
 
 TSharedPtr<FKestruneGridTilePart> UGX_WorldGridController::GetGridTilePartByTile(const FKestruneTile& Tile) const
 {
-	const FKestruneTile GridTile = GetGridTileOfLocation(PathPlan::TileCenter(Tile, NavGenerationData.TileSize));
 	const TSharedPtr<FWorldGridTaskData::FGridTilesToGridTilePartsMap> Snapshot = GetGridTilesToGridTileParts();
 	if (!Snapshot.IsValid())
 	{
 		return {};
 	}
-	const TArray<TSharedPtr<FKestruneGridTilePart>>* Parts = Snapshot->Find(GridTile);
+	const TSharedPtr<FKestruneGridTilePart>* Part = FindGridTilePartByTile(Tile, *Snapshot);
+	return Part != nullptr ? *Part : TSharedPtr<FKestruneGridTilePart>();
+}
+
+const TSharedPtr<FKestruneGridTilePart>* UGX_WorldGridController::FindGridTilePartByTile(const FKestruneTile& Tile,
+	const FWorldGridTaskData::FGridTilesToGridTilePartsMap& Snapshot) const
+{
+	const TArray<TSharedPtr<FKestruneGridTilePart>>* Parts = Snapshot.Find(GetGridTileOfLocation(PathPlan::TileCenter(Tile, NavGenerationData.TileSize)));
 	if (Parts == nullptr)
 	{
-		return {};
+		return nullptr;
 	}
 	for (const TSharedPtr<FKestruneGridTilePart>& Part : *Parts)
 	{
 		if (Part.IsValid() && Part->IsPathTile(Tile))
 		{
-			return Part;
+			return &Part;
 		}
 	}
-	return {};
+	return nullptr;
 }
 
 TOptional<FGridTilePartAndTile> UGX_WorldGridController::FindClosestGridTilePartAndTile(const FKestruneTile& Tile,

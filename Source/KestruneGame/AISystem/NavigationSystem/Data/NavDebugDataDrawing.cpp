@@ -240,24 +240,36 @@ void UNavDebugData::Debug_DrawTileConnections(const UKestruneNavGrid& Grid, cons
 	}
 	const TOptional<FVector> Focus(FocusLocation);
 	const TSharedPtr<UKestruneNavGrid::FPathTileMap> PathTiles = Grid.GetPathTiles().Pin();
-	if (EighthPass_ShowGroundConnections.Show || EighthPass_ShowGroundConnectionPoints.Show)
+	if (PathTiles.IsValid())
 	{
-		if (PathTiles.IsValid())
+		// The ground views, or else the simple switch with the developer settings' styles; then the climbing
+		// views. Both kinds are drawn in one walk of the path tiles when both are on.
+		const bool bGroundViews = EighthPass_ShowGroundConnections.Show || EighthPass_ShowGroundConnectionPoints.Show;
+		FNavDebugDataSimple_Values SettingsConnections, SettingsPoints;
+		if (!bGroundViews && ShowConnections)
 		{
-			NavGridDebug::ShowTileConnections(*PathTiles, EighthPass_ShowGroundConnections, EighthPass_ShowGroundConnectionPoints,
-				HeightOffsetForConnectionLines, EPathConnectionType::Walkable);
+			const UKestruneNavigationDeveloperSettings& Settings = *UKestruneNavigationDeveloperSettings::Get();
+			SettingsConnections = ShownWith(Settings.GroundConnections);
+			SettingsPoints = ShownWith(Settings.GroundConnectionPoints);
 		}
-	}
-	else if (ShowConnections && PathTiles.IsValid())
-	{
-		const UKestruneNavigationDeveloperSettings& Settings = *UKestruneNavigationDeveloperSettings::Get();
-		NavGridDebug::ShowTileConnections(*PathTiles, ShownWith(Settings.GroundConnections), ShownWith(Settings.GroundConnectionPoints),
-			HeightOffsetForConnectionLines, EPathConnectionType::Walkable);
-	}
-	if (EighthPass_ShowClimbingConnections.Show && PathTiles.IsValid())
-	{
-		NavGridDebug::ShowTileConnections(*PathTiles, EighthPass_ShowClimbingConnections, EighthPass_ShowClimbingConnectionPoints,
-			HeightOffsetForConnectionLines, EPathConnectionType::Climbable);
+		const NavGridDebug::FTileConnectionView Ground{bGroundViews ? EighthPass_ShowGroundConnections : SettingsConnections,
+			bGroundViews ? EighthPass_ShowGroundConnectionPoints : SettingsPoints, EPathConnectionType::Walkable};
+		const NavGridDebug::FTileConnectionView Climbing{
+			EighthPass_ShowClimbingConnections, EighthPass_ShowClimbingConnectionPoints, EPathConnectionType::Climbable};
+		const bool bGround = bGroundViews || ShowConnections;
+		if (bGround && EighthPass_ShowClimbingConnections.Show)
+		{
+			NavGridDebug::ShowTileConnections(*PathTiles, Ground, Climbing, HeightOffsetForConnectionLines);
+		}
+		else if (bGround)
+		{
+			NavGridDebug::ShowTileConnections(*PathTiles, Ground.ConnectionValues, Ground.PointValues, HeightOffsetForConnectionLines, Ground.ConnectionType);
+		}
+		else if (EighthPass_ShowClimbingConnections.Show)
+		{
+			NavGridDebug::ShowTileConnections(
+				*PathTiles, Climbing.ConnectionValues, Climbing.PointValues, HeightOffsetForConnectionLines, Climbing.ConnectionType);
+		}
 	}
 	NavGridDebug::FGridTileParts Parts;
 	Grid.GetAllGridTileParts(Parts);

@@ -22,41 +22,102 @@ namespace NavGridDebug
 		DrawBox(SkarnNavGrid::GetTileCenter(Tile, TileSize), Color, float(TileSize) / 2.f * SizeMultiplier, Thickness);
 	}
 
+	namespace
+	{
+		// The drawing of one connection type's connections.
+		class FConnectionDrawing
+		{
+		public:
+			FConnectionDrawing(const FTileConnectionView& View, float HeightOffset)
+				// A multiplier of 0 would put the arrow's end at infinity: no arrow then.
+				: bArrows(View.ConnectionValues.Show && View.ConnectionValues.DebugData.SizeMultiplier != 0.f), bPoints(View.PointValues.Show),
+				  Arrow(View.ConnectionValues.DebugData), Point(View.PointValues.DebugData), Up(0.0, 0.0, HeightOffset), Type(View.ConnectionType)
+			{
+			}
+
+			[[nodiscard]] bool DrawsAnything() const { return bArrows || bPoints; }
+			[[nodiscard]] bool Takes(const FKestrunePathConnection& Connection) const { return DrawsAnything() && Connection.PathConnection == Type; }
+
+			void Draw(const FKestrunePathConnection& Connection) const
+			{
+				const FVector Start = Connection.FromPoint + Up;
+				if (bArrows)
+				{
+					const FVector Direction = (Connection.ConnectingPoint - Connection.FromPoint).GetSafeNormal(1e-8);
+					const float Length = Connection.ConnectionDistance / Arrow.SizeMultiplier;
+					DrawArrow(Start, Start + Direction * Length, Arrow.Color, Arrow.Thickness, HeadSize20);
+				}
+				if (bPoints)
+				{
+					DrawPoint(Start, Point.Color, Point.SizeMultiplier * PointSizePerMultiplier);
+				}
+			}
+
+		private:
+			bool bArrows;
+			bool bPoints;
+			const FNavDebugData_Values& Arrow;
+			const FNavDebugData_Values& Point;
+			FVector Up;
+			EPathConnectionType Type;
+		};
+	}
+
 	void ShowTileConnections(const TMap<FKestruneTile, FKestrunePathTileData>& PathTiles, const FNavDebugDataSimple_Values& ConnectionValues,
 		const FNavDebugDataSimple_Values& PointValues, float HeightOffset, EPathConnectionType ConnectionType)
 	{
-		// A multiplier of 0 would put the arrow's end at infinity: no arrow then.
-		const bool bArrows = ConnectionValues.Show && ConnectionValues.DebugData.SizeMultiplier != 0.f;
-		if (!bArrows && !PointValues.Show)
+		const FConnectionDrawing Drawing(FTileConnectionView{ConnectionValues, PointValues, ConnectionType}, HeightOffset);
+		if (!Drawing.DrawsAnything())
 		{
 			return;
 		}
-		const FNavDebugData_Values& Arrow = ConnectionValues.DebugData;
-		const FNavDebugData_Values& Point = PointValues.DebugData;
-		const FVector Up(0.0, 0.0, HeightOffset);
 		for (const auto& Tile : PathTiles)
 		{
 			for (const auto& Entry : Tile.Value.Connections)
 			{
 				for (const FKestrunePathConnection& Connection : Entry.Value)
 				{
-					if (Connection.PathConnection != ConnectionType)
+					if (Drawing.Takes(Connection))
 					{
-						continue;
-					}
-					const FVector Start = Connection.FromPoint + Up;
-					if (bArrows)
-					{
-						const FVector Direction = (Connection.ConnectingPoint - Connection.FromPoint).GetSafeNormal(1e-8);
-						const float Length = Connection.ConnectionDistance / Arrow.SizeMultiplier;
-						DrawArrow(Start, Start + Direction * Length, Arrow.Color, Arrow.Thickness, HeadSize20);
-					}
-					if (PointValues.Show)
-					{
-						DrawPoint(Start, Point.Color, Point.SizeMultiplier * PointSizePerMultiplier);
+						Drawing.Draw(Connection);
 					}
 				}
 			}
+		}
+	}
+
+	void ShowTileConnections(const TMap<FKestruneTile, FKestrunePathTileData>& PathTiles, const FTileConnectionView& First,
+		const FTileConnectionView& Second, float HeightOffset)
+	{
+		const FConnectionDrawing FirstDrawing(First, HeightOffset);
+		const FConnectionDrawing SecondDrawing(Second, HeightOffset);
+		if (!SecondDrawing.DrawsAnything())
+		{
+			ShowTileConnections(PathTiles, First.ConnectionValues, First.PointValues, HeightOffset, First.ConnectionType);
+			return;
+		}
+		// One walk: the first type is drawn as it is met, the second's connections are kept and drawn after.
+		TArray<const FKestrunePathConnection*> Later;
+		for (const auto& Tile : PathTiles)
+		{
+			for (const auto& Entry : Tile.Value.Connections)
+			{
+				for (const FKestrunePathConnection& Connection : Entry.Value)
+				{
+					if (FirstDrawing.Takes(Connection))
+					{
+						FirstDrawing.Draw(Connection);
+					}
+					if (SecondDrawing.Takes(Connection))
+					{
+						Later.Add(&Connection);
+					}
+				}
+			}
+		}
+		for (const FKestrunePathConnection* Connection : Later)
+		{
+			SecondDrawing.Draw(*Connection);
 		}
 	}
 

@@ -33,6 +33,16 @@ namespace NavGridDebug
 	// PointValues shown a point of size multiplier x 8 at its start.
 	void ShowTileConnections(const TMap<FKestruneTile, FKestrunePathTileData>& PathTiles, const FNavDebugDataSimple_Values& ConnectionValues,
 		const FNavDebugDataSimple_Values& PointValues, float HeightOffset, EPathConnectionType ConnectionType);
+	// One connection type's views, as the separate call above takes them.
+	struct FTileConnectionView
+	{
+		const FNavDebugDataSimple_Values& ConnectionValues;
+		const FNavDebugDataSimple_Values& PointValues;
+		EPathConnectionType ConnectionType;
+	};
+	// The same drawing as the call above for First, then for Second, in one walk of the path tiles.
+	void ShowTileConnections(const TMap<FKestruneTile, FKestrunePathTileData>& PathTiles, const FTileConnectionView& First,
+		const FTileConnectionView& Second, float HeightOffset);
 	// With ShowImpactPointArrows: for each connection toward a path tile that has no connection back, an
 	// arrow from its connecting point back toward its start, to the size-multiplier fraction of the way.
 	void ShowOneWayConnections(const TMap<FKestruneTile, FKestrunePathTileData>& PathTiles, const FNavDebugData_TileData& Values);

@@ -20,16 +20,48 @@ namespace NavGridDebug
 		constexpr int32 SphereSegments = 8;
 		constexpr float ArrowHeadPerSizeFactor = 20.f;
 
+		// The pass open on this thread, if any: its world (null when it had none to draw into) and life time.
+		struct FOpenPass
+		{
+			bool bOpen = false;
+			UWorld* World = nullptr;
+			float LifeTime = 0.f;
+		};
+		thread_local FOpenPass OpenPass;
+
+		UWorld* ResolveDrawWorld()
+		{
+			UWorld* World = DebugWorld.Get();
+			return World != nullptr && !World->bIsTearingDown ? World : nullptr;
+		}
+
 		float LifeTime()
 		{
-			return DrawDuration.load(std::memory_order_relaxed);
+			return OpenPass.bOpen ? OpenPass.LifeTime : DrawDuration.load(std::memory_order_relaxed);
 		}
 	}
 
 	UWorld* GetDrawWorld()
 	{
-		UWorld* World = DebugWorld.Get();
-		return World != nullptr && !World->bIsTearingDown ? World : nullptr;
+		return OpenPass.bOpen ? OpenPass.World : ResolveDrawWorld();
+	}
+
+	FDrawPass::FDrawPass() : bOutermost(!OpenPass.bOpen)
+	{
+		if (bOutermost)
+		{
+			OpenPass.World = ResolveDrawWorld();
+			OpenPass.LifeTime = DrawDuration.load(std::memory_order_relaxed);
+			OpenPass.bOpen = true;
+		}
+	}
+
+	FDrawPass::~FDrawPass()
+	{
+		if (bOutermost)
+		{
+			OpenPass = FOpenPass();
+		}
 	}
 
 	void DrawArrow(const FVector& Start, const FVector& End, const FColor& Color, float Thickness, float SizeFactor)

@@ -17,8 +17,26 @@ class AActor;
 
 namespace NavGridDebug
 {
-	// The world the primitives draw into now: the shared world while it is alive and not tearing down.
+	// The world the primitives draw into now: the shared world while it is alive and not tearing down; inside
+	// a drawing pass on this thread, the one resolved when the pass began.
 	[[nodiscard]] UWorld* GetDrawWorld();
+
+	// One drawing pass on the calling thread: the world and the life time are resolved once when the
+	// outermost pass begins, and every primitive drawn on this thread until it ends uses them, instead of
+	// resolving the shared world per primitive. Nothing in a pass may change the shared world, tear the world
+	// down or set a new life time (set DrawDuration before the pass). Passes nest; the inner ones change
+	// nothing.
+	class FDrawPass
+	{
+	public:
+		FDrawPass();
+		~FDrawPass();
+		FDrawPass(const FDrawPass&) = delete;
+		FDrawPass& operator=(const FDrawPass&) = delete;
+
+	private:
+		bool bOutermost = false;
+	};
 
 	// Arrow head size = SizeFactor x 20.
 	void DrawArrow(const FVector& Start, const FVector& End, const FColor& Color, float Thickness, float SizeFactor);

@@ -129,9 +129,10 @@ namespace NavGridDebug
 			Cell.OctreeTile.Tile.GetSimpleNeighbours(Neighbors);
 			for (const FKestruneTile& Neighbor : Neighbors)
 			{
-				// The neighbour counts in cell edges: its own centre decides which partition it lies in.
-				const FVector NeighborCenter = SkarnNavGrid::GetTileCenter(Neighbor, Edge);
-				if (UTileFunctionLibrary::GetGridTileByWorld(NeighborCenter, GridSize, TileSize) == OwnGridTile && !LevelTiles.Contains(Neighbor))
+				// The neighbour counts in cell edges: its own centre decides which partition it lies in. Most
+				// neighbours are cells of the level, so that cheaper test goes first.
+				if (!LevelTiles.Contains(Neighbor)
+					&& UTileFunctionLibrary::GetGridTileByWorld(SkarnNavGrid::GetTileCenter(Neighbor, Edge), GridSize, TileSize) == OwnGridTile)
 				{
 					DrawCellBox(Neighbor, Cell.OctreeTile.Size, TileSize, Values.DebugData);
 				}
