@@ -75,7 +75,7 @@ namespace ServerTest
 	// Runs the server with Args, in Project when given (else in the source tree). When SignalAfter is
 	// not empty, sends SIGTERM once standard output contains it. Input is the server's whole standard
 	// input (closed after it), so a run never reads the test's own.
-	inline FRunResult RunServer(const std::vector<std::string>& Args, const std::string& SignalAfter = std::string(),
+	inline FRunResult RunBinary(const char* Binary, const std::vector<std::string>& Args, const std::string& SignalAfter = std::string(),
 		const FServerProject* Project = nullptr, const std::string& Input = std::string())
 	{
 		std::vector<std::string> AllArgs = Args;
@@ -103,13 +103,13 @@ namespace ServerTest
 			close(OutPipe[0]);
 			close(ErrPipe[0]);
 			std::vector<char*> Argv;
-			Argv.push_back(const_cast<char*>(KESTRUNE_SERVER_BINARY));
+			Argv.push_back(const_cast<char*>(Binary));
 			for (const std::string& Arg : AllArgs)
 			{
 				Argv.push_back(const_cast<char*>(Arg.c_str()));
 			}
 			Argv.push_back(nullptr);
-			execv(KESTRUNE_SERVER_BINARY, Argv.data());
+			execv(Binary, Argv.data());
 			_exit(127);
 		}
 		close(InPipe[0]);
@@ -166,6 +166,14 @@ namespace ServerTest
 		Result.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 		return Result;
 	}
+
+#ifdef KESTRUNE_SERVER_BINARY
+	inline FRunResult RunServer(const std::vector<std::string>& Args, const std::string& SignalAfter = std::string(),
+		const FServerProject* Project = nullptr, const std::string& Input = std::string())
+	{
+		return RunBinary(KESTRUNE_SERVER_BINARY, Args, SignalAfter, Project, Input);
+	}
+#endif
 
 	inline bool Contains(const std::string& Text, const std::string& Part)
 	{

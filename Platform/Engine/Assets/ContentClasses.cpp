@@ -300,6 +300,12 @@ std::vector<std::string> ContentClasses::ListContentFiles()
 	for (auto It = std::filesystem::recursive_directory_iterator(Root, Ignored); It != std::filesystem::recursive_directory_iterator();
 		 It.increment(Ignored))
 	{
+		// Maps/ holds map documents (Engine/GameFramework/GameMapContent.h), which are not assets.
+		if (It.depth() == 0 && It->is_directory(Ignored) && It->path().filename() == "Maps")
+		{
+			It.disable_recursion_pending();
+			continue;
+		}
 		if (It->is_regular_file(Ignored) && It->path().extension() == ".json")
 		{
 			Files.push_back(std::filesystem::relative(It->path(), Root, Ignored).replace_extension().generic_string());

@@ -55,7 +55,8 @@ namespace ContentClasses
 	// registered. Each refused file is logged and its message (naming the file) appended to OutErrors.
 	int32 ScanContent(TArray<FString>* OutErrors = nullptr);
 
-	// Every JSON file under Content/, as its path below Content/ without the extension ("Folder/Name"),
+	// Every JSON file under Content/ but the map documents of Content/Maps/, as its path below Content/
+	// without the extension ("Folder/Name"),
 	// sorted. Symbolic links to folders are not followed: the listing never leaves Content/.
 	std::vector<std::string> ListContentFiles();
 
