@@ -231,7 +231,7 @@ namespace KestruneGameTypes
 		KestruneCustomizationTypes::RegisterTypes();
 		KestruneIdentityTypes::RegisterTypes();
 		KestruneRevelTypes::RegisterTypes();
-		// The character population: spawn configs, managers, the subsystem, cheats and save handlers.
+		// The character population: spawn configs, managers, the subsystem, its volumes, cheats and save handlers.
 		KestrunePopulationTypes::RegisterTypes();
 		AKestruneHUD::StaticClass();
 		UGX_UIVisibilityComponent::StaticClass();

@@ -11,6 +11,7 @@
 #include "KestruneGame/Character/Population/GX_CharacterPopulationManager.h"
 #include "KestruneGame/Character/Population/GX_CharacterPopulationSettings.h"
 #include "KestruneGame/Character/Population/GX_CharacterPopulationSubsystem.h"
+#include "KestruneGame/Character/Population/GX_CharacterSpawnBlockingVolume.h"
 #include "KestruneGame/Character/Population/GX_CharacterSpawnConfig.h"
 #include "KestruneGame/System/KestruneConsoleVariables.h"
 #include "Core/Console/ConsoleManager.h"
@@ -395,6 +396,8 @@ TEST(PopulationManager, TheGroundOfANewRecordIsTheVoxelLayerAndItsBiomes)
 		{"any biome", Q, {}, EGX_PopulationSpawnTry::Created},
 		{"a biome that is nowhere", Q, {Desert}, EGX_PopulationSpawnTry::NoGround},
 		{"the forest", Q, {Desert, Forest}, *ForestHere > 0.0001f ? EGX_PopulationSpawnTry::Created : EGX_PopulationSpawnTry::NoGround},
+		// (A volume is tested here, on the voxel ground: a trace for the ground would stop on its top.)
+		{"a blocking volume", Q, {}, EGX_PopulationSpawnTry::Blocked},
 	};
 	for (const FRow& Row : Rows)
 	{
@@ -402,7 +405,14 @@ TEST(PopulationManager, TheGroundOfANewRecordIsTheVoxelLayerAndItsBiomes)
 		UGX_CharacterSpawnConfig* Config = World.MakeConfig();
 		Config->BiomesAllowedForSpawning = Row.Biomes;
 		UGX_CharacterPopulationManager* Manager = World.MakeManager(Config);
+		AGX_CharacterSpawnBlockingVolume* Volume =
+			Row.Expected == EGX_PopulationSpawnTry::Blocked ? World.AddBlockingVolume(FVector(Q.X, Q.Y, *Surface)) : nullptr;
 		EXPECT_EQ(Manager->TrySpawnNewCharacter(Row.Point, Players, 10, 5000.f), Row.Expected);
+		EXPECT_EQ(Manager->GetAllCharacterRecords().Num(), Row.Expected == EGX_PopulationSpawnTry::Created ? 1 : 0);
+		if (Volume)
+		{
+			Volume->Destroy();
+		}
 		if (Row.Expected == EGX_PopulationSpawnTry::Created)
 		{
 			EXPECT_NEAR(Manager->FindRecord(FGX_CharacterRecordKey(1))->LastKnownBounds.GetCenter().Z, *Surface, 30.0)

@@ -1,17 +1,19 @@
 // The population subsystem: loading the spawn configs once (a call during the load changes nothing),
 // one manager per enabled tag, the first update at once and then on a timer, the tag queries,
-// and spawning at a location.
+// spawning at a location and the blocking volumes.
 #include "Population/Manager/PopulationTestSupport.h"
 
 #include "Core/Console/ConsoleManager.h"
 #include "Core/Logging/LogCapture.h"
 #include "Engine/Components/SceneComponent.h"
+#include "Engine/Components/BrushComponent.h"
 #include "Engine/GameFramework/PlayerState.h"
 #include "Engine/Timer/TimerManager.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/Character/Population/GX_CharacterPopulationManager.h"
 #include "KestruneGame/Character/Population/GX_CharacterPopulationSettings.h"
 #include "KestruneGame/Character/Population/GX_CharacterPopulationSubsystem.h"
+#include "KestruneGame/Character/Population/GX_CharacterSpawnBlockingVolume.h"
 #include "KestruneGame/Character/Population/GX_CharacterSpawnConfig.h"
 #include "KestruneGame/System/KestruneConsoleVariables.h"
 
@@ -120,4 +122,31 @@ TEST(PopulationSubsystem, TheUpdateRepeatsEveryTickInterval)
 	EXPECT_LT(Frames, 1000);
 	const float Seconds = Frames / 30.f;
 	EXPECT_NEAR(Seconds, Interval, 0.2f) << "the first repeat comes one interval after the start";
+}
+
+TEST(PopulationSubsystem, BlockingVolumesRegisterOnBeginPlayAndLeaveOnEndPlay)
+{
+	FPopulationWorld World;
+	UGX_CharacterPopulationSubsystem* Population = World.GetPopulation();
+	const FVector Point(1000.0, 0.0, 0.0);
+	EXPECT_FALSE(Population->IsLocationInBlockingVolume(Point));
+	AGX_CharacterSpawnBlockingVolume* First = World.AddBlockingVolume(Point, 100.0);
+	AGX_CharacterSpawnBlockingVolume* Second = World.AddBlockingVolume(Point + FVector(50.0, 0.0, 0.0), 100.0);
+	ASSERT_TRUE(First && Second);
+	EXPECT_EQ(Population->CharacterSpawnBlockingVolumes.Num(), 2);
+	EXPECT_TRUE(Population->IsLocationInBlockingVolume(Point)) << "inside two overlapping volumes";
+	EXPECT_FALSE(Population->IsLocationInBlockingVolume(Point + FVector(0.0, 5000.0, 0.0)));
+	EXPECT_TRUE(Population->IsLocationInBlockingVolume(Point + FVector(140.0, 0.0, 0.0))) << "only the second covers it";
+	EXPECT_FALSE(Population->IsLocationInBlockingVolume(Point + FVector(160.0, 0.0, 0.0))) << "no sphere radius";
+
+	// One volume registered twice: removing it once removes both entries.
+	Population->AddBlockingVolume(First);
+	EXPECT_EQ(Population->CharacterSpawnBlockingVolumes.Num(), 3);
+	Population->RemoveBlockingVolume(First);
+	EXPECT_EQ(Population->CharacterSpawnBlockingVolumes.Num(), 1);
+	EXPECT_TRUE(Population->IsLocationInBlockingVolume(Point)) << "the second volume still covers it";
+	Second->Destroy();
+	EXPECT_TRUE(Population->CharacterSpawnBlockingVolumes.IsEmpty());
+	EXPECT_FALSE(Population->IsLocationInBlockingVolume(Point));
+	EXPECT_EQ(First->GetBrushComponent()->GetCollisionProfileName(), FName(TEXT("IntangibleVisionBlocker")));
 }

@@ -11,7 +11,9 @@
 #include "KestruneGame/Player/KestrunePlayerController.h"
 #include "KestruneGame/Character/Population/GX_CharacterPopulationManager.h"
 #include "KestruneGame/Character/Population/GX_CharacterPopulationSubsystem.h"
+#include "KestruneGame/Character/Population/GX_CharacterSpawnBlockingVolume.h"
 #include "KestruneGame/Character/Population/GX_CharacterSpawnConfig.h"
+#include "Engine/Components/BrushComponent.h"
 #include "Object/UObject/Package.h"
 #include "Object/UObject/UObjectGlobals.h"
 #include "TestSupport/TestSceneBuilder.h"
@@ -131,6 +133,17 @@ namespace PopulationTest
 		UGX_CharacterPopulationManager* Manager = NewObject<UGX_CharacterPopulationManager>(GetPopulation());
 		EXPECT_TRUE(Manager->InitializeFromConfig(Config));
 		return Manager;
+	}
+
+	AGX_CharacterSpawnBlockingVolume* FPopulationWorld::AddBlockingVolume(const FVector& Center, double HalfExtent)
+	{
+		AGX_CharacterSpawnBlockingVolume* Volume =
+			World->SpawnActor<AGX_CharacterSpawnBlockingVolume>(AGX_CharacterSpawnBlockingVolume::StaticClass(), FTransform(Center));
+		FKAggregateGeom Geometry;
+		FKBoxElem& Box = Geometry.BoxElems.AddDefaulted_GetRef();
+		Box.X = Box.Y = Box.Z = float(2.0 * HalfExtent);
+		Volume->GetBrushComponent()->SetBrushGeometry(Geometry);
+		return Volume;
 	}
 
 	UGX_LevelSaveLoadObject* FPopulationWorld::UseLevelSave(const FString& Name)

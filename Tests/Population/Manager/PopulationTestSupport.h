@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class AGX_CharacterSpawnBlockingVolume;
 class APlayerController;
 class APlayerState;
 class UGX_CharacterPopulationManager;
@@ -78,6 +79,9 @@ namespace PopulationTest
 		// population subsystem initialised from it.
 		UGX_CharacterSpawnConfig* MakeConfig(const FGameplayTag& Tag = CritterTag()) const;
 		UGX_CharacterPopulationManager* MakeManager(UGX_CharacterSpawnConfig* Config) const;
+
+		// A spawn blocking volume: a box of HalfExtent around Center.
+		AGX_CharacterSpawnBlockingVolume* AddBlockingVolume(const FVector& Center, double HalfExtent = 500.0);
 
 		// A level save as the outermost save game object (the parent of the character saves).
 		UGX_LevelSaveLoadObject* UseLevelSave(const FString& Name);

@@ -298,6 +298,11 @@ EGX_PopulationSpawnTry UGX_CharacterPopulationManager::TrySpawnNewCharacter(cons
 		return EGX_PopulationSpawnTry::NoGround;
 	}
 	const FVector SpawnLocation(Q.X, Q.Y, Height);
+	const UGX_CharacterPopulationSubsystem* Population = GetPopulationSubsystem();
+	if (Population && Population->IsLocationInBlockingVolume(SpawnLocation))
+	{
+		return EGX_PopulationSpawnTry::Blocked;
+	}
 	FGX_CharacterRecord& Record = CreateCharacterRecord(SpawnLocation);
 	RequestCharacterSpawn(Record);
 	return EGX_PopulationSpawnTry::Created;

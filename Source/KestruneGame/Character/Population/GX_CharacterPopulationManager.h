@@ -55,6 +55,8 @@ enum class EGX_PopulationSpawnTry : uint8
 	RecordTooClose,
 	// The ground query found no ground (or the point is in no allowed biome).
 	NoGround,
+	// The point lies in a spawn blocking volume.
+	Blocked,
 };
 
 class UGX_CharacterPopulationManager : public UObject

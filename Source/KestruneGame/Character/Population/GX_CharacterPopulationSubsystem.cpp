@@ -9,6 +9,7 @@
 #include "Engine/World/World.h"
 #include "KestruneGame/Character/Population/GX_CharacterPopulationManager.h"
 #include "KestruneGame/Character/Population/GX_CharacterPopulationSettings.h"
+#include "KestruneGame/Character/Population/GX_CharacterSpawnBlockingVolume.h"
 #include "KestruneGame/Character/Population/GX_CharacterSpawnConfig.h"
 #include "KestruneGame/System/KestruneLogChannels.h"
 #include "Object/UObject/UObjectGlobals.h"
@@ -213,6 +214,28 @@ int32 UGX_CharacterPopulationSubsystem::GetTotalPopulationCountForTag(const FGam
 {
 	const UGX_CharacterPopulationManager* Manager = GetCharacterPopulationManagerByTag(Tag);
 	return Manager ? int32(Manager->GetTotalPopulationCount()) : 0;
+}
+
+bool UGX_CharacterPopulationSubsystem::IsLocationInBlockingVolume(const FVector& Location) const
+{
+	for (const AGX_CharacterSpawnBlockingVolume* Volume : CharacterSpawnBlockingVolumes)
+	{
+		if (IsValid(Volume) && !Volume->IsActorBeingDestroyed() && Volume->EncompassesPoint(Location))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+void UGX_CharacterPopulationSubsystem::AddBlockingVolume(AGX_CharacterSpawnBlockingVolume* Volume)
+{
+	CharacterSpawnBlockingVolumes.Add(Volume);
+}
+
+void UGX_CharacterPopulationSubsystem::RemoveBlockingVolume(AGX_CharacterSpawnBlockingVolume* Volume)
+{
+	CharacterSpawnBlockingVolumes.Remove(Volume);
 }
 
 FGX_CharacterSpawnHandle UGX_CharacterPopulationSubsystem::SpawnCharacterAtLocation(const FGameplayTag& Tag, const FVector& Location)

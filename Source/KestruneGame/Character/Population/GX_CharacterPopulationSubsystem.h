@@ -10,7 +10,8 @@
 // instead of a second set of managers; their first update runs on the next frame, once every manager
 // of the load has been refreshed.
 //
-// It also draws the managers' debug views every frame.
+// It also keeps the spawn blocking volumes (no new character inside one) and draws the managers' debug
+// views every frame.
 // Game thread only. The asset callback and the timer hold the subsystem weakly.
 #pragma once
 
@@ -28,6 +29,7 @@
 
 class AGameStateBase;
 class FStreamableHandle;
+class AGX_CharacterSpawnBlockingVolume;
 class UGX_CharacterPopulationManager;
 class UGX_CharacterPopulationSettings;
 
@@ -41,6 +43,8 @@ public:
 	UGX_CharacterPopulationSubsystem() = default;
 
 	AGameStateBase* GameState = nullptr;
+	// Registered blocking volumes; a volume may be listed twice.
+	TArray<AGX_CharacterSpawnBlockingVolume*> CharacterSpawnBlockingVolumes;
 	const UGX_CharacterPopulationSettings* CharacterPopulationSettings = nullptr;
 	// Saved: one manager per enabled spawn config, in the order the configs arrived.
 	TArray<UGX_CharacterPopulationManager*> CharacterPopulations;
@@ -58,6 +62,10 @@ public:
 	UGX_CharacterPopulationManager* GetCharacterPopulationManagerByTag(const FGameplayTag& Tag) const;
 	int32 GetPopulationCountForTagInZone(const FGameplayTag& Tag, const FVector& Location) const;
 	int32 GetTotalPopulationCountForTag(const FGameplayTag& Tag) const;
+
+	bool IsLocationInBlockingVolume(const FVector& Location) const;
+	void AddBlockingVolume(AGX_CharacterSpawnBlockingVolume* Volume);
+	void RemoveBlockingVolume(AGX_CharacterSpawnBlockingVolume* Volume);
 
 	// Makes a record of Tag's population at Location (as it is: no ground, zone or distance test) and
 	// asks for its character; the invalid handle with a warning when no manager has the tag.
