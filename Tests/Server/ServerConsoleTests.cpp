@@ -37,3 +37,23 @@ namespace
 		EXPECT_TRUE(Contains(Run.Out, "Server shut down cleanly")) << Run.Out;
 	}
 }
+
+namespace
+{
+	// The population's four commands from the console of a running server, through the host's cheats.
+	TEST(KestruneServerConsole, ThePopulationCommandsRunOnTheServersPopulation)
+	{
+		const FRunResult Run = RunServer({"--seconds", "1", "--fast", "--exec",
+			"Population_DumpCharacterPopulations; Population_DumpCharacterPopulationInCurrentZone; Population_ForcePopulate; Population_Initialize"});
+		ASSERT_EQ(Run.ExitCode, 0) << Run.Out << Run.Err;
+		EXPECT_TRUE(Contains(Run.Out, "START: Population for Character.Animal.Moose:")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, ", Level 0): ")) << "the zone of the first update's records: " << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "END: Population for Character.Animal.Moose.")) << Run.Out;
+		// The host's gnome stands in the zone of those records.
+		EXPECT_TRUE(Contains(Run.Out, "Character.Animal.Moose in current zone (Cell (")) << Run.Out;
+		// The population already runs: starting it again changes nothing.
+		EXPECT_TRUE(Contains(Run.Out, "InitializeCharacterPopulation called on already initialized Character Population Subsystem.")) << Run.Out;
+		EXPECT_FALSE(Contains(Run.Out, "Command not recognized: Population_")) << Run.Out;
+		EXPECT_TRUE(Contains(Run.Out, "Server shut down cleanly")) << Run.Out;
+	}
+}

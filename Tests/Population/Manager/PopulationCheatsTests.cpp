@@ -114,3 +114,49 @@ TEST(PopulationCheats, TheFourCommands)
 		EXPECT_GE(Manager->GetActiveCharacters().Num(), Active);
 	}
 }
+
+// The population exists where the game is not a network client, and only in game worlds; on a client the
+// commands find none: "Population_Initialize" says so, the others do nothing.
+TEST(PopulationCheats, AClientHasNoPopulationAndItsCommandsChangeNothing)
+{
+	FPopulationWorld Server;
+	struct FRow
+	{
+		const char* Label;
+		EWorldType::Type Type;
+		ENetMode NetMode;
+		bool bPopulation;
+	};
+	const FRow Rows[] = {
+		{"a standalone game", EWorldType::Game, NM_Standalone, true},
+		{"a listen server", EWorldType::Game, NM_ListenServer, true},
+		{"a dedicated server", EWorldType::Game, NM_DedicatedServer, true},
+		{"a client", EWorldType::Game, NM_Client, false},
+		{"an editor world", EWorldType::Editor, NM_Standalone, false},
+	};
+	for (const FRow& Row : Rows)
+	{
+		SCOPED_TRACE(Row.Label);
+		UWorld* World = UWorld::CreateWorld(Row.Type, false, NAME_None, nullptr, Row.NetMode);
+		ASSERT_NE(World, nullptr);
+		EXPECT_EQ(World->GetSubsystem<UGX_CharacterPopulationSubsystem>() != nullptr, Row.bPopulation);
+		if (Row.NetMode == NM_Client)
+		{
+			World->InitializeActorsForPlay();
+			World->BeginPlay();
+			APlayerController* Controller = World->SpawnActor<APlayerController>();
+			ASSERT_NE(Controller, nullptr);
+			Controller->AddCheats(true);
+			ASSERT_NE(Controller->CheatManager, nullptr);
+			FScopedLogCapture Capture(false);
+			EXPECT_TRUE(ExecPlayerConsoleCommand(Controller, TEXT("Population_Initialize")));
+			EXPECT_TRUE(ExecPlayerConsoleCommand(Controller, TEXT("Population_ForcePopulate")));
+			EXPECT_TRUE(ExecPlayerConsoleCommand(Controller, TEXT("Population_DumpCharacterPopulations")));
+			EXPECT_EQ(Capture.Count(PopulationLog, ELogVerbosity::Warning, TEXT("Character Population Subsystem is not valid.")), 1);
+			EXPECT_EQ(Capture.Count(PopulationLog, ELogVerbosity::NoLogging), 1);
+		}
+		World->DestroyWorld(false);
+	}
+	EXPECT_FALSE(Server.GetPopulation()->IsCharacterPopulationInitialized()) << "nothing changed on the server";
+	EXPECT_FALSE(Server.GetPopulation()->IsCharacterPopulationInitializationPending());
+}
