@@ -9,7 +9,8 @@
 // query (thread CPU time), ratio (linear / grid), found (records per query).
 //
 // BM_PopulationUpdate: one UpdatePopulation of a manager with 10k records and 8 players standing on a
-// voxel terrain of the seeded heights (the ground queries are the voxel world's), in milliseconds of
+// voxel terrain of the seeded heights (the ground queries are the voxel layer query of the world's
+// surface layer, as the population settings name it), in milliseconds of
 // thread CPU time per update. The spawn requests go to the world's spawning subsystem (never ticked, so
 // no character spawns and nothing is culled after the first update); new records keep being made where
 // the tries pass.
@@ -24,6 +25,7 @@
 #include "Engine/World/World.h"
 #include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "KestruneGame/Character/Population/GX_CharacterPopulationManager.h"
+#include "KestruneGame/Character/Population/GX_CharacterPopulationSettings.h"
 #include "KestruneGame/Character/Population/GX_CharacterPopulationSubsystem.h"
 #include "KestruneGame/Character/Population/GX_CharacterSpawnConfig.h"
 #include "KestruneGame/Character/Population/KestrunePopulationTypes.h"
@@ -33,7 +35,10 @@
 #include "Object/UObject/UObjectGlobals.h"
 #include "TestSupport/TestSceneBuilder.h"
 #include "TestSupport/TestWorld.h"
+#include "Voxel/Query/VoxelLayer.h"
+#include "Voxel/Query/VoxelLayerStack.h"
 #include "Voxel/Terrain/VoxelTerrain.h"
+#include "Voxel/World/VoxelWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -170,8 +175,21 @@ namespace
 		RegisterOnce();
 		FTestWorld World;
 		// Voxels of 200 units: chunks of 3200, 7 x 7 of them around the origin (22400 units square).
-		FTestSceneBuilder(World).VoxelTerrain(Seed, FVoxelChunkRegion(FIntVector(-4, -4, 0), FIntVector(2, 2, 0)), 600.0, 400.0,
-			EVoxelMeshingMode::Smooth, 200.0);
+		FTestSceneBuilder Scene(World);
+		Scene.VoxelTerrain(Seed, FVoxelChunkRegion(FIntVector(-4, -4, 0), FIntVector(2, 2, 0)), 600.0, 400.0, EVoxelMeshingMode::Smooth, 200.0);
+		// The layer the population settings name: the surface layer of the world's stack.
+		UVoxelLayer* Surface = NewObject<UVoxelLayer>(GetTransientPackage());
+		UVoxelLayerStack* Stack = NewObject<UVoxelLayerStack>(GetTransientPackage());
+		Stack->Layers = {Surface};
+		Scene.Last().VoxelWorld->LayerStack = Stack;
+		UGX_CharacterPopulationSettings* Settings = GetMutableDefault<UGX_CharacterPopulationSettings>();
+		Settings->Stack = TSoftObjectPtr<UObject>(Stack);
+		Settings->Layer = TSoftObjectPtr<UObject>(Surface);
+		if (!Settings->GetVoxelLayer().IsValid())
+		{
+			State.SkipWithError("the population settings do not name the voxel layer");
+			return;
+		}
 		UGX_CharacterPopulationSubsystem* Population = World->GetSubsystem<UGX_CharacterPopulationSubsystem>();
 		if (Population == nullptr)
 		{
