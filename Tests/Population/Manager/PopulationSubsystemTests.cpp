@@ -7,6 +7,7 @@
 #include "Core/Logging/LogCapture.h"
 #include "Engine/Components/SceneComponent.h"
 #include "Engine/Components/BrushComponent.h"
+#include "Physics/Debug/DebugDrawRecorder.h"
 #include "Engine/GameFramework/PlayerState.h"
 #include "Engine/Timer/TimerManager.h"
 #include "Engine/World/World.h"
@@ -149,4 +150,50 @@ TEST(PopulationSubsystem, BlockingVolumesRegisterOnBeginPlayAndLeaveOnEndPlay)
 	EXPECT_TRUE(Population->CharacterSpawnBlockingVolumes.IsEmpty());
 	EXPECT_FALSE(Population->IsLocationInBlockingVolume(Point));
 	EXPECT_EQ(First->GetBrushComponent()->GetCollisionProfileName(), FName(TEXT("IntangibleVisionBlocker")));
+}
+
+// The population's debug views: each group behind its switch, in the config's colour, 40 thick.
+TEST(PopulationSubsystem, DebugDrawingFollowsItsSwitches)
+{
+	FPopulationWorld World;
+	UGX_CharacterPopulationSubsystem* Population = World.GetPopulation();
+	UGX_CharacterSpawnConfig* Config = World.MakeConfig();
+	Config->DebugColor = FColor(1, 2, 3, 255);
+	UGX_CharacterPopulationManager* Manager = World.MakeManager(Config);
+	Population->CharacterPopulations.Add(Manager);
+	Manager->UpdatePosition(Manager->CreateCharacterRecord(FVector(15000.0, 5000.0, 0.0)), true);
+	FDebugDrawRecorder& Recorder = World.GetWorld()->GetDebugDrawRecorder();
+	const auto Draw = [&]
+	{
+		Recorder.Clear();
+		Population->Tick(1.f / 30.f);
+		TArray<FDebugDrawEntry> Ours;
+		for (const FDebugDrawEntry& Entry : Recorder.GetEntries())
+		{
+			if (Entry.Color == Config->DebugColor)
+			{
+				EXPECT_EQ(Entry.Thickness, 40.f);
+				Ours.Add(Entry);
+			}
+		}
+		return Ours;
+	};
+	EXPECT_TRUE(Draw().IsEmpty()) << "every switch off";
+
+	IConsoleManager::Get().FindConsoleVariable(TEXT("Population.DebugZones"))->Set(true, ECVF_SetByCode);
+	TArray<FDebugDrawEntry> Zones = Draw();
+	ASSERT_EQ(Zones.Num(), 1);
+	EXPECT_EQ(Zones[0].Shape, EDebugDrawShape::Box);
+	EXPECT_EQ(Zones[0].Start, FVector(15000.0, 5000.0, 0.0)) << "the zone's centre";
+	EXPECT_EQ(Zones[0].End, FVector(5000.0, 5000.0, 30000.0));
+	IConsoleManager::Get().FindConsoleVariable(TEXT("Population.DebugZones"))->Set(false, ECVF_SetByCode);
+
+	IConsoleManager::Get().FindConsoleVariable(TEXT("Population.DebugCharacters"))->Set(true, ECVF_SetByCode);
+	const TArray<FDebugDrawEntry> Characters = Draw();
+	IConsoleManager::Get().FindConsoleVariable(TEXT("Population.DebugCharacters"))->Set(false, ECVF_SetByCode);
+	ASSERT_EQ(Characters.Num(), 3) << "the record's box, its vertical line and the line from its home zone";
+	EXPECT_EQ(Characters[0].Shape, EDebugDrawShape::Box);
+	EXPECT_EQ(Characters[0].Start, FVector(15000.0, 5000.0, 0.0));
+	EXPECT_EQ(Characters[1].End, FVector(15000.0, 5000.0, 30000.0));
+	EXPECT_EQ(Characters[2].Start, FVector(15000.0, 5000.0, 15000.0));
 }
