@@ -5,6 +5,7 @@
 #include "KestruneGame/AISystem/BehaviourTree/GX_BTTask_MoveTo.h"
 #include "KestruneGame/AISystem/BehaviourTree/KestruneBTTask_MoveToSkarnNav.h"
 #include "KestruneGame/AISystem/Components/GX_PathFollowingComponent.h"
+#include "KestruneGame/AISystem/KestruneAIFunctionLibrary.h"
 #include "KestruneGame/AISystem/KestruneAISystem.h"
 #include "KestruneGame/AISystem/NavAreas/KestruneNavArea.h"
 #include "KestruneGame/AISystem/NavigationSystem/NavLink/GX_GnomeNavLinksProxy.h"
@@ -21,6 +22,7 @@ void KestruneAIBehaviourTypes::RegisterTypes()
 	FStateTreeGXRequestPathInstanceData::StaticStruct();
 	FStateTreeGXSkarnMoveToInstanceData::StaticStruct();
 	UKestruneAISystem::StaticClass();
+	UKestruneAIFunctionLibrary::StaticClass();
 	UGX_PathFollowingComponent::StaticClass();
 	UGX_GnomeNavLinksProxy::StaticClass();
 	UKestruneNavArea::StaticClass();
