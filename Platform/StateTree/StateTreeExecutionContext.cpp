@@ -426,6 +426,7 @@ void FStateTreeExecutionContext::EnterStates(const TArray<int32>& NewPath, int32
 	{
 		const FState& State = States[Path[Depth]];
 		const FStateTreeTransitionResult Transition{State.Name, PreviousStatus};
+		bool bStateFailed = false;
 		const int32* const StateTasks = State.Tasks.GetData();
 		const int32 NumStateTasks = State.Tasks.Num();
 		for (int32 Local = 0; Local < NumStateTasks; ++Local)
@@ -455,6 +456,19 @@ void FStateTreeExecutionContext::EnterStates(const TArray<int32>& NewPath, int32
 				InstanceData.PendingCompletion = Result;
 				InstanceData.PendingState = Path[Depth];
 			}
+			bStateFailed |= Result == EStateTreeRunStatus::Failed;
+		}
+		if (bStateFailed)
+		{
+			// A state that failed on entry is not entered any deeper: its child states' tasks would start
+			// from data the failed task never provided (a goal it did not pick). The failure is handled
+			// on the next tick, from this state.
+			Active.SetNum(Depth + 1);
+			while (!TickEntries.empty() && TickEntries.back().Depth > Depth)
+			{
+				TickEntries.pop_back();
+			}
+			break;
 		}
 	}
 }

@@ -68,6 +68,17 @@ namespace
 		}
 	};
 
+	// Fails on entry.
+	struct FTestFailOnEnterTask : FTestCounterTask
+	{
+		KSTRUCT(FTestFailOnEnterTask)
+		EStateTreeRunStatus EnterState(FStateTreeExecutionContext& Context, const FStateTreeTransitionResult& Transition) const override
+		{
+			Record(Context.GetInstanceData<FTestTaskInstanceData>(*this).Label, "enter");
+			return EStateTreeRunStatus::Failed;
+		}
+	};
+
 	// The same, but bound properties are not copied before Tick or ExitState.
 	struct FTestNoCopyTask : FTestCounterTask
 	{
@@ -151,6 +162,7 @@ namespace
 			RegisterStateTreeClasses();
 			FStateTreeTaskRegistry::Register<FTestCounterTask>();
 			FStateTreeTaskRegistry::Register<FTestNoCopyTask>();
+			FStateTreeTaskRegistry::Register<FTestFailOnEnterTask>();
 			FStateTreeTaskRegistry::Register<FTestExternalDataTask>();
 			FStateTreeTaskRegistry::Register<FTestStopTask>();
 			UTestStateTreeSubsystem::StaticClass();
@@ -592,4 +604,24 @@ TEST_F(StateTreeTest, DelayTaskSucceedsOnceItsDurationHasPassed)
 	EXPECT_EQ(Context.Tick(0.1f), EStateTreeRunStatus::Running);
 	EXPECT_EQ(Context.Tick(0.1f), EStateTreeRunStatus::Running);
 	EXPECT_EQ(Context.Tick(0.1f), EStateTreeRunStatus::Succeeded);
+}
+
+TEST_F(StateTreeTest, AStateThatFailsOnEntryEntersNoChildStateAndTakesItsFailedTransition)
+{
+	// The parent picks what the child works on; when picking fails, the child does not start on nothing.
+	UStateTree* StateTree = Load("ST_FailOnEntry", Tree(R"({ "Name": "Root" },
+		{ "Name": "Pick", "Parent": "Root", "Tasks": [ )" + Task("Picker", R"({ "Label": "pick", "Output": "7" })", "{}", "TestFailOnEnterTask") + R"( ],
+		  "Transitions": [ { "Trigger": "OnStateFailed", "Type": "GotoState", "State": "Rest" } ] },
+		{ "Name": "Use", "Parent": "Pick", "Tasks": [ )" + Task("User", R"({ "Label": "use" })", R"({ "Input": "Picker.Output" })") + R"( ] },
+		{ "Name": "Rest", "Parent": "Root", "Tasks": [ )" + Task("Rest", R"({ "Label": "rest" })") + R"( ] })"));
+	ASSERT_NE(StateTree, nullptr);
+	ASSERT_TRUE(StateTree->IsReadyToRun()) << *StateTree->GetLoadError();
+	FStateTreeInstanceData Instance;
+	FStateTreeExecutionContext Context(*Controller, *StateTree, Instance);
+	FillContext(Context);
+	ASSERT_EQ(Context.Start(), EStateTreeRunStatus::Running);
+	EXPECT_EQ(Instance.GetActiveStateNames(), (TArray<FName>{FName(TEXT("Root")), FName(TEXT("Pick"))}));
+	EXPECT_EQ(Context.Tick(0.1f), EStateTreeRunStatus::Running);
+	EXPECT_EQ(Instance.GetActiveStateNames(), (TArray<FName>{FName(TEXT("Root")), FName(TEXT("Rest"))}));
+	EXPECT_EQ(EngineTest::Log(), (std::vector<std::string>{"pick:enter", "pick:exit", "rest:enter"}));
 }
