@@ -115,6 +115,13 @@ namespace NavGridDebug
 	void ShowImpactPointPass(const FTileRecordMap& Records, const UNavDebugData::FImpactPointViews& Views, int32 TileSize,
 		const TOptional<FKestruneTile>& FocusTile)
 	{
+		// The views by point type, looked up once for the call instead of once per point.
+		constexpr int32 NumTypes = int32(EImpactPointType::IsOverlappingOutsideGrid) + 1;
+		const FNavDebugData_TileData* ViewByType[NumTypes] = {};
+		for (int32 Type = 0; Type < NumTypes; ++Type)
+		{
+			ViewByType[Type] = Views.Find(EImpactPointType(Type));
+		}
 		// An overlapping point boxes the tile it was traced from once for the whole call.
 		TSet<FKestruneTile> DrawnFromTiles;
 		for (const TPair<FKestruneTile, FKestruneTileData>& Record : Records)
@@ -129,7 +136,7 @@ namespace NavGridDebug
 			for (int32 Index = 0; Index < Count; ++Index)
 			{
 				const EImpactPointType Type = Data.ImpactPointTypes[Index];
-				const FNavDebugData_TileData* View = Views.Find(Type);
+				const FNavDebugData_TileData* View = int32(Type) < NumTypes ? ViewByType[int32(Type)] : nullptr;
 				if (View == nullptr)
 				{
 					continue;
@@ -137,11 +144,12 @@ namespace NavGridDebug
 				const FKestruneTile& FromTile = Data.TraceFromTiles[Index];
 				if (IsOverlapType(Type))
 				{
-					if (DrawnFromTiles.Contains(FromTile))
+					bool bAlreadyDrawn = false;
+					DrawnFromTiles.Add(FromTile, &bAlreadyDrawn);
+					if (bAlreadyDrawn)
 					{
 						continue;
 					}
-					DrawnFromTiles.Add(FromTile);
 					if (View->ShowTiles)
 					{
 						DrawTileBox(FromTile, TileSize, View->TileColor);
