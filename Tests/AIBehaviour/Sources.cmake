@@ -6,4 +6,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/StateTreeMoveToTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavLinkProxyTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIFunctionLibraryTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ActivityContextTest.cpp
 )

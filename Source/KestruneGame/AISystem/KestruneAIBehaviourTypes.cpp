@@ -9,6 +9,9 @@
 #include "KestruneGame/AISystem/KestruneAISystem.h"
 #include "KestruneGame/AISystem/NavAreas/KestruneNavArea.h"
 #include "KestruneGame/AISystem/NavigationSystem/NavLink/GX_GnomeNavLinksProxy.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_ActivityContext.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectActivityDefinition.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectComponent.h"
 #include "KestruneGame/AISystem/StateTree/GX_StateTreeComponent.h"
 #include "KestruneGame/AISystem/StateTree/GX_StateTreeTaskBlueprintBase.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_MoveTo.h"
@@ -32,6 +35,11 @@ void KestruneAIBehaviourTypes::RegisterTypes()
 	UKestruneBTTask_MoveToSkarnNav::StaticClass();
 	UGX_StateTreeComponent::StaticClass();
 	UGX_StateTreeTaskBlueprintBase::StaticClass();
+	FActivityRequestContext::StaticStruct();
+	FActivityContextDebugData::StaticStruct();
+	UGX_SmartObjectComponent::StaticClass();
+	UGX_SmartObjectActivityDefinition::StaticClass();
+	UGX_ActivityContext::StaticClass();
 	FStateTreeTaskRegistry::Register<FStateTree_GX_MoveTo>();
 	FStateTreeTaskRegistry::Register<FStateTree_GX_SkarnFindPath>();
 	FStateTreeTaskRegistry::Register<FStateTree_GX_SkarnMoveTo>();

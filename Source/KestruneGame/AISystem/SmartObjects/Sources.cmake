@@ -1,0 +1,5 @@
+list(APPEND KESTRUNE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/GX_ActivityContext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GX_SmartObjectActivityDefinition.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GX_SmartObjectComponent.cpp
+)
