@@ -182,6 +182,11 @@ namespace KestruneServer
 			EngineLoop.Exit();
 			return 1;
 		}
+		if (!Options.NavDebug.empty())
+		{
+			StartNavigationDebug(World, FString(Options.NavDebug.c_str()),
+				FVector(Options.NavDebugFocus[0], Options.NavDebugFocus[1], Options.NavDebugFocus[2]), float(Options.NavDebugInterval));
+		}
 		LoadDefaultAITrees();
 		if (!StartPopulation(EngineLoop, World))
 		{

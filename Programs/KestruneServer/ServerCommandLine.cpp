@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,6 +28,29 @@ namespace KestruneServer
 				&& std::equal(Prefix.begin(), Prefix.end(), Arg.begin(),
 					[](char A, char B) { return std::tolower(static_cast<unsigned char>(A)) == std::tolower(static_cast<unsigned char>(B)); });
 		}
+	}
+
+	bool ParseVector(const std::string& Text, double OutValues[3], std::string& OutError)
+	{
+		std::stringstream Stream(Text);
+		std::string Part;
+		int Count = 0;
+		while (std::getline(Stream, Part, ','))
+		{
+			double Value = 0.0;
+			if (Count >= 3 || !CLI::detail::lexical_cast(Part, Value) || !std::isfinite(Value))
+			{
+				OutError = "must be three finite numbers X,Y,Z, got '" + Text + "'";
+				return false;
+			}
+			OutValues[Count++] = Value;
+		}
+		if (Count != 3 || (!Text.empty() && Text.back() == ','))
+		{
+			OutError = "must be three finite numbers X,Y,Z, got '" + Text + "'";
+			return false;
+		}
+		return true;
 	}
 
 	std::optional<std::vector<double>> ParseGameTimes(const std::string& Text, double MaxSeconds, std::string& OutError)
@@ -154,6 +178,46 @@ namespace KestruneServer
 				},
 				"T1,T2,...", "GameTimes"));
 
+		App.add_option("--map", OutOptions.Map, "Host this map of Content/Maps/ (its name, without .json) instead of the configured lobby map")
+			->check(CLI::Validator(
+				[](std::string& Text) -> std::string {
+					const bool bPlain = !Text.empty() && std::all_of(Text.begin(), Text.end(), [](char Char) {
+						return std::isalnum(static_cast<unsigned char>(Char)) || Char == '_' || Char == '-';
+					});
+					return bPlain ? std::string() : "'" + Text + "' is not a map name (letters, digits, '_' and '-')";
+				},
+				"NAME", "MapName"));
+		CLI::Option* NavDebugOption = App.add_option("--nav-debug", OutOptions.NavDebug,
+				"Place the navigation test actor at --nav-debug-focus for the first registered navigation asset and let it draw the "
+				"views of this navigation debug asset (an object path, for example /Game/AISystem/Navigation/DA_NavDebugData) "
+				"every --nav-debug-interval seconds; with --debug-draw-out the snapshots carry them")
+			->check(CLI::Validator(
+				[](std::string& Text) -> std::string { return Text.empty() ? std::string("names no asset") : std::string(); }, "ASSET",
+				"AssetPath"));
+		std::string NavDebugFocus;
+		CLI::Option* FocusOption = App.add_option("--nav-debug-focus", NavDebugFocus, "Where the navigation test actor stands: X,Y,Z")
+			->needs(NavDebugOption)
+			->check(CLI::Validator(
+				[](std::string& Text) -> std::string {
+					double Values[3];
+					std::string Error;
+					return ParseVector(Text, Values, Error) ? std::string() : Error;
+				},
+				"X,Y,Z", "Location"));
+		NavDebugOption->needs(FocusOption);
+		App.add_option("--nav-debug-interval", OutOptions.NavDebugInterval, "Seconds between two navigation debug steps (default 0.5)")
+			->needs(NavDebugOption)
+			->check(CLI::Validator(
+				[](std::string& Text) -> std::string {
+					double Value = 0.0;
+					if (!CLI::detail::lexical_cast(Text, Value) || !std::isfinite(Value) || Value <= 0.0 || Value > 60.0)
+					{
+						return "must be a number of seconds above 0 and at most 60, got '" + Text + "'";
+					}
+					return std::string();
+				},
+				"0<S<=60", "Interval"));
+
 		try
 		{
 			App.parse(static_cast<int>(Arguments.size()), Arguments.data());
@@ -171,6 +235,11 @@ namespace KestruneServer
 				OutExitCode = 2;
 			}
 			return EParseResult::UsageError;
+		}
+		if (!NavDebugFocus.empty())
+		{
+			std::string Error;
+			ParseVector(NavDebugFocus, OutOptions.NavDebugFocus, Error);
 		}
 		if (SecondsOption->count() > 0)
 		{

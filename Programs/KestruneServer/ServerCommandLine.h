@@ -33,6 +33,15 @@ namespace KestruneServer
 		// "--exec": console lines separated by semicolons, run once the world is up, before the lines
 		// typed on standard input.
 		std::string Exec;
+		// "--map": a map of Content/Maps/ (its name) to host instead of the configured lobby map.
+		std::string Map;
+		// "--nav-debug": the navigation debug asset whose views the navigation test actor draws (an object
+		// path); empty runs no navigation debug step.
+		std::string NavDebug;
+		// "--nav-debug-focus": where the test actor stands (required with --nav-debug).
+		double NavDebugFocus[3] = {0.0, 0.0, 0.0};
+		// "--nav-debug-interval": seconds between two debug steps (more than 0, at most 60).
+		double NavDebugInterval = 0.5;
 	};
 
 	// The most creatures "--creatures" accepts.
@@ -41,6 +50,9 @@ namespace KestruneServer
 	// Parses a list of game times "T1,T2,..." (seconds, each at least 0 and at most MaxSeconds, finite);
 	// answers them sorted without repeats, or an empty optional with the reason in OutError.
 	std::optional<std::vector<double>> ParseGameTimes(const std::string& Text, double MaxSeconds, std::string& OutError);
+
+	// Parses "X,Y,Z" (three finite numbers); false with the reason in OutError.
+	bool ParseVector(const std::string& Text, double OutValues[3], std::string& OutError);
 
 	enum class EParseResult : std::uint8_t
 	{

@@ -77,6 +77,10 @@ namespace KestruneServer
 			return nullptr;
 		}
 		UWorld* const StartWorld = GameInstance->GetWorld();
+		if (!Options.Map.empty())
+		{
+			GameInstance->SetLobbyMap(FPrimaryAssetId(FString(TEXT("Map:")) + FString(Options.Map.c_str())));
+		}
 		if (!Options.LoadSave.empty())
 		{
 			const FString Slot(Options.LoadSave.c_str());

@@ -10,6 +10,9 @@
 #include "Engine/Assets/ContentLoader.h"
 #include "Voxel/Query/VoxelLayerStack.h"
 #include "Voxel/World/VoxelWorld.h"
+#include "KestruneGame/AISystem/NavigationSystem/Data/NavDebugData.h"
+#include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationDataAsset.h"
+#include "KestruneGame/AISystem/NavigationSystem/Editor/KestruneEditorNavSystem.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogKestruneServerWorld, Log, All)
 
@@ -71,6 +74,36 @@ namespace KestruneServer
 		// The server's creatures register themselves with the grid as they spawn and walk on it: no plain
 		// test character stands in for them.
 		return KestruneNavigation::StartServerNavigation(World, false) != nullptr;
+	}
+
+	void StartNavigationDebug(UWorld* World, const FString& DebugAssetPath, const FVector& Focus, float Interval)
+	{
+		FString Error;
+		UNavDebugData* DebugData = LoadObject<UNavDebugData>(nullptr, DebugAssetPath, &Error);
+		if (DebugData == nullptr)
+		{
+			UE_LOG(LogKestruneServerWorld, Error, TEXT("--nav-debug: the navigation debug asset %s did not load (%s); the server runs without the navigation debug step."),
+				*DebugAssetPath, *Error);
+			return;
+		}
+		UNavGenerationDataAsset* Navigation = LoadObject<UNavGenerationDataAsset>(nullptr,
+			FString(TEXT("/Game/AISystem/Navigation/DA_NavGeneration_SmallCharacter.DA_NavGeneration_SmallCharacter")), &Error);
+		if (Navigation == nullptr)
+		{
+			UE_LOG(LogKestruneServerWorld, Error, TEXT("--nav-debug: the navigation asset did not load (%s); the server runs without the navigation debug step."),
+				*Error);
+			return;
+		}
+		AKestruneEditorNavSystem* Tool = World->SpawnActor<AKestruneEditorNavSystem>();
+		Tool->SetActorLocation(Focus);
+		Tool->NavGenerationData = Navigation;
+		Tool->NavDebugData = DebugData;
+		Tool->FocusLocation = FVector(0.0, 0.0, 0.0);
+		Tool->ForceTickInGame = true;
+		Tool->Activated = true;
+		Tool->DebugTickInterval = Interval;
+		UE_LOG(LogKestruneServerWorld, Log, TEXT("Navigation debug: test actor at %s drawing %s every %.2f s."), *Focus.ToString(), *DebugAssetPath,
+			Interval);
 	}
 
 	AKestrunePerformanceDisplay* PlacePerformanceDisplay(UWorld* World, bool bPrintOnScreen)

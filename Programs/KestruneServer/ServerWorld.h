@@ -2,6 +2,9 @@
 // it. Game thread only; called once the game world plays.
 #pragma once
 
+#include "Core/Math/Vector.h"
+#include "Core/String/String.h"
+
 #include "Core/CoreTypes.h"
 
 class AKestrunePerformanceDisplay;
@@ -22,6 +25,10 @@ namespace KestruneServer
 	// Starts the world's navigation for the default navigation asset, on which the server's creatures
 	// register as they spawn. False, with an error in the log, when the world cannot navigate.
 	bool StartNavigation(UWorld* World);
+	// "--nav-debug": places the navigation test actor at the focus, working in the game with the game
+	// mode's navigation, drawing the views of the debug asset every interval. An asset that does not load
+	// is logged as an error and the server runs on without it.
+	void StartNavigationDebug(UWorld* World, const FString& DebugAssetPath, const FVector& Focus, float Interval);
 
 	// Places the default map's performance display: the named timers listed under "PerformanceTrackers"
 	// in the section "/Script/KestruneServer.Server" of the game config are tracked and printed to the

@@ -1,5 +1,7 @@
 #include "Engine/GameFramework/GameMapLoader.h"
 
+#include "Engine/GameFramework/GameMapContent.h"
+
 #include "Engine/Engine/Engine.h"
 #include "Engine/Engine/GameInstance.h"
 #include "Engine/GameFramework/GameFrameworkLog.h"
@@ -64,6 +66,18 @@ UWorld* FGameMapLoader::LoadMap(UGameInstance* GameInstance, const FString& URLT
 	if (!World->SetGameMode(URL) && NetMode != NM_Client)
 	{
 		OutError = FString::Printf(TEXT("map '%s': no game mode could be set from '%s'"), *MapName, *URLText);
+		World->DestroyWorld(bInformEngine);
+		if (GameInstance)
+		{
+			GameInstance->SetWorld(nullptr);
+		}
+		return nullptr;
+	}
+	// The map's own content (Content/Maps/<Name>.json), when it has any; clients get theirs replicated.
+	FString ContentError;
+	if (NetMode != NM_Client && !FGameMapContent::BuildMap(World, MapName, ContentError))
+	{
+		OutError = FString::Printf(TEXT("map '%s': %s"), *MapName, *ContentError);
 		World->DestroyWorld(bInformEngine);
 		if (GameInstance)
 		{

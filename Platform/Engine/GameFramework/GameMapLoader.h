@@ -1,9 +1,12 @@
 // FGameMapLoader: opening a map for a game instance — what the engine's LoadMap does here, where a
-// map is an empty world named after it (its content comes from the game's own generation).
+// map is a world named after it holding the content of its map document (Content/Maps/<Name>.json,
+// see GameMapContent.h), or an empty world when it has none (its content comes from the game's own
+// generation).
 //
 // LoadMap: the instance's previous world is cleaned up and destroyed; a new world named after the
 // URL's map is created with the net mode asked for ("listen" in the URL makes a listen server),
-// its game mode is set from the URL (authority only), its actors are initialised, every local
+// its game mode is set from the URL (authority only), its map content is built (authority only; a map
+// document that is refused fails the load), its actors are initialised, every local
 // player of the instance logs in, play begins, and the instance's OnWorldChanged and
 // OnPostLoadMapWithWorld run.
 // Game thread only.
