@@ -426,3 +426,59 @@ TEST(DebugDrawViewer, SaysWhenTheExportIsDamagedOrWebGLIsMissing)
 		<< NoWebGL.Out;
 	EXPECT_NE(NoWebGL.Out.find("<p class=\"message\">This browser has no WebGL"), std::string::npos) << NoWebGL.Out;
 }
+
+#ifdef KESTRUNE_SERVER_BINARY
+// End to end: the server hosts the floor-with-hole map with the navigation debug step showing the walkable
+// tiles of the fifth pass, and the viewer shows its snapshot: green tile boxes all around the view's centre
+// (the floor, seen from behind, left of and above) and none at the centre (the hole), the DOM counting what
+// the export holds.
+TEST(DebugDrawViewer, ShowsTheNavigationGridsWalkableTilesOfAServerRunAndNoneOverTheHole)
+{
+	FTempFolder Data;
+	FTempFolder Browser;
+	FTempFolder Project;
+	fs::create_directory_symlink(fs::path(KESTRUNE_PROJECT_DIR) / "Config", Project.Path / "Config");
+	fs::create_directory_symlink(fs::path(KESTRUNE_PROJECT_DIR) / "Content", Project.Path / "Content");
+	const FProcessResult Run = ::Run({KESTRUNE_SERVER_BINARY, "--seconds", "10", "--fast", "--creatures", "0", "--map", "NavDebug_FloorWithHole",
+										 "--nav-debug", "/Game/AISystem/Navigation/DA_NavDebugData_WalkableTiles", "--nav-debug-focus", "800,800,6450",
+										 "--debug-draw-out", Data.Path.string(), "-ProjectDir=" + Project.Path.string()},
+		240);
+	ASSERT_EQ(Run.ExitCode, 0) << Run.Out;
+	fs::path File;
+	for (const auto& Entry : fs::directory_iterator(Data.Path))
+	{
+		File = Entry.path();
+	}
+	ASSERT_FALSE(File.empty());
+	const std::map<std::string, int> Expected = ExportCounts(File);
+	ASSERT_EQ(Expected.at("boxes"), 240) << "16 x 16 floor tiles without the 4 x 4 of the hole";
+
+	FViewerServer Server(Data.Path);
+	ASSERT_FALSE(Server.GetUrl().empty());
+	const std::string Screenshot = (Browser.Path / "grid.png").string();
+	const FProcessResult Shot = RunChromium(Server.GetUrl(), Browser.Path / "profile-grid", Screenshot);
+	ASSERT_TRUE(fs::exists(Screenshot)) << "exit " << Shot.ExitCode << ": " << Shot.Out;
+	const FImage Image = LoadPng(Screenshot);
+	ASSERT_EQ(Image.W, Width);
+	ASSERT_EQ(Image.H, Height);
+	const int CX = Width / 2, CY = Height / 2;
+	const auto IsTileGreen = [](int R, int G, int B) { return G >= 120 && R <= 100 && B <= 100; };
+	// The floor around the hole: green on every side of the centre.
+	EXPECT_GT(Image.Count(0, 0, CX - 40, Height, IsTileGreen), 200) << "left";
+	EXPECT_GT(Image.Count(CX + 40, 0, Width, Height, IsTileGreen), 200) << "right";
+	EXPECT_GT(Image.Count(0, 0, Width, CY - 30, IsTileGreen), 200) << "above";
+	EXPECT_GT(Image.Count(0, CY + 30, Width, Height, IsTileGreen), 200) << "below";
+	// The hole at the centre: no tile box there.
+	EXPECT_EQ(Image.Count(CX - 12, CY - 8, CX + 12, CY + 8, IsTileGreen), 0);
+
+	const FProcessResult Dom = RunChromium(Server.GetUrl(), Browser.Path / "profile-grid-dom", std::string());
+	ASSERT_EQ(Dom.ExitCode, 0);
+	static const std::regex Row("<tr data-kind=\"(\\w+)\"><th>\\w+</th><td class=\"count\">([0-9]+)</td></tr>");
+	std::map<std::string, int> Shown;
+	for (auto It = std::sregex_iterator(Dom.Out.begin(), Dom.Out.end(), Row); It != std::sregex_iterator(); ++It)
+	{
+		Shown[(*It)[1].str()] = std::stoi((*It)[2].str());
+	}
+	EXPECT_EQ(Shown, Expected) << Dom.Out;
+}
+#endif
