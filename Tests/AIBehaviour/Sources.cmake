@@ -7,4 +7,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NavLinkProxyTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIFunctionLibraryTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ActivityContextTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FindSlotEntranceLocationTest.cpp
 )

@@ -14,6 +14,7 @@
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectComponent.h"
 #include "KestruneGame/AISystem/StateTree/GX_StateTreeComponent.h"
 #include "KestruneGame/AISystem/StateTree/GX_StateTreeTaskBlueprintBase.h"
+#include "KestruneGame/AISystem/StateTree/StateTree_GX_FindSlotEntranceLocation.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_MoveTo.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_SkarnFindPath.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_SkarnMoveTo.h"
@@ -43,4 +44,6 @@ void KestruneAIBehaviourTypes::RegisterTypes()
 	FStateTreeTaskRegistry::Register<FStateTree_GX_MoveTo>();
 	FStateTreeTaskRegistry::Register<FStateTree_GX_SkarnFindPath>();
 	FStateTreeTaskRegistry::Register<FStateTree_GX_SkarnMoveTo>();
+	FGX_StateTree_FindSlotEntranceLocation_InstanceData::StaticStruct();
+	FStateTreeTaskRegistry::Register<FGX_StateTree_FindSlotEntranceLocation>();
 }
