@@ -5,6 +5,7 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MoveTasksTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StateTreeMoveToTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NavLinkProxyTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SmartObjectActivityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIFunctionLibraryTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ActivityContextTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FindSlotEntranceLocationTest.cpp

@@ -18,6 +18,7 @@
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_MoveTo.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_SkarnFindPath.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_SkarnMoveTo.h"
+#include "SmartObjects/SmartObjectDefinition.h"
 
 void KestruneAIBehaviourTypes::RegisterTypes()
 {
@@ -36,6 +37,7 @@ void KestruneAIBehaviourTypes::RegisterTypes()
 	UKestruneBTTask_MoveToSkarnNav::StaticClass();
 	UGX_StateTreeComponent::StaticClass();
 	UGX_StateTreeTaskBlueprintBase::StaticClass();
+	SmartObjects::RegisterClasses();
 	FActivityRequestContext::StaticStruct();
 	FActivityContextDebugData::StaticStruct();
 	UGX_SmartObjectComponent::StaticClass();

@@ -1,20 +1,71 @@
-// UGX_SmartObjectComponent: the smart-object component of the game's interactive actors. The activity
-// contexts of its slots tell it when a performer claims or releases one (script events).
+// UGX_SmartObjectComponent: the smart-object component of the game's interactive actors. Where the owner
+// has authority it registers with the smart-object subsystem and creates one activity context per slot of
+// its definition and activity definition offered in that slot, replicated to clients as its subobjects;
+// both sides answer lookups of activity definitions and contexts by slot and by tag (clients from the
+// contexts they received, rebuilt on each change). At end of play the server destroys the contexts
+// (they stay listed until the component goes).
 // Game thread only.
 #pragma once
 
+#include "Core/Containers/Array.h"
+#include "Core/Containers/Map.h"
+#include "GameplayTags/Tags/GameplayTagContainer.h"
+#include "Object/UObject/SubclassOf.h"
+#include "Object/UObject/WeakObjectPtr.h"
 #include "SmartObjects/SmartObjectComponent.h"
+#include "SmartObjects/SmartObjectSlotValidationFilter.h"
 
 class UGX_ActivityContext;
+class UGX_SmartObjectActivityDefinition;
 
 class UGX_SmartObjectComponent : public USmartObjectComponent
 {
 	KCLASS_DECLARE(UGX_SmartObjectComponent, USmartObjectComponent)
 
 public:
-	UGX_SmartObjectComponent() = default;
+	UGX_SmartObjectComponent();
 
-	// Script events, raised by a context when a performer claims or releases it.
+	UGX_ActivityContext* GetActivityContext(const FSmartObjectSlotHandle& SlotHandle, const UGX_SmartObjectActivityDefinition* SmartObjectTaskDefinition) const;
+	TArray<UGX_ActivityContext*> GetActivityContextsByTag(const FGameplayTag& InActivityTag) const;
+	TArray<UGX_SmartObjectActivityDefinition*> GetActivityDefinitions() const;
+	TArray<UGX_SmartObjectActivityDefinition*> GetActivityDefinitionsBySlotHandle(const FSmartObjectSlotHandle& SlotHandle) const;
+	TArray<UGX_SmartObjectActivityDefinition*> GetActivityDefinitionsByTag(const FGameplayTag& InActivityTag) const;
+	bool GetActivityDefinitionsByTagAndSlotHandle(TArray<UGX_SmartObjectActivityDefinition*>& OutArray, const FSmartObjectSlotHandle& SlotHandle,
+		const FGameplayTagContainer& InTagContainer) const;
+	TArray<UGX_ActivityContext*> GetAllActivityContexts() const { return ActivityContexts; }
+	const TArray<UGX_ActivityContext*>& GetActivityContextAsArray() const { return ActivityContexts; }
+	UGX_ActivityContext* GetActivityContextBySlotHandleAndActivityDefinition(const FSmartObjectSlotHandle& SlotHandle,
+		const UGX_SmartObjectActivityDefinition* Definition) const
+	{
+		return GetActivityContext(SlotHandle, Definition);
+	}
+	// False without a smart-object subsystem.
+	bool GetSmartObjectSlotHandles(TArray<FSmartObjectSlotHandle>& OutHandles) const;
+	// Slots with at least one context.
+	int32 GetTotalSlots() const;
+
+	// Script events raised by the contexts.
 	virtual void ActivityContextClaimed(UGX_ActivityContext* InActivityContext) {}
 	virtual void ActivityContextUnclaimed(UGX_ActivityContext* InActivityContext) {}
+
+	void OnRep_ActivityContexts();
+	void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const override;
+
+	TSubclassOf<USmartObjectSlotValidationFilter> ValidationFilter;
+	FSmartObjectUserCapsuleParams UserCapsuleParams = FSmartObjectUserCapsuleParams(25.f, 50.f, 50.f);
+	TArray<UGX_ActivityContext*> ActivityContexts;
+
+protected:
+	void BeginPlay() override;
+	void EndPlay(const EEndPlayReason::Type EndPlayReason) override;
+	void RegisterToSubsystem() override;
+	// Script question asked at begin play; false when the owner does not answer it.
+	virtual bool GetIsOwnerActive() const { return false; }
+	// Sets a definition at run time (nothing when one is set already).
+	void RegisterSmartObjectDefinitionToSubsystem(USmartObjectDefinition* InDefinition);
+	void CreateContextObjects();
+	void PopulateContextActivityObjects();
+
+	TMap<FSmartObjectSlotHandle, TArray<TWeakObjectPtr<UGX_ActivityContext>>> SlotActivityContexts;
+	bool bRegisteredToSubsystem = false;
 };
