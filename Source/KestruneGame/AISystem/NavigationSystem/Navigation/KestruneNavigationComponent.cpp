@@ -1,5 +1,6 @@
 #include "KestruneGame/AISystem/NavigationSystem/Navigation/KestruneNavigationComponent.h"
 
+#include "Core/HAL/PlatformMisc.h"
 #include "Core/Misc/AssertionMacros.h"
 #include "Core/Profiling/CpuProfiler.h"
 #include "Engine/Components/SceneComponent.h"
@@ -323,6 +324,20 @@ void UKestruneNavigationComponent::UpdatePathFollowingSubComponent(float DeltaTi
 	{
 		return;
 	}
+	// The update reads state spread over several objects: this component, the follower and its plan,
+	// the owner with its root component and its controller. Asking for all of it up front lets those
+	// cache misses overlap instead of coming one after another.
+	PathFollower->PrefetchUpdateState();
+	APawn* const Pawn = Cast<APawn>(GetOwner());
+	if (Pawn != nullptr)
+	{
+		FPlatformMisc::PrefetchBlock(Pawn, int32(sizeof(ACharacter)));
+		if (const USceneComponent* Root = Pawn->GetRootComponent())
+		{
+			FPlatformMisc::PrefetchBlock(Root, int32(sizeof(UCapsuleComponent)));
+		}
+		FPlatformMisc::PrefetchBlock(Pawn->GetController(), int32(sizeof(AKestruneAIController)));
+	}
 	UpdateAgentMoveData(AgentMoveData);
 	const FAIRequestID UpdatedRequest = RequestId;
 	if (SkarnNavigationDebug::bAllowedToMove)
@@ -338,12 +353,11 @@ void UKestruneNavigationComponent::UpdatePathFollowingSubComponent(float DeltaTi
 	const FVector Input = PathFollower->ConsumeInputVector();
 	const double SizeSquared = Input.SizeSquared();
 	const FVector Direction = SizeSquared == 1.0 ? Input : SizeSquared >= 1e-8 ? Input / std::sqrt(SizeSquared) : FVector::ZeroVector;
-	// The owner itself, not the cached weak pointer: a component never outlives its owner, and the
-	// lookup would cost every character a visit to the object table each frame.
-	APawn* Owner = Cast<APawn>(GetOwner());
-	if (Owner != nullptr && SkarnNavigationDebug::bAllowedToMove)
+	// The owner itself (Pawn, above), not the cached weak pointer: a component never outlives its owner,
+	// and the lookup would cost every character a visit to the object table each frame.
+	if (Pawn != nullptr && SkarnNavigationDebug::bAllowedToMove)
 	{
-		Owner->AddMovementInput(Direction, PathFollower->GetInputScale(), false);
+		Pawn->AddMovementInput(Direction, PathFollower->GetInputScale(), false);
 		LastMovementInput = Direction * double(PathFollower->GetInputScale());
 	}
 }

@@ -142,26 +142,29 @@ protected:
 	bool HasOwnerAuthority() const;
 	FVector GetOwnerFeetLocation() const;
 
+	// What the per-frame update reads and writes, side by side: one or two cache lines instead of a
+	// line for each.
 	UKestrunePathFollower* PathFollower = nullptr;
+	UKestruneAITask_MoveTo* MoveToTask = nullptr;
 	FAIRequestID RequestId;
+	int32 TileSize = -1;
+	int32 GridSize = -1;
+	EPathFollowingStatus Status = EPathFollowingStatus::Idle;
+	FVector LastMovementInput = FVector::ZeroVector;
+	FAgentMovementData AgentMoveData;
+
 	TMap<int32, FNavigationOnScreenMessages> DebugMessages;
 
 	TWeakObjectPtr<UGX_WorldGridController> NavController;
 	TWeakObjectPtr<UNavGenerationDataAsset> NavGenerationDataAsset;
 	TWeakObjectPtr<UNavigationComponentDataAsset> NavigationComponentDataAsset;
-	UKestruneAITask_MoveTo* MoveToTask = nullptr;
 	TWeakObjectPtr<AKestruneAIController> AIController;
 	TMap<FKestruneTile, FTileMarks> MarkedTileCounts;
 	TOptional<FKestruneTile> LastMarkedTile;
 	TArray<FKestruneTile> LastSuccessfulPathTiles;
 	FVector LastSuccessfulGoalLocation = FVector::ZeroVector;
-	FAgentMovementData AgentMoveData;
 	FKestruneMoveRequest MoveRequest;
-	int32 TileSize = -1;
-	int32 GridSize = -1;
 	FVector DebugTextLocation = FVector::ZeroVector;
-	EPathFollowingStatus Status = EPathFollowingStatus::Idle;
-	FVector LastMovementInput = FVector::ZeroVector;
 	FString LastDrawnStateText;
 	int32 NumBlockMarks = 0;
 	int32 NumRemovedTiles = 0;

@@ -1,11 +1,13 @@
 #include "KestruneGame/AISystem/NavigationSystem/PathFollower/KestrunePathFollower.h"
 
+#include "Core/HAL/PlatformMisc.h"
 #include "Core/Misc/AssertionMacros.h"
 #include "Core/Profiling/CpuProfiler.h"
 #include "Engine/Debug/VisualLogger.h"
 #include "Engine/GameFramework/Character.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/Navigation/KestruneNavigationComponent.h"
+#include "KestruneGame/AISystem/NavigationSystem/Pathplanner/GX_PathPlan.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 
 #include <cmath>
@@ -60,30 +62,49 @@ void UKestrunePathFollower::SetPathPlan(const TWeakPtr<FGX_PathPlan>& InPathPlan
 	}
 	PathPlan = InPathPlan;
 	MoveRequest = InMoveRequest;
+	SetFollowedPlan(Plan.Get());
 	if (!PathSegmentData.Initialize(Plan))
 	{
 		PathFinished(EPathFollowingResult::Invalid);
 		return;
 	}
-	UpdatePathSegment(InAgentData, Plan);
+	UpdatePathSegment(InAgentData, Plan.Get());
 }
 
 void UKestrunePathFollower::Update(const FAgentMovementData& InAgentData, float DeltaTime)
 {
-	// Pinned once for the whole update: every step below reads the same plan.
-	const TSharedPtr<FGX_PathPlan> Plan = PathPlan.Pin();
-	if (Plan.IsValid() && Plan->IsDirty)
+	const FGX_PathPlan* Plan = PathPlan.IsValid() ? FollowedPlan : nullptr;
+	if (Plan != nullptr && Plan->IsDirty)
 	{
 		return;
 	}
+	PlanPartsAddressHint = Plan ? Plan->GridTilePartPath.GridTileParts.GetData() : nullptr;
 	UpdatePathSegment(InAgentData, Plan);
 	InputVector = ReceiveOnFollowPathSegment(DeltaTime, PathSegmentData);
 	ReceiveOnTick(DeltaTime);
 }
 
-void UKestrunePathFollower::UpdatePathSegment(const FAgentMovementData& InAgentData, const TSharedPtr<FGX_PathPlan>& Plan)
+void UKestrunePathFollower::PrefetchUpdateState() const
 {
-	if (!ensureMsgf(Plan.IsValid(), TEXT("%s PathPlan was not set when trying to update it"), TEXT(__FUNCTION__)))
+	FPlatformMisc::PrefetchBlock(this, int32(sizeof(UKestrunePathFollower)));
+	if (FollowedPlan != nullptr)
+	{
+		// The plan lives in one block with its reference counts, which come first.
+		FPlatformMisc::PrefetchBlock(reinterpret_cast<const char*>(FollowedPlan) - 2 * int32(sizeof(void*)),
+			int32(sizeof(FGX_PathPlan) + 2 * sizeof(void*)));
+		FPlatformMisc::Prefetch(PlanPartsAddressHint);
+	}
+}
+
+void UKestrunePathFollower::SetFollowedPlan(const FGX_PathPlan* Plan)
+{
+	FollowedPlan = Plan;
+	PlanPartsAddressHint = Plan ? Plan->GridTilePartPath.GridTileParts.GetData() : nullptr;
+}
+
+void UKestrunePathFollower::UpdatePathSegment(const FAgentMovementData& InAgentData, const FGX_PathPlan* Plan)
+{
+	if (!ensureMsgf(Plan != nullptr, TEXT("%s PathPlan was not set when trying to update it"), TEXT(__FUNCTION__)))
 	{
 		UE_VLOG(Character.Get(), LogPathFollowing, Verbose, TEXT("OnSegmentFinished"));
 		PathFinished(EPathFollowingResult::Invalid);
@@ -102,9 +123,9 @@ void UKestrunePathFollower::UpdatePathSegment(const FAgentMovementData& InAgentD
 	UpdatePathSegment_Internal(Plan);
 }
 
-void UKestrunePathFollower::UpdatePathSegment_Internal(const TSharedPtr<FGX_PathPlan>& Plan)
+void UKestrunePathFollower::UpdatePathSegment_Internal(const FGX_PathPlan* InPlan)
 {
-	if (!ensureMsgf(Plan.IsValid(), TEXT("%s PathPlan was not set when trying to update it"), TEXT(__FUNCTION__)))
+	if (!ensureMsgf(InPlan != nullptr, TEXT("%s PathPlan was not set when trying to update it"), TEXT(__FUNCTION__)))
 	{
 		PathFinished(EPathFollowingResult::Invalid);
 		return;
@@ -131,6 +152,9 @@ void UKestrunePathFollower::UpdatePathSegment_Internal(const TSharedPtr<FGX_Path
 		}
 		return;
 	}
+	// The target is reached: what follows calls out of the follower, which may drop the plan; pinned
+	// until the end of this step.
+	const TSharedPtr<FGX_PathPlan> Plan = PathPlan.Pin();
 	if (PathSegmentData.SegmentTile == PathSegmentData.GridTilePartEndTile)
 	{
 		// The end of the current tile path, which is not the end of the path: plan the next stretch from
@@ -310,6 +334,7 @@ void UKestrunePathFollower::StopMovement()
 	PathPlan.Reset();
 	MoveRequest.Reset();
 	InputVector = FVector::ZeroVector;
+	SetFollowedPlan(nullptr);
 }
 
 FKestruneTile UKestrunePathFollower::GetNextPathSegmentTile() const

@@ -45,6 +45,11 @@ public:
 	// Releases the plan and the request; the input becomes zero.
 	void StopMovement();
 
+	// Starts loading what the next Update reads (this follower, the plan and its list of parts, where
+	// they lay at the last update) so that those cache misses overlap with the caller's own. Only hints:
+	// nothing is read through the remembered addresses.
+	void PrefetchUpdateState() const;
+
 	// The last steering answer; not cleared by reading.
 	FVector ConsumeInputVector() const { return InputVector; }
 	float GetInputScale() const { return InputScale; }
@@ -88,15 +93,17 @@ protected:
 	virtual void ReceiveOnTick(float DeltaTime) {}
 	virtual void ReceiveOnIsBlocked() {}
 
-	// Both take the plan pinned by their caller.
-	void UpdatePathSegment(const FAgentMovementData& InAgentData, const TSharedPtr<FGX_PathPlan>& Plan);
-	void UpdatePathSegment_Internal(const TSharedPtr<FGX_PathPlan>& Plan);
+	// Both take the plan followed (null when it is gone), alive for as long as PathPlan is valid; they
+	// pin it themselves before calling out of the follower.
+	void UpdatePathSegment(const FAgentMovementData& InAgentData, const FGX_PathPlan* Plan);
+	void UpdatePathSegment_Internal(const FGX_PathPlan* Plan);
 	bool UpdateBlockDetection();
 	bool HasReachedDestination(const FVector& CurrentLocation, const FVector& Target) const;
 	void SetNextSegment(FPathSegmentData& SegmentData, const TSharedPtr<FGX_PathPlan>& Plan);
 	void OnSegmentFinished();
 	void PathFinished(EPathFollowingResult Result);
 	void ResetBlockDetectionData();
+	void SetFollowedPlan(const FGX_PathPlan* Plan);
 
 	TWeakObjectPtr<ACharacter> Character;
 	TWeakObjectPtr<UKestruneNavigationComponent> NavigationComponent;
@@ -115,4 +122,10 @@ protected:
 	int32 NextSampleIdx = 0;
 	int32 BlockedCount = 0;
 	bool ReachTestIncludesAgentRadius = true;
+	// The plan PathPlan points to. Plans are made, kept and released on the game thread only, so it is
+	// alive exactly while PathPlan is valid: the per-frame update reads it without pinning, which costs
+	// two atomic read-modify-writes (each a full memory fence) on the plan's reference count.
+	const FGX_PathPlan* FollowedPlan = nullptr;
+	// Where the plan's list of parts lay when last seen: a prefetch address only.
+	const void* PlanPartsAddressHint = nullptr;
 };
