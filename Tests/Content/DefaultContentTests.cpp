@@ -23,10 +23,17 @@ namespace
 		ASSERT_NE(FModuleManager::Get().LoadModule(FKestruneGameModule::GetModuleName()), nullptr);
 		KestruneContent::RegisterContentClasses();
 		const FContentValidationReport Report = ContentValidation::ValidateContent();
+		// Every JSON file under Content/ is an asset, except the map documents under Content/Maps/.
+		const std::filesystem::path Content = std::filesystem::path(KESTRUNE_PROJECT_DIR) / "Content";
 		int32 Files = 0;
-		for (const auto& Entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(KESTRUNE_PROJECT_DIR) / "Content"))
+		for (auto It = std::filesystem::recursive_directory_iterator(Content); It != std::filesystem::recursive_directory_iterator(); ++It)
 		{
-			Files += Entry.is_regular_file() && Entry.path().extension() == ".json" ? 1 : 0;
+			if (It.depth() == 0 && It->is_directory() && It->path().filename() == "Maps")
+			{
+				It.disable_recursion_pending();
+				continue;
+			}
+			Files += It->is_regular_file() && It->path().extension() == ".json" ? 1 : 0;
 		}
 		EXPECT_EQ(Report.NumAssets, Files);
 		FString Messages;
