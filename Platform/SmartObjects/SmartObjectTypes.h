@@ -124,6 +124,8 @@ struct FSmartObjectClaimHandle
 // One way into (or out of) a slot: one of its entrance annotations, or the slot's own location.
 struct FSmartObjectSlotEntranceHandle
 {
+	KSTRUCT(FSmartObjectSlotEntranceHandle, KPROPERTY(SlotHandle), KPROPERTY(Index))
+
 	enum class EType : uint8
 	{
 		Invalid,

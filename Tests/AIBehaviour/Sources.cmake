@@ -9,4 +9,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AIFunctionLibraryTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ActivityContextTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FindSlotEntranceLocationTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameplayInteractionTest.cpp
 )
