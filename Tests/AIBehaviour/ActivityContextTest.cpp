@@ -291,4 +291,9 @@ TEST(GXSmartObjectActivityDefinition, DataValidationNamesAMissingTagAndTree)
 	ASSERT_EQ(Context.GetNumErrors(), 2);
 	EXPECT_EQ(Context.GetErrors()[0].ToString(), TEXT("Bare invalid: Invalid Task Tag"));
 	EXPECT_EQ(Context.GetErrors()[1].ToString(), TEXT("Bare invalid: Invalid State Tree"));
+	// Content sets the four settings by name.
+	for (const TCHAR* Name : {TEXT("ActivityTag"), TEXT("StateTree"), TEXT("SmartObjectUserCapsuleParams"), TEXT("SmartObjectSlotValidationFilter")})
+	{
+		EXPECT_NE(UGX_SmartObjectActivityDefinition::StaticClass()->FindPropertyByName(FName(Name)), nullptr) << Name;
+	}
 }

@@ -7,10 +7,12 @@
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectComponent.h"
 #include "Object/UObject/DataValidation.h"
 #include "Object/UObject/UObjectGlobals.h"
+#include "SmartObjects/SmartObjectSlotValidationFilter.h"
 #include "StateTree/StateTree.h"
 
 KCLASS_DEFINE(UGX_SmartObjectActivityDefinition, KCLASS_FLAGS(CLASS_Abstract), KPROPERTY(ActivityTag, CPF_Edit),
-	KPROPERTY(StateTree, CPF_Edit), KPROPERTY(SmartObjectUserCapsuleParams, CPF_Edit | CPF_BlueprintVisible | CPF_BlueprintReadOnly))
+	KPROPERTY(StateTree, CPF_Edit), KPROPERTY(SmartObjectUserCapsuleParams, CPF_Edit | CPF_BlueprintVisible | CPF_BlueprintReadOnly),
+	KPROPERTY(SmartObjectSlotValidationFilter, CPF_Edit))
 
 UGX_ActivityContext* UGX_SmartObjectActivityDefinition::OnCreateActivityContext(UObject* InOwner)
 {
