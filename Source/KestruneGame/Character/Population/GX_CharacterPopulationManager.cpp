@@ -168,7 +168,10 @@ void UGX_CharacterPopulationManager::UpdatePopulation(const TArray<APlayerState*
 	const float MinRadius = CharacterSpawnConfig->GetMinSpawnRadiusFromPlayerPawn();
 	const float MaxRadius = CharacterSpawnConfig->GetMaxSpawnRadiusFromPlayerPawn();
 	const double CullDistance = CharacterSpawnConfig->CullDistance;
-	TArray<const FGX_CharacterRecord*> Kept;
+	// The keys of the records near any player; keys, not records, because the next player's new
+	// records may move the record map's storage.
+	TSet<FGX_CharacterRecordKey> KeptKeys;
+	TArray<const FGX_CharacterRecord*> Near;
 	for (const APlayerState* PlayerState : PlayerStates)
 	{
 		const APawn* Pawn = IsValid(PlayerState) ? PlayerState->GetPawn() : nullptr;
@@ -179,13 +182,12 @@ void UGX_CharacterPopulationManager::UpdatePopulation(const TArray<APlayerState*
 		const FVector P = RootLocationOf(Pawn);
 		SpawnInactiveCharacters(Pawn, MaxRadius);
 		SpawnNewCharacters(Pawn, PlayerStates, MinRadius);
-		GetCharactersWithinBounds(FBox::BuildAABB(P, FVector(CullDistance)), Kept);
-	}
-	TSet<FGX_CharacterRecordKey> KeptKeys;
-	KeptKeys.Reserve(Kept.Num());
-	for (const FGX_CharacterRecord* Record : Kept)
-	{
-		KeptKeys.Add(Record->RecordKey);
+		Near.Reset();
+		GetCharactersWithinBounds(FBox::BuildAABB(P, FVector(CullDistance)), Near);
+		for (const FGX_CharacterRecord* Record : Near)
+		{
+			KeptKeys.Add(Record->RecordKey);
+		}
 	}
 	for (int32 Index = ActiveCharacters.Num() - 1; Index >= 0; --Index)
 	{
