@@ -1,6 +1,17 @@
 // The game's smart-object component: one activity context per slot and activity definition, lookups by
-// slot and tag, the contexts destroyed at end of play, and the contexts and their slots reaching a client.
+// slot and tag, the contexts destroyed at end of play, the contexts and their slots reaching a client, the
+// debug drawing behind "ks.stt.ShowSmartObject" and the data check.
+#include "Core/Console/ConsoleManager.h"
+#include "Engine/Engine/GameInstance.h"
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/HUD.h"
+#include "Engine/GameFramework/LocalPlayer.h"
+#include "Engine/GameFramework/Pawn.h"
+#include "Engine/GameFramework/PlayerController.h"
+#include "KestruneGame/DebugSystem/DebugTextInWorld/GX_DebugTextInWorldSubsystem.h"
+#include "KestruneGame/DebugSystem/DebugTextInWorld/GX_DebugTextInWorldSubsystemActor.h"
+#include "KestruneGame/System/KestruneConsoleVariables.h"
+#include "Object/UObject/DataValidation.h"
 #include "Engine/World/World.h"
 #include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "KestruneGame/AISystem/KestruneAIBehaviourTypes.h"
@@ -29,6 +40,33 @@ public:
 		SetRootComponent(SmartObject);
 	}
 	UGX_SmartObjectComponent* SmartObject = nullptr;
+};
+
+// A component whose owner answers that it is active: the debug switch is hooked at begin play.
+class UTestActiveSmartObjectComponent : public UGX_SmartObjectComponent
+{
+	KCLASS(UTestActiveSmartObjectComponent, UGX_SmartObjectComponent)
+
+public:
+	UTestActiveSmartObjectComponent() = default;
+	bool bOwnerActive = true;
+
+protected:
+	bool GetIsOwnerActive() const override { return bOwnerActive; }
+};
+
+class ATestActiveStation : public AActor
+{
+	KCLASS(ATestActiveStation, AActor)
+
+public:
+	ATestActiveStation()
+	{
+		SetReplicates(true);
+		SmartObject = CreateDefaultSubobject<UTestActiveSmartObjectComponent>(FName(TEXT("SmartObject")));
+		SetRootComponent(SmartObject);
+	}
+	UTestActiveSmartObjectComponent* SmartObject = nullptr;
 };
 
 // The definition class is abstract: content names a concrete one.
@@ -61,6 +99,8 @@ namespace
 	{
 		KestruneAIBehaviourTypes::RegisterTypes();
 		ATestActivityStation::StaticClass();
+		ATestActiveStation::StaticClass();
+		UGX_DebugTextInWorldSubsystem::StaticClass();
 		UTestStationActivity::StaticClass();
 		for (const TCHAR* Name : {TEXT("Activity.Rest.Sit"), TEXT("Activity.Rest.Sleep"), TEXT("Activity.Eat")})
 		{
@@ -193,4 +233,214 @@ TEST(SmartObjectActivityNetTest, AClientReceivesTheContextsAndFindsThemBySlot)
 	}
 	EXPECT_EQ(Received[3]->GetActivityState(), EActivityContextState::End);
 	EXPECT_EQ(Received[3]->GetSlotHandle(), FSmartObjectSlotHandle(Station->SmartObject->GetRegisteredHandle(), 3));
+}
+
+namespace
+{
+	// "ks.stt.ShowSmartObject" for the length of a test (back off at its end).
+	class FShowSmartObjects
+	{
+	public:
+		explicit FShowSmartObjects(bool bOn) { Set(bOn); }
+		~FShowSmartObjects()
+		{
+			Set(false);
+			KestruneConsoleVariables::CVarShowSmartObjectDistance->Set(2500.f);
+		}
+		static void Set(bool bOn) { KestruneConsoleVariables::CVarShowSmartObject->Set(bOn); }
+	};
+
+	// A standalone world with one local player whose pawn views the station from a distance along X.
+	class SmartObjectDebugTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			Definition = MakeBench();
+			GameInstance = NewObject<UGameInstance>();
+			GameInstance->Init();
+			LocalPlayer = NewObject<ULocalPlayer>(GameInstance);
+			ASSERT_NE(GameInstance->AddLocalPlayer(LocalPlayer, 0), INDEX_NONE);
+			World = std::make_unique<FTestWorld>();
+			World->Get()->SetGameInstance(GameInstance);
+			GameInstance->SetWorld(World->Get());
+			Player = World->Get()->SpawnActor<APlayerController>();
+			Player->SetPlayer(LocalPlayer);
+			Viewer = World->Get()->SpawnActor<APawn>();
+			Viewer->SetRootComponent(NewObject<USceneComponent>(Viewer));
+			Viewer->GetRootComponent()->RegisterComponent();
+			Player->Possess(Viewer);
+			DebugActor = World->Get()->GetSubsystem<UGX_DebugTextInWorldSubsystem>()->GetActor<AGX_DebugTextInWorldSubsystemActor>();
+			ASSERT_NE(DebugActor, nullptr);
+		}
+		void TearDown() override
+		{
+			World->Get()->SetGameInstance(nullptr);
+			World.reset();
+			GameInstance->Shutdown();
+			GameInstance->MarkAsGarbage();
+		}
+
+		ATestActiveStation* SpawnStation(bool bOwnerActive = true)
+		{
+			ATestActiveStation* Station = World->Get()->SpawnActorDeferred<ATestActiveStation>(ATestActiveStation::StaticClass(), FTransform::Identity);
+			Station->SmartObject->bOwnerActive = bOwnerActive;
+			Station->SmartObject->SetDefinition(Definition);
+			Station->FinishSpawning(FTransform::Identity);
+			return Station;
+		}
+
+		// The lines the station handed the debug text this frame (one entry per context, joined lines).
+		TArray<FString> DrawnFor(ATestActiveStation* Station) const
+		{
+			TArray<FString> Texts;
+			const FTextInWorldData* Data = DebugActor->GetDebugTextToDisplay().Find(TWeakObjectPtr<AActor>(Station));
+			if (Data)
+			{
+				EXPECT_EQ(Data->PlayerController.Get(), Player);
+				for (const FColoredText& Line : Data->ColoredTexts)
+				{
+					EXPECT_EQ(Line.Color, FColor::Yellow);
+					Texts.Add(Line.Text);
+				}
+			}
+			return Texts;
+		}
+
+		USmartObjectDefinition* Definition = nullptr;
+		UGameInstance* GameInstance = nullptr;
+		ULocalPlayer* LocalPlayer = nullptr;
+		std::unique_ptr<FTestWorld> World;
+		APlayerController* Player = nullptr;
+		APawn* Viewer = nullptr;
+		AGX_DebugTextInWorldSubsystemActor* DebugActor = nullptr;
+	};
+}
+
+TEST_F(SmartObjectDebugTest, TicksOnlyWhileTheSwitchIsOnForAnActiveOwner)
+{
+	FShowSmartObjects Show(false);
+	ATestActiveStation* Station = SpawnStation();
+	ATestActiveStation* Idle = SpawnStation(false);
+	EXPECT_FALSE(Station->SmartObject->IsComponentTickEnabled());
+	FShowSmartObjects::Set(true);
+	EXPECT_TRUE(Station->SmartObject->IsShowingDebug());
+	EXPECT_TRUE(Station->SmartObject->IsComponentTickEnabled());
+	EXPECT_FALSE(Idle->SmartObject->IsComponentTickEnabled()) << "an owner that is not active never hooks the switch";
+	EXPECT_FALSE(Idle->SmartObject->IsShowingDebug());
+	FShowSmartObjects::Set(false);
+	EXPECT_FALSE(Station->SmartObject->IsComponentTickEnabled());
+
+	// Begun with the switch on: ticking from the start.
+	FShowSmartObjects::Set(true);
+	EXPECT_TRUE(SpawnStation()->SmartObject->IsComponentTickEnabled());
+	EXPECT_TRUE(Station->SmartObject->IsComponentTickEnabled());
+}
+
+TEST_F(SmartObjectDebugTest, DrawsEachContextsLinesUpToTheDistanceInclusive)
+{
+	FShowSmartObjects Show(true);
+	KestruneConsoleVariables::CVarShowSmartObjectDistance->Set(1000.f);
+	ATestActiveStation* Station = SpawnStation();
+	struct FCase
+	{
+		double Distance;
+		bool bDrawn;
+	};
+	for (const FCase& Case : {FCase{0.0, true}, FCase{1000.0, true}, FCase{1000.5, false}, FCase{2500.0, false}})
+	{
+		SCOPED_TRACE(Case.Distance);
+		Viewer->SetActorLocation(FVector(Case.Distance, 0.0, 0.0));
+		DebugActor->Tick(0.f);
+		Station->SmartObject->TickComponent(0.f, LEVELTICK_All, nullptr);
+		const TArray<FString> Drawn = DrawnFor(Station);
+		if (!Case.bDrawn)
+		{
+			EXPECT_TRUE(Drawn.IsEmpty());
+			continue;
+		}
+		ASSERT_EQ(Drawn.Num(), 5) << "one text per context";
+		// The first context's lines, joined without a trailing break.
+		const UGX_ActivityContext* First = Station->SmartObject->GetAllActivityContexts()[0];
+		EXPECT_TRUE(Drawn[0].StartsWith(TEXT("---Activity Definition ---\nActivity Tag: Activity.Rest.Sit\n--- Activity Context ---\nActivity Context Name: ")
+			+ First->GetName() + TEXT("\nActivity Context State: EActivityContextState::Ready\nTask Performer: No one"))) << *Drawn[0];
+		EXPECT_FALSE(Drawn[0].EndsWith(TEXT("\n")));
+		// Drawn once per tick: the debug text forgets them at its own tick.
+		DebugActor->Tick(0.f);
+		EXPECT_TRUE(DrawnFor(Station).IsEmpty());
+	}
+
+	// Without a viewer pawn (nor a spectator) nothing is drawn.
+	Player->UnPossess();
+	DebugActor->Tick(0.f);
+	Station->SmartObject->TickComponent(0.f, LEVELTICK_All, nullptr);
+	EXPECT_TRUE(DrawnFor(Station).IsEmpty());
+}
+
+TEST_F(SmartObjectDebugTest, DataCheckAsksForAValidationFilter)
+{
+	ATestActiveStation* Station = SpawnStation();
+	FDataValidationContext Missing;
+	const EDataValidationResult Result = Station->SmartObject->IsDataValid(Missing);
+	ASSERT_EQ(Missing.GetNumErrors(), 1);
+	EXPECT_EQ(Missing.GetErrors()[0].ToString(),
+		FString(TEXT("UGX_SmartObjectComponent::IsDataValid The smart object component on ")) + Station->GetName() + TEXT(" need a valid ValidationFilter."));
+	EXPECT_EQ(Result, EDataValidationResult::NotValidated) << "the base's answer";
+
+	FDataValidationContext Filtered;
+	Station->SmartObject->ValidationFilter = USmartObjectSlotValidationFilter::StaticClass();
+	Station->SmartObject->IsDataValid(Filtered);
+	EXPECT_EQ(Filtered.GetNumErrors(), 0);
+
+	FDataValidationContext Ownerless;
+	NewObject<UGX_SmartObjectComponent>()->IsDataValid(Ownerless);
+	ASSERT_EQ(Ownerless.GetNumErrors(), 1);
+	EXPECT_TRUE(Ownerless.GetErrors()[0].ToString().Contains(TEXT("component on None need")));
+}
+
+TEST_F(SmartObjectActivityTest, ReplicatedObjectHelpersRefuseNullAndDyingContexts)
+{
+	UGX_ActivityContext* Context = Component->GetAllActivityContexts()[0];
+	EXPECT_FALSE(Component->RegisterReplicatedObject(nullptr));
+	EXPECT_FALSE(Component->UnregisterReplicatedObject(nullptr, true));
+	EXPECT_TRUE(Component->UnregisterReplicatedObject(Context, false));
+	EXPECT_TRUE(IsValid(Context)) << "kept unless asked";
+	EXPECT_TRUE(Component->RegisterReplicatedObject(Context));
+	EXPECT_TRUE(Component->UnregisterReplicatedObject(Context, true));
+	EXPECT_FALSE(IsValid(Context));
+	EXPECT_FALSE(Component->RegisterReplicatedObject(Context));
+	EXPECT_FALSE(Component->UnregisterReplicatedObject(Context, true));
+}
+
+TEST(SmartObjectActivityNetTest, AClientNeitherTicksForDebugNorRegistersReplicatedObjects)
+{
+	USmartObjectDefinition* Definition = MakeBench();
+	FShowSmartObjects Show(true);
+	FTestWorld Server;
+	FLoopbackNetwork Network(Server.Get(), NM_ListenServer);
+	FTestWorld Client(EWorldType::Game, false);
+	Network.AddClient(Client.Get());
+	Client->BeginPlay();
+
+	ATestActiveStation* Station = Server->SpawnActorDeferred<ATestActiveStation>(ATestActiveStation::StaticClass(), FTransform::Identity);
+	Station->SmartObject->SetDefinition(Definition);
+	Station->FinishSpawning(FTransform::Identity);
+	EXPECT_TRUE(Station->SmartObject->IsComponentTickEnabled());
+	for (int32 Frame = 0; Frame < 3; ++Frame)
+	{
+		Network.Tick(1.f / 30.f);
+	}
+	const uint32 NetId = Network.GetServerDriver()->GetNetIdForObject(Station);
+	ATestActiveStation* Replica = Cast<ATestActiveStation>(Network.GetClientDriver(Client.Get())->GetObjectForNetId(NetId));
+	ASSERT_NE(Replica, nullptr);
+	EXPECT_TRUE(Replica->HasActorBegunPlay());
+	EXPECT_FALSE(Replica->SmartObject->IsComponentTickEnabled()) << "the switch is hooked only on the authority";
+	FShowSmartObjects::Set(false);
+	FShowSmartObjects::Set(true);
+	EXPECT_FALSE(Replica->SmartObject->IsComponentTickEnabled());
+	ASSERT_EQ(Replica->SmartObject->GetAllActivityContexts().Num(), 5);
+	UGX_ActivityContext* Received = Replica->SmartObject->GetAllActivityContexts()[0];
+	EXPECT_FALSE(Replica->SmartObject->RegisterReplicatedObject(Received));
+	EXPECT_FALSE(Replica->SmartObject->UnregisterReplicatedObject(Received, true));
+	EXPECT_TRUE(IsValid(Received));
 }

@@ -2,10 +2,21 @@
 
 #include "KestruneGame/AISystem/SmartObjects/GX_ActivityContext.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectActivityDefinition.h"
+#include "Core/Console/ConsoleManager.h"
 #include "Core/Misc/AssertionMacros.h"
+#include "Core/String/Text.h"
+#include "Engine/Components/SceneComponent.h"
+#include "Engine/Engine/GameInstance.h"
 #include "Engine/GameFramework/Actor.h"
+#include "Engine/GameFramework/Pawn.h"
+#include "Engine/GameFramework/PlayerController.h"
+#include "Engine/GameFramework/SpectatorPawn.h"
 #include "Engine/World/World.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_ActivityTypes.h"
+#include "KestruneGame/DebugSystem/DebugTextInWorld/GX_DebugTextInWorldSubsystem.h"
+#include "KestruneGame/System/KestruneConsoleVariables.h"
 #include "Net/UnrealNetwork.h"
+#include "Object/UObject/DataValidation.h"
 #include "SmartObjects/SmartObjectSubsystem.h"
 
 KCLASS_DEFINE(UGX_SmartObjectComponent, KPROPERTY(ValidationFilter, CPF_Edit | CPF_BlueprintVisible),
@@ -21,6 +32,124 @@ UGX_SmartObjectComponent::UGX_SmartObjectComponent()
 void UGX_SmartObjectComponent::BeginPlay()
 {
 	Super::BeginPlay();
+	const AActor* Owner = GetOwner();
+	if (!Owner || !Owner->HasAuthority() || !GetIsOwnerActive())
+	{
+		return;
+	}
+	SetComponentTickEnabled(false);
+	IConsoleVariable* ShowVariable = KestruneConsoleVariables::CVarShowSmartObject.AsVariable();
+	if (ShowVariable && !ShowSmartObjectHandle.IsValid())
+	{
+		ShowSmartObjectHandle = ShowVariable->OnChangedDelegate().AddUObject(this, &UGX_SmartObjectComponent::OnShowSmartObject);
+	}
+	bShowDebug = KestruneConsoleVariables::CVarShowSmartObject.GetValueOnGameThread();
+	SetComponentTickEnabled(bShowDebug);
+}
+
+void UGX_SmartObjectComponent::OnShowSmartObject(IConsoleVariable* Variable)
+{
+	bShowDebug = Variable && Variable->GetBool();
+	SetComponentTickEnabled(bShowDebug);
+}
+
+void UGX_SmartObjectComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
+{
+	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
+	DrawDebug();
+}
+
+void UGX_SmartObjectComponent::DrawDebug() const
+{
+	if (!bShowDebug)
+	{
+		return;
+	}
+	UWorld* World = GetWorld();
+	UGX_DebugTextInWorldSubsystem* DebugText = World ? World->GetSubsystem<UGX_DebugTextInWorldSubsystem>() : nullptr;
+	const UGameInstance* GameInstance = World ? World->GetGameInstance() : nullptr;
+	APlayerController* Player = GameInstance ? GameInstance->GetFirstLocalPlayerController(World) : nullptr;
+	if (!DebugText || !Player)
+	{
+		return;
+	}
+	const APawn* Viewer = Player->GetPawn();
+	if (!Viewer)
+	{
+		Viewer = Player->GetSpectatorPawn();
+	}
+	AActor* Owner = GetOwner();
+	if (!Viewer || !Owner)
+	{
+		return;
+	}
+	const auto RootLocation = [](const AActor* Actor) {
+		const USceneComponent* Root = Actor->GetRootComponent();
+		return Root ? Root->GetComponentLocation() : FVector::ZeroVector;
+	};
+	const float Distance = float(FVector::Dist(RootLocation(Owner), RootLocation(Viewer)));
+	if (Distance > KestruneConsoleVariables::CVarShowSmartObjectDistance.GetValueOnGameThread())
+	{
+		return;
+	}
+	TArray<FActivityContextDebugData> Entries;
+	for (UGX_ActivityContext* Context : ActivityContexts)
+	{
+		if (IsValid(Context))
+		{
+			Context->GetActivityContextDebugData(Entries.AddDefaulted_GetRef());
+		}
+	}
+	for (const FActivityContextDebugData& Entry : Entries)
+	{
+		FString Text;
+		for (int32 Index = 0; Index < Entry.DebugStrings.Num(); ++Index)
+		{
+			if (Index > 0)
+			{
+				Text += TEXT("\n");
+			}
+			Text += Entry.DebugStrings[Index];
+		}
+		DebugText->AddDebugTextInLocation(Player, Owner, Entry.DrawLocation, Text, FColor::Yellow);
+	}
+}
+
+EDataValidationResult UGX_SmartObjectComponent::IsDataValid(FDataValidationContext& Context) const
+{
+	if (ValidationFilter.Get() == nullptr)
+	{
+		const AActor* Owner = GetOwner();
+		Context.AddError(FText::FromString(FString(TEXT("UGX_SmartObjectComponent::IsDataValid")) + TEXT(" The smart object component on ")
+			+ (Owner ? Owner->GetName() : FString(TEXT("None"))) + TEXT(" need a valid ValidationFilter.")));
+	}
+	return Super::IsDataValid(Context);
+}
+
+bool UGX_SmartObjectComponent::RegisterReplicatedObject(UGX_ActivityContext* InContext)
+{
+	const AActor* Owner = GetOwner();
+	if (!IsValid(InContext) || !Owner || !Owner->HasAuthority())
+	{
+		return false;
+	}
+	AddReplicatedSubObject(InContext);
+	return true;
+}
+
+bool UGX_SmartObjectComponent::UnregisterReplicatedObject(UGX_ActivityContext* InContext, bool bDestroy)
+{
+	const AActor* Owner = GetOwner();
+	if (!IsValid(InContext) || !Owner || !Owner->HasAuthority())
+	{
+		return false;
+	}
+	RemoveReplicatedSubObject(InContext);
+	if (bDestroy)
+	{
+		InContext->DestroyObject();
+	}
+	return true;
 }
 
 void UGX_SmartObjectComponent::RegisterToSubsystem()
@@ -105,6 +234,14 @@ void UGX_SmartObjectComponent::OnRep_ActivityContexts()
 void UGX_SmartObjectComponent::EndPlay(const EEndPlayReason::Type EndPlayReason)
 {
 	Super::EndPlay(EndPlayReason);
+	if (ShowSmartObjectHandle.IsValid())
+	{
+		if (IConsoleVariable* ShowVariable = KestruneConsoleVariables::CVarShowSmartObject.AsVariable())
+		{
+			ShowVariable->OnChangedDelegate().Remove(ShowSmartObjectHandle);
+		}
+		ShowSmartObjectHandle.Reset();
+	}
 	const AActor* Owner = GetOwner();
 	if (!Owner || !Owner->HasAuthority())
 	{

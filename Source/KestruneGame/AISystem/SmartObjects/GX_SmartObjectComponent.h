@@ -4,17 +4,22 @@
 // both sides answer lookups of activity definitions and contexts by slot and by tag (clients from the
 // contexts they received, rebuilt on each change). At end of play the server destroys the contexts
 // (they stay listed until the component goes).
+// Debug: on the authority, for an active owner, the component ticks while "ks.stt.ShowSmartObject" is on
+// and puts each context's debug lines (yellow, at the context's draw location) before the first local
+// player, when that player's viewer stands within "ks.stt.ShowSmartObjectDistance" (inclusive).
 // Game thread only.
 #pragma once
 
 #include "Core/Containers/Array.h"
 #include "Core/Containers/Map.h"
+#include "Core/Delegates/DelegateHandle.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
 #include "Object/UObject/SubclassOf.h"
 #include "Object/UObject/WeakObjectPtr.h"
 #include "SmartObjects/SmartObjectComponent.h"
 #include "SmartObjects/SmartObjectSlotValidationFilter.h"
 
+class IConsoleVariable;
 class UGX_ActivityContext;
 class UGX_SmartObjectActivityDefinition;
 
@@ -50,6 +55,17 @@ public:
 
 	void OnRep_ActivityContexts();
 	void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const override;
+	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
+	// Adds an error when ValidationFilter is not set; answers the base's result.
+	EDataValidationResult IsDataValid(FDataValidationContext& Context) const override;
+
+	// Registers a context as a replicated subobject; false for a null or dying context or without
+	// authority. No path of the component uses it.
+	bool RegisterReplicatedObject(UGX_ActivityContext* InContext);
+	// Removes a context from the replicated subobjects, destroying it when asked; the same refusals.
+	bool UnregisterReplicatedObject(UGX_ActivityContext* InContext, bool bDestroy);
+
+	bool IsShowingDebug() const { return bShowDebug; }
 
 	TSubclassOf<USmartObjectSlotValidationFilter> ValidationFilter;
 	FSmartObjectUserCapsuleParams UserCapsuleParams = FSmartObjectUserCapsuleParams(25.f, 50.f, 50.f);
@@ -65,7 +81,13 @@ protected:
 	void RegisterSmartObjectDefinitionToSubsystem(USmartObjectDefinition* InDefinition);
 	void CreateContextObjects();
 	void PopulateContextActivityObjects();
+	// Draws the contexts' debug lines for the first local player (see the banner).
+	void DrawDebug() const;
+	// "ks.stt.ShowSmartObject" changed: ticking follows it.
+	void OnShowSmartObject(IConsoleVariable* Variable);
 
 	TMap<FSmartObjectSlotHandle, TArray<TWeakObjectPtr<UGX_ActivityContext>>> SlotActivityContexts;
 	bool bRegisteredToSubsystem = false;
+	bool bShowDebug = false;
+	FDelegateHandle ShowSmartObjectHandle;
 };
