@@ -12,6 +12,9 @@
 #include "KestruneGame/AISystem/SmartObjects/GX_ActivityContext.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectActivityDefinition.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectComponent.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectDefinition.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectSubsystem.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectValidationContextData.h"
 #include "KestruneGame/AISystem/StateTree/GX_StateTreeComponent.h"
 #include "KestruneGame/AISystem/StateTree/GX_StateTreeTaskBlueprintBase.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_FindSlotEntranceLocation.h"
@@ -43,6 +46,10 @@ void KestruneAIBehaviourTypes::RegisterTypes()
 	UGX_SmartObjectComponent::StaticClass();
 	UGX_SmartObjectActivityDefinition::StaticClass();
 	UGX_ActivityContext::StaticClass();
+	UGX_SmartObjectDefinition::StaticClass();
+	FSmartObjectValidationContextData::StaticStruct();
+	// Worlds made from here on have the game's smart-object subsystem in the platform's place.
+	UGX_SmartObjectSubsystem::StaticClass();
 	FStateTreeTaskRegistry::Register<FStateTree_GX_MoveTo>();
 	FStateTreeTaskRegistry::Register<FStateTree_GX_SkarnFindPath>();
 	FStateTreeTaskRegistry::Register<FStateTree_GX_SkarnMoveTo>();

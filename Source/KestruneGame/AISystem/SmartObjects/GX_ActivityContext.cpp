@@ -1,11 +1,15 @@
 #include "KestruneGame/AISystem/SmartObjects/GX_ActivityContext.h"
 
 #include "Core/Misc/AssertionMacros.h"
+#include "Engine/AI/Navigation/NavigationSystem.h"
 #include "Engine/AI/Tasks/AITask.h"
+#include "Engine/Components/SceneComponent.h"
+#include "Engine/Debug/DrawDebugHelpers.h"
 #include "Engine/GameFramework/Actor.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectActivityDefinition.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectComponent.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectSubsystem.h"
 #include "Net/UnrealNetwork.h"
 
 KCLASS_DEFINE(UGX_ActivityContext,
@@ -135,5 +139,103 @@ void UGX_ActivityContext::GetActivityContextDebugData(FActivityContextDebugData&
 	{
 		InOutDebugData.DebugStrings.Add(TEXT("Task Performer: No one"));
 	}
+
+	// The entrance, raised above the ground: green when it can be reached, red when not. Without a
+	// definition there is no capsule or filter to ask with, and nothing to draw.
+	FSmartObjectSlotEntranceLocationResult Entrance;
+	const bool bReachable = QueryReachability(Entrance);
+	if (IsValid(ActivityDefinition.Get()))
+	{
+		const UWorld* World = GetWorld();
+		DrawDebugSphere(World, Entrance.Location + FVector::UpVector * 50.0, 50.f, 8, bReachable ? FColor::Green : FColor::Red, false,
+			World ? World->GetDeltaSeconds() : 0.f, 0, 2.f);
+	}
+	InOutDebugData.DrawLocation = Entrance.Location;
+	InOutDebugData.DebugStrings.Add(FString(TEXT("Is Slot Reachable: ")) + (bReachable ? TEXT("true") : TEXT("false")));
 	OnGetActivityContextDebugData.Broadcast(InOutDebugData);
+}
+
+FSmartObjectSlotEntranceLocationResult UGX_ActivityContext::CanBeReached() const
+{
+	FSmartObjectSlotEntranceLocationResult Result;
+	QueryReachability(Result);
+	return Result;
+}
+
+bool UGX_ActivityContext::QueryReachability(FSmartObjectSlotEntranceLocationResult& OutResult) const
+{
+	OutResult = FSmartObjectSlotEntranceLocationResult();
+	const UGX_SmartObjectActivityDefinition* Definition = ActivityDefinition.Get();
+	if (!IsValid(Definition))
+	{
+		return false;
+	}
+	UWorld* World = GetWorld();
+	const UGX_SmartObjectSubsystem* Subsystem = Cast<UGX_SmartObjectSubsystem>(USmartObjectSubsystem::GetCurrent(World));
+	const AActor* Owner = OwnerActor.Get();
+	if (!IsValid(Subsystem) || !IsValid(Owner))
+	{
+		return false;
+	}
+
+	FSmartObjectSlotEntranceLocationRequest Request;
+	Request.ValidationFilter = Definition->GetSmartObjectSlotValidationFilter();
+	Request.UserCapsuleParams = Definition->GetSmartObjectUserCapsuleParams();
+	if (const UNavigationSystemV1* Navigation = FNavigationSystem::GetCurrent<UNavigationSystemV1>(World); IsValid(Navigation))
+	{
+		Request.NavigationData = Navigation->GetDefaultNavDataInstance();
+	}
+	const USceneComponent* Root = Owner->GetRootComponent();
+	Request.SearchLocation = Root ? Root->GetComponentLocation() : FVector::ZeroVector;
+	Request.SelectMethod = FSmartObjectSlotEntrySelectionMethod::First;
+	Request.LocationType = ESmartObjectSlotNavigationLocationType::Entry;
+	Request.bProjectNavigationLocation = true;
+	Request.bTraceGroundLocation = true;
+	Request.bCheckTransitionTrajectory = true;
+	Request.bCheckEntranceLocationOverlap = true;
+	Request.bCheckSlotLocationOverlap = true;
+	Request.bUseSlotLocationAsFallback = false;
+
+	const UGX_SmartObjectComponent* Component = SmartObjectComponent.Get();
+	const USmartObjectDefinition* SmartObjectDefinition = IsValid(Component) ? Component->GetDefinition() : nullptr;
+	if (!SmartObjectDefinition)
+	{
+		return false;
+	}
+
+	TArray<FSmartObjectSlotEntranceLocationResult> Entrances;
+	UGX_SmartObjectSubsystem::QueryAllValidatedEntranceLocationsByHandle(World, *SmartObjectDefinition,
+		Root ? Root->GetComponentTransform() : FTransform::Identity, Owner, Request, SlotHandle.GetSmartObjectHandle(), Entrances);
+
+	// The slot's first valid entrance, else its first one: a slot whose first candidate is rejected may
+	// still be reached through a later one.
+	const FSmartObjectSlotEntranceLocationResult* First = nullptr;
+	for (const FSmartObjectSlotEntranceLocationResult& Entrance : Entrances)
+	{
+		const FSmartObjectSlotHandle& EntranceSlot = Entrance.EntranceHandle.SlotHandle;
+		if (!ensureMsgf(EntranceSlot.IsValid(), TEXT("%s an entrance of %s has no valid slot handle"), TEXT("UGX_ActivityContext::CanBeReached"),
+				*GetName()))
+		{
+			continue;
+		}
+		if (EntranceSlot != SlotHandle)
+		{
+			continue;
+		}
+		if (Entrance.bIsValid)
+		{
+			OutResult = Entrance;
+			return true;
+		}
+		if (!First)
+		{
+			First = &Entrance;
+		}
+	}
+	if (First)
+	{
+		OutResult = *First;
+		return false;
+	}
+	return Subsystem->FindEntranceLocationForSlot(SlotHandle, Request, OutResult);
 }

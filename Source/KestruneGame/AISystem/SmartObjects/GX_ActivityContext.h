@@ -75,6 +75,12 @@ public:
 	// Script-overridable: the records listeners of OnGetActivityContextStateStructData append.
 	virtual TArray<FInstancedStruct> GetActivityContextStateStructData();
 
+	// The slot's entrance for a user of the definition's capsule and validation filter: the first valid
+	// entrance the game's subsystem finds for the slot, else the first rejected one (bIsValid false), else
+	// the subsystem's FindEntranceLocationForSlot's answer. An empty result without a definition, a game
+	// subsystem, an owner actor or a smart-object definition.
+	FSmartObjectSlotEntranceLocationResult CanBeReached() const;
+
 	// The definition's lines, then the context's name, state, performer and whether its slot can be
 	// reached (with a sphere drawn at the entrance), then the listeners' lines.
 	void GetActivityContextDebugData(FActivityContextDebugData& InOutDebugData);
@@ -87,6 +93,9 @@ protected:
 	virtual void OnInitialize(AActor* InOwnerActor, UGX_SmartObjectActivityDefinition* InActivityDefinition) {}
 	virtual void OnActivityClaimed(AActor* InTaskPerformer) {}
 	virtual void OnActivityUnclaimed(AActor* InTaskPerformer) {}
+
+	// CanBeReached's query; answers whether the slot can be reached.
+	bool QueryReachability(FSmartObjectSlotEntranceLocationResult& OutResult) const;
 
 	TWeakObjectPtr<UGX_SmartObjectComponent> SmartObjectComponent;
 	TWeakObjectPtr<AActor> OwnerActor;
