@@ -10,4 +10,6 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ActivityContextTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FindSlotEntranceLocationTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameplayInteractionTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GXSmartObjectSubsystemTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ActivityReachabilityTest.cpp
 )
