@@ -1,6 +1,5 @@
 #include "GameplayInteractions/AITask_UseGameplayInteraction.h"
 
-#include "Core/Misc/AssertionMacros.h"
 #include "Engine/Debug/VisualLogger.h"
 #include "Engine/GameFramework/AIController.h"
 #include "Engine/GameFramework/Pawn.h"
@@ -11,71 +10,10 @@
 
 KCLASS_DEFINE(UAITask_UseGameplayInteraction, KCLASS_PACKAGE("GameplayInteractionsModule"))
 
-UAITask_UseGameplayInteraction::UAITask_UseGameplayInteraction()
-{
-	bTickingTask = true;
-}
-
 UAITask_UseGameplayInteraction* UAITask_UseGameplayInteraction::UseSmartObjectWithGameplayInteraction(AAIController* Controller,
 	const FSmartObjectClaimHandle& ClaimHandle)
 {
-	if (!Controller)
-	{
-		UE_LOG(LogSmartObject, Error, TEXT("AI Controller required to use smart object."));
-		return nullptr;
-	}
-	if (!ClaimHandle.IsValid())
-	{
-		UE_LOG(LogSmartObject, Error, TEXT("Valid claimed handle required to use smart object."));
-		UE_VLOG(Controller, LogSmartObject, Error, TEXT("Valid claimed handle required to use smart object."));
-		return nullptr;
-	}
-	UAITask_UseGameplayInteraction* Task = NewAITask<UAITask_UseGameplayInteraction>(*Controller, nullptr, EAITaskPriority::High);
-	if (!Task)
-	{
-		return nullptr;
-	}
-	Task->SetClaimHandle(ClaimHandle);
-	return Task;
-}
-
-void UAITask_UseGameplayInteraction::Activate()
-{
-	Super::Activate();
-	if (IsFinished())
-	{
-		return;
-	}
-	if (!ensureMsgf(ClaimedHandle.IsValid(), TEXT("SmartObject handle must be valid at this point.")))
-	{
-		EndTask();
-		return;
-	}
-	AAIController* Controller = GetAIController();
-	if (!Controller || !Controller->GetPawn())
-	{
-		UE_VLOG(Controller, LogGameplayInteractions, Error, TEXT("Pawn required to use GameplayInteraction with claim handle: %s."), *ClaimedHandle.ToString());
-		EndTask();
-		return;
-	}
-	USmartObjectSubsystem* Subsystem = USmartObjectSubsystem::GetCurrent(Controller->GetWorld());
-	if (!ensureMsgf(Subsystem != nullptr, TEXT("SmartObjectSubsystem must be accessible at this point.")))
-	{
-		EndTask();
-		return;
-	}
-	if (!Subsystem->IsClaimedSmartObjectValid(ClaimedHandle))
-	{
-		UE_VLOG(Controller, LogGameplayInteractions, Log, TEXT("Claim handle: %s refers to an object that is no longer available."), *ClaimedHandle.ToString());
-		EndTask();
-		return;
-	}
-	Subsystem->RegisterSlotInvalidationCallback(ClaimedHandle,
-		FOnSlotInvalidated::CreateUObject(this, &UAITask_UseGameplayInteraction::OnSlotInvalidated));
-	if (!StartInteraction())
-	{
-		EndTask();
-	}
+	return NewInteractionTask<UAITask_UseGameplayInteraction>(Controller, ClaimHandle);
 }
 
 bool UAITask_UseGameplayInteraction::StartInteraction()
@@ -103,62 +41,4 @@ bool UAITask_UseGameplayInteraction::StartInteraction()
 	GameplayInteractionContext.SetSmartObjectActor(Component ? Component->GetOwner() : nullptr);
 	GameplayInteractionContext.SetClaimedHandle(ClaimedHandle);
 	return GameplayInteractionContext.Activate(*Definition);
-}
-
-void UAITask_UseGameplayInteraction::TickTask(float DeltaTime)
-{
-	Super::TickTask(DeltaTime);
-	if (!GameplayInteractionContext.Tick(DeltaTime))
-	{
-		bInteractionCompleted = true;
-		EndTask();
-	}
-}
-
-void UAITask_UseGameplayInteraction::RequestAbort()
-{
-	Abort(EGameplayInteractionAbortReason::ExternalAbort);
-}
-
-void UAITask_UseGameplayInteraction::OnSlotInvalidated(const FSmartObjectClaimHandle& ClaimHandle, ESmartObjectSlotState State)
-{
-	Abort(EGameplayInteractionAbortReason::InternalAbort);
-}
-
-void UAITask_UseGameplayInteraction::Abort(EGameplayInteractionAbortReason Reason)
-{
-	AbortContext.Reason = Reason;
-	// A finished tree no longer reads its abort context.
-	if (!bInteractionCompleted)
-	{
-		GameplayInteractionContext.SetAbortContext(AbortContext);
-	}
-	EndTask();
-}
-
-void UAITask_UseGameplayInteraction::OnDestroy(bool bInOwnerFinished)
-{
-	// Still active: the task was cut short.
-	GameplayInteractionContext.Deactivate(IsActive() ? EStateTreeRunStatus::Failed : EStateTreeRunStatus::Stopped);
-	if (ClaimedHandle.IsValid())
-	{
-		const AAIController* Controller = GetAIController();
-		if (USmartObjectSubsystem* Subsystem = Controller ? USmartObjectSubsystem::GetCurrent(Controller->GetWorld()) : nullptr; IsValid(Subsystem))
-		{
-			// The slot may already be gone (it invalidated the claim): nothing left to free then.
-			if (Subsystem->IsClaimedSmartObjectValid(ClaimedHandle))
-			{
-				Subsystem->MarkSlotAsFree(ClaimedHandle);
-			}
-		}
-		ClaimedHandle.Invalidate();
-	}
-	if (!IsFinished())
-	{
-		const bool bSucceeded = AbortContext.Reason == EGameplayInteractionAbortReason::Unset &&
-			GameplayInteractionContext.GetLastRunStatus() == EStateTreeRunStatus::Succeeded && bInteractionCompleted;
-		(bSucceeded ? OnSucceeded : OnFailed).Broadcast();
-	}
-	OnFinished.Broadcast();
-	Super::OnDestroy(bInOwnerFinished);
 }

@@ -1,56 +1,36 @@
 // UAITask_UseGameplayInteraction: an AI controller's pawn performs a gameplay interaction on a smart-object
-// slot it has already claimed, where it stands. Activation marks the slot occupied for a
-// gameplay-interaction behaviour definition, watches the slot (the object going away aborts the task),
-// and starts the definition's tree through an FGameplayInteractionContext; the task ticks the tree and
-// ends when it stops running. Its end stops the tree, frees the slot and broadcasts OnSucceeded (the
-// tree succeeded and nothing aborted it) or OnFailed, then OnFinished.
+// slot it has already claimed, where it stands (the life of such a task: AITask_SmartObjectInteractionBase).
+// Its interaction marks the slot occupied for a gameplay-interaction behaviour definition and runs the
+// definition's tree through an FGameplayInteractionContext.
 // Leaves out: walking to the slot first, locking the controller's AI logic while the task runs.
 // Game thread only.
 #pragma once
 
-#include "Core/Delegates/Delegate.h"
-#include "Engine/AI/Tasks/AITask.h"
+#include "GameplayInteractions/AITask_SmartObjectInteractionBase.h"
 #include "GameplayInteractions/GameplayInteractionContext.h"
-#include "SmartObjects/SmartObjectTypes.h"
 
-class AAIController;
-
-DECLARE_MULTICAST_DELEGATE(FGameplayInteractionTaskDelegate);
-
-class UAITask_UseGameplayInteraction : public UAITask
+class UAITask_UseGameplayInteraction : public UAITask_SmartObjectInteractionBase
 {
-	KCLASS_DECLARE(UAITask_UseGameplayInteraction, UAITask)
+	KCLASS_DECLARE(UAITask_UseGameplayInteraction, UAITask_SmartObjectInteractionBase)
 
 public:
-	UAITask_UseGameplayInteraction();
+	UAITask_UseGameplayInteraction() = default;
 
 	// A task for Controller and ClaimHandle, not yet activated; null (logged) without a controller or with
 	// an invalid claim.
 	static UAITask_UseGameplayInteraction* UseSmartObjectWithGameplayInteraction(AAIController* Controller, const FSmartObjectClaimHandle& ClaimHandle);
 
-	// Ends the interaction as aborted from outside.
-	void RequestAbort();
-	void SetClaimHandle(const FSmartObjectClaimHandle& Handle) { ClaimedHandle = Handle; }
-
-	[[nodiscard]] const FSmartObjectClaimHandle& GetClaimedHandle() const { return ClaimedHandle; }
-	[[nodiscard]] const FGameplayInteractionAbortContext& GetAbortContext() const { return AbortContext; }
 	[[nodiscard]] const FGameplayInteractionContext& GetGameplayInteractionContext() const { return GameplayInteractionContext; }
 
-	FGameplayInteractionTaskDelegate OnFinished;
-	FGameplayInteractionTaskDelegate OnSucceeded;
-	FGameplayInteractionTaskDelegate OnFailed;
-
 protected:
-	void Activate() override;
-	void TickTask(float DeltaTime) override;
-	void OnDestroy(bool bInOwnerFinished) override;
-
-	bool StartInteraction();
-	void Abort(EGameplayInteractionAbortReason Reason);
-	void OnSlotInvalidated(const FSmartObjectClaimHandle& ClaimHandle, ESmartObjectSlotState State);
+	bool StartInteraction() override;
+	bool TickInteraction(float DeltaTime) override { return GameplayInteractionContext.Tick(DeltaTime); }
+	void DeactivateInteraction(EStateTreeRunStatus CompletionStatus) override { GameplayInteractionContext.Deactivate(CompletionStatus); }
+	void SetInteractionAbortContext(const FGameplayInteractionAbortContext& InAbortContext) override
+	{
+		GameplayInteractionContext.SetAbortContext(InAbortContext);
+	}
+	[[nodiscard]] EStateTreeRunStatus GetInteractionRunStatus() const override { return GameplayInteractionContext.GetLastRunStatus(); }
 
 	FGameplayInteractionContext GameplayInteractionContext;
-	FSmartObjectClaimHandle ClaimedHandle;
-	FGameplayInteractionAbortContext AbortContext;
-	bool bInteractionCompleted = false;
 };

@@ -2,12 +2,14 @@
 
 #include "Engine/Debug/VisualLogger.h"
 #include "Engine/GameFramework/Actor.h"
-#include "Engine/Subsystems/WorldSubsystem.h"
+#include "Engine/GameFramework/AIController.h"
+#include "Engine/GameFramework/Pawn.h"
 #include "Engine/World/World.h"
 #include "GameplayInteractions/GameplayInteractionSmartObjectBehaviorDefinition.h"
 #include "GameplayInteractions/GameplayInteractionStateTreeSchema.h"
 #include "SmartObjects/SmartObjectSubsystem.h"
 #include "StateTree/StateTree.h"
+#include "StateTree/StateTreeExternalData.h"
 
 namespace
 {
@@ -65,35 +67,31 @@ void FGameplayInteractionContext::SetInteractionContextData(FStateTreeExecutionC
 		FStateTreeDataView(FSmartObjectSlotEntranceHandle::StaticStruct(), &SlotEntranceHandle));
 	Context.SetContextDataByName(FName(TEXT("AbortContext")), FStateTreeDataView(FGameplayInteractionAbortContext::StaticStruct(), &AbortContext));
 
+	Context.SetCollectExternalDataCallback(MakeExternalDataCollector(ContextActor));
+}
+
+FOnCollectStateTreeExternalData FGameplayInteractionContext::MakeExternalDataCollector(AActor* ContextActor)
+{
 	TWeakObjectPtr<AActor> WeakActor = ContextActor;
 	TWeakObjectPtr<UWorld> WeakWorld = ContextActor ? ContextActor->GetWorld() : nullptr;
-	Context.SetCollectExternalDataCallback(FOnCollectStateTreeExternalData::CreateLambda(
+	return FOnCollectStateTreeExternalData::CreateLambda(
 		[WeakActor, WeakWorld](const FStateTreeExecutionContext&, const UStateTree*, const TArray<FStateTreeExternalDataDesc>& Descs,
 			TArray<FStateTreeDataView>& OutDataViews)
 		{
-			// The state tree hands over one view per description.
-			const int32 Num = FMath::Min(Descs.Num(), OutDataViews.Num());
-			for (int32 Index = 0; Index < Num; ++Index)
+			AActor* Actor = WeakActor.Get();
+			FStateTreeExternalDataSources Sources;
+			Sources.World = WeakWorld.Get();
+			Sources.Actor = Actor;
+			Sources.Pawn = Cast<APawn>(Actor);
+			Sources.AIController = Cast<AAIController>(Actor);
+			if (!StateTreeExternalData::Collect(Sources, Descs, OutDataViews))
 			{
-				const UClass* Class = dynamic_cast<const UClass*>(Descs[Index].Struct);
-				if (!Class)
-				{
-					continue;
-				}
-				if (Class->IsChildOf(UWorldSubsystem::StaticClass()))
-				{
-					if (UWorld* World = WeakWorld.Get())
-					{
-						OutDataViews[Index] = FStateTreeDataView(World->GetSubsystemBase(const_cast<UClass*>(Class)));
-					}
-				}
-				else if (Class->IsChildOf(AActor::StaticClass()))
-				{
-					OutDataViews[Index] = FStateTreeDataView(WeakActor.Get());
-				}
+				UE_LOG(LogGameplayInteractions, Error, TEXT("Failed to collect external data for %s: %d descriptions for %d views."),
+					*NameSafe(Actor), Descs.Num(), OutDataViews.Num());
+				return false;
 			}
 			return true;
-		}));
+		});
 }
 
 bool FGameplayInteractionContext::SetSlotUserActor(USmartObjectSubsystem& Subsystem, const FSmartObjectClaimHandle& ClaimedHandle, AActor* User)
@@ -108,6 +106,12 @@ bool FGameplayInteractionContext::SetSlotUserActor(USmartObjectSubsystem& Subsys
 			}
 		});
 	return bHasRecord;
+}
+
+void FGameplayInteractionContext::ReportMissingSlotUserData(const AActor* ContextActor, const FSmartObjectClaimHandle& ClaimedHandle)
+{
+	ReportError(ContextActor, FString::Printf(TEXT("Failed to activate interaction for %s. Slot %s carries no %s record."), *NameSafe(ContextActor),
+		*ClaimedHandle.SlotHandle.ToString(), *FGameplayInteractionSlotUserData::StaticStruct()->GetName()));
 }
 
 EStateTreeRunStatus FGameplayInteractionContext::StartTree(FStateTreeExecutionContext& Context, UStateTree& Tree)
@@ -170,8 +174,7 @@ bool FGameplayInteractionContext::Activate(const UGameplayInteractionSmartObject
 	}
 	if (!SetSlotUserActor(*Subsystem, ClaimedHandle, ContextActor))
 	{
-		ReportError(ContextActor, FString::Printf(TEXT("Failed to activate interaction for %s. Slot %s carries no %s record."), *NameSafe(ContextActor),
-			*ClaimedHandle.SlotHandle.ToString(), *FGameplayInteractionSlotUserData::StaticStruct()->GetName()));
+		ReportMissingSlotUserData(ContextActor, ClaimedHandle);
 		return false;
 	}
 	StartTree(Context, *Tree);

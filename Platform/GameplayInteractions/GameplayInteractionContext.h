@@ -54,9 +54,15 @@ struct FGameplayInteractionContext
 	// the external-data collector (world subsystems of the actor's world; actors: ContextActor).
 	static void SetInteractionContextData(FStateTreeExecutionContext& Context, AActor* ContextActor, AActor* SmartObjectActor,
 		FSmartObjectClaimHandle& ClaimedHandle, FSmartObjectSlotEntranceHandle& SlotEntranceHandle, FGameplayInteractionAbortContext& AbortContext);
+	// The external-data collector of an interaction: world subsystems of the actor's world, the actor for
+	// actor items (it holds both weakly). It refuses, with a log line, a view count other than the
+	// description count.
+	static FOnCollectStateTreeExternalData MakeExternalDataCollector(AActor* ContextActor);
 	// Names User (null clears it) in the user record of the claimed slot. False when the slot is gone or
 	// has no such record.
 	static bool SetSlotUserActor(USmartObjectSubsystem& Subsystem, const FSmartObjectClaimHandle& ClaimedHandle, AActor* User);
+	// Reports that the claimed slot carries no user record, so no interaction can run on it.
+	static void ReportMissingSlotUserData(const AActor* ContextActor, const FSmartObjectClaimHandle& ClaimedHandle);
 	// Starts Tree in Context with the tree's default parameters and the default seed.
 	static EStateTreeRunStatus StartTree(FStateTreeExecutionContext& Context, UStateTree& Tree);
 	// Logs Message as an error of the interaction (and into the visual log of Owner while it records).

@@ -13,5 +13,6 @@ void GameplayInteractions::RegisterClasses()
 	FGameplayInteractionSlotUserData::StaticStruct();
 	UGameplayInteractionStateTreeSchema::StaticClass();
 	UGameplayInteractionSmartObjectBehaviorDefinition::StaticClass();
+	UAITask_SmartObjectInteractionBase::StaticClass();
 	UAITask_UseGameplayInteraction::StaticClass();
 }

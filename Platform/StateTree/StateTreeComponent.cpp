@@ -3,9 +3,9 @@
 #include "Engine/Debug/VisualLogger.h"
 #include "Engine/GameFramework/AIController.h"
 #include "Engine/GameFramework/Pawn.h"
-#include "Engine/Subsystems/WorldSubsystem.h"
 #include "Engine/World/World.h"
 #include "StateTree/StateTree.h"
+#include "StateTree/StateTreeExternalData.h"
 #include "StateTree/StateTreeSchema.h"
 
 UStateTreeComponent::UStateTreeComponent() = default;
@@ -223,46 +223,16 @@ bool UStateTreeComponent::CollectExternalData(const FStateTreeExecutionContext& 
 {
 	UWorld* World = GetWorld();
 	AActor* Owner = GetOwner();
-	if (World == nullptr || Owner == nullptr || Descs.Num() != OutDataViews.Num())
+	if (World == nullptr || Owner == nullptr)
 	{
 		return false;
 	}
-	AAIController* AIOwner = GetAIOwner();
-	APawn* Pawn = AIOwner ? AIOwner->GetPawn() : Cast<APawn>(Owner);
-	for (int32 Index = 0; Index < Descs.Num(); ++Index)
-	{
-		const UClass* Class = dynamic_cast<const UClass*>(Descs[Index].Struct);
-		if (Class == nullptr)
-		{
-			continue;
-		}
-		UClass* MutableClass = const_cast<UClass*>(Class);
-		if (Class->IsChildOf(UWorldSubsystem::StaticClass()))
-		{
-			OutDataViews[Index] = FStateTreeDataView(World->GetSubsystemBase(MutableClass));
-		}
-		else if (Class->IsChildOf(UActorComponent::StaticClass()))
-		{
-			UActorComponent* Component = Owner->FindComponentByClass(MutableClass);
-			if (Component == nullptr && Pawn && Pawn != Owner)
-			{
-				Component = Pawn->FindComponentByClass(MutableClass);
-			}
-			OutDataViews[Index] = FStateTreeDataView(Component);
-		}
-		else if (Class->IsChildOf(APawn::StaticClass()))
-		{
-			OutDataViews[Index] = FStateTreeDataView(Pawn && Pawn->IsA(Class) ? Pawn : nullptr);
-		}
-		else if (Class->IsChildOf(AAIController::StaticClass()))
-		{
-			OutDataViews[Index] = FStateTreeDataView(AIOwner && AIOwner->IsA(Class) ? AIOwner : nullptr);
-		}
-		else if (Class->IsChildOf(AActor::StaticClass()))
-		{
-			AActor* Actor = AIOwner && Pawn ? static_cast<AActor*>(Pawn) : Owner;
-			OutDataViews[Index] = FStateTreeDataView(Actor && Actor->IsA(Class) ? Actor : nullptr);
-		}
-	}
-	return true;
+	FStateTreeExternalDataSources Sources;
+	Sources.World = World;
+	Sources.AIController = GetAIOwner();
+	Sources.Pawn = Sources.AIController ? Sources.AIController->GetPawn() : Cast<APawn>(Owner);
+	Sources.ComponentOwners[0] = Owner;
+	Sources.ComponentOwners[1] = Sources.Pawn != Owner ? Sources.Pawn : nullptr;
+	Sources.Actor = Sources.AIController && Sources.Pawn ? static_cast<AActor*>(Sources.Pawn) : Owner;
+	return StateTreeExternalData::Collect(Sources, Descs, OutDataViews);
 }

@@ -4,9 +4,12 @@
 #include "Engine/GameFramework/CharacterMovementComponent.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/World/World.h"
+#include "GameplayInteractions/GameplayInteractionStateTreeSchema.h"
+#include "GameplayInteractions/GameplayInteractionsTypes.h"
 #include "KestruneGame/AISystem/Components/GX_PathFollowingComponent.h"
 #include "KestruneGame/AISystem/KestruneAIBehaviourTypes.h"
 #include "Object/UObject/Package.h"
+#include "SmartObjects/SmartObjectSubsystem.h"
 #include "StateTree/StateTreeClasses.h"
 #include "StateTree/StateTreeSchema.h"
 
@@ -98,5 +101,44 @@ namespace AIBehaviourTest
 		Desc.Values = MoveTemp(Values);
 		Desc.Bindings = MoveTemp(Bindings);
 		return Desc;
+	}
+
+	FStateTreeTaskDesc WaitTaskDesc(float Duration)
+	{
+		return TaskDesc(TEXT("Wait"), TEXT("StateTreeDelayTask"), {{FName(TEXT("Duration")), FString::SanitizeFloat(Duration)}});
+	}
+
+	UStateTree* MakeSlotUseTree(UClass* SchemaClass, const TArray<FStateTreeTaskDesc>& UseTasks, UClass* ContextActorClass)
+	{
+		UStateTree* Tree = NewObject<UStateTree>(GetTransientPackage());
+		UGameplayInteractionStateTreeSchema* Schema = Cast<UGameplayInteractionStateTreeSchema>(NewObject<UObject>(Tree, SchemaClass));
+		if (ContextActorClass)
+		{
+			Schema->ContextActorClass = ContextActorClass;
+			Schema->RefreshContextDataDescs();
+		}
+		Tree->Schema = Schema;
+		FStateTreeStateDesc Root;
+		Root.Name = FName(TEXT("Root"));
+		FStateTreeStateDesc Use;
+		Use.Name = FName(TEXT("Use"));
+		Use.Parent = Root.Name;
+		Use.Tasks = UseTasks;
+		Tree->States = {Root, Use};
+		Tree->Link();
+		return Tree;
+	}
+
+	AActor* SlotUserActor(USmartObjectSubsystem& Subsystem, const FSmartObjectSlotHandle& SlotHandle)
+	{
+		AActor* User = nullptr;
+		Subsystem.MutateSlotData(SlotHandle, [&User](const FSmartObjectSlotView& View)
+			{
+				if (const FGameplayInteractionSlotUserData* Data = View.GetStateDataPtr<FGameplayInteractionSlotUserData>())
+				{
+					User = Data->UserActor.Get();
+				}
+			});
+		return User;
 	}
 }

@@ -15,6 +15,8 @@
 #include <memory>
 
 class UGX_PathFollowingComponent;
+class USmartObjectSubsystem;
+struct FSmartObjectSlotHandle;
 
 // An AI controller whose path-following component is the game's.
 class AGXPathFollowingTestController : public AAIController
@@ -55,4 +57,11 @@ namespace AIBehaviourTest
 	// A tree on the AI schema (context actor: pawn) made of States, linked.
 	UStateTree* MakeTree(const TArray<FStateTreeStateDesc>& States, UClass* ContextActorClass = nullptr);
 	FStateTreeTaskDesc TaskDesc(const TCHAR* Name, const TCHAR* Type, TMap<FName, FString> Values = {}, TMap<FName, FString> Bindings = {});
+	// A delay task "Wait" of Duration seconds.
+	FStateTreeTaskDesc WaitTaskDesc(float Duration);
+	// A tree of a gameplay-interaction schema (SchemaClass) that enters Root, then Use with UseTasks;
+	// the schema's actor class is ContextActorClass when one is given. Linked.
+	UStateTree* MakeSlotUseTree(UClass* SchemaClass, const TArray<FStateTreeTaskDesc>& UseTasks, UClass* ContextActorClass = nullptr);
+	// The user actor the slot's gameplay-interaction user record names (null without one).
+	AActor* SlotUserActor(USmartObjectSubsystem& Subsystem, const FSmartObjectSlotHandle& SlotHandle);
 }

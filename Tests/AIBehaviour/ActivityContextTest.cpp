@@ -11,6 +11,7 @@
 #include "KestruneGame/AISystem/SmartObjects/GX_ActivityContext.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectActivityDefinition.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectComponent.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_UseActivityDefinitionStateTree.h"
 #include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "Object/UObject/DataValidation.h"
 #include "Object/UObject/Package.h"
@@ -78,14 +79,6 @@ namespace
 		}
 	};
 
-	class UTestUseActivityTask : public UAITask
-	{
-		KCLASS(UTestUseActivityTask, UAITask)
-
-	public:
-		UTestUseActivityTask() = default;
-	};
-
 	class FActivityScene : public ::testing::Test
 	{
 	protected:
@@ -120,7 +113,11 @@ namespace
 		{
 			return Cast<UTestActivityContext>(Activity->CreateContext(Component, Station, Slots[SlotIndex]));
 		}
-		UTestUseActivityTask* NewTask() { return UAITask::NewAITask<UTestUseActivityTask>(*Scene->Controller(), nullptr, EAITaskPriority::High); }
+		// A use-activity task that is never activated: the context is claimed and released by hand.
+		UGX_UseActivityDefinitionStateTree* NewTask()
+		{
+			return UAITask::NewAITask<UGX_UseActivityDefinitionStateTree>(*Scene->Controller(), nullptr, EAITaskPriority::High);
+		}
 
 		std::unique_ptr<FScene> Scene;
 		ACharacter* Performer = nullptr;
@@ -178,7 +175,7 @@ TEST_F(FActivityScene, AClaimAndItsReleaseMoveTheStateAndTellTheComponentAndTheS
 	ASSERT_TRUE(Claim.IsValid());
 	ASSERT_NE(Subsystem->MarkSlotAsOccupied(Claim, UGX_SmartObjectActivityDefinition::StaticClass()), nullptr);
 
-	UTestUseActivityTask* Task = NewTask();
+	UGX_UseActivityDefinitionStateTree* Task = NewTask();
 	ASSERT_NE(Task, nullptr);
 	Context->ActivityClaimed(Task, Performer);
 	EXPECT_EQ(FDebug::GetNumEnsuresFired(), 0);
@@ -204,8 +201,8 @@ TEST_F(FActivityScene, AClaimAndItsReleaseMoveTheStateAndTellTheComponentAndTheS
 TEST_F(FActivityScene, ASecondClaimTakesOverWithEnsuresAndAReleaseByAnotherTaskStillReleases)
 {
 	UTestActivityContext* Context = Create(0);
-	UTestUseActivityTask* First = NewTask();
-	UTestUseActivityTask* Second = NewTask();
+	UGX_UseActivityDefinitionStateTree* First = NewTask();
+	UGX_UseActivityDefinitionStateTree* Second = NewTask();
 	Context->ActivityClaimed(First, Performer);
 	// Held and not Ready: two ensures, and the second task takes the context.
 	Context->ActivityClaimed(Second, Station);

@@ -20,21 +20,6 @@ using namespace AIBehaviourTest;
 
 namespace
 {
-	UStateTree* MakeInteractionTree(float Duration)
-	{
-		UStateTree* Tree = NewObject<UStateTree>(GetTransientPackage());
-		Tree->Schema = NewObject<UGameplayInteractionStateTreeSchema>(Tree);
-		FStateTreeStateDesc Root;
-		Root.Name = FName(TEXT("Root"));
-		FStateTreeStateDesc Use;
-		Use.Name = FName(TEXT("Use"));
-		Use.Parent = Root.Name;
-		Use.Tasks.Add(TaskDesc(TEXT("Wait"), TEXT("StateTreeDelayTask"), {{FName(TEXT("Duration")), FString::SanitizeFloat(Duration)}}));
-		Tree->States = {Root, Use};
-		Tree->Link();
-		return Tree;
-	}
-
 	class FInteractionScene : public ::testing::Test
 	{
 	protected:
@@ -44,7 +29,7 @@ namespace
 			Scene = std::make_unique<FScene>(false);
 			Performer = Scene->SpawnCharacter(FVector(0.0, 600.0, 0.0));
 			Behavior = NewObject<UGameplayInteractionSmartObjectBehaviorDefinition>(GetTransientPackage());
-			Behavior->StateTree = MakeInteractionTree(0.2f);
+			Behavior->StateTree = MakeSlotUseTree(UGameplayInteractionStateTreeSchema::StaticClass(), {WaitTaskDesc(0.2f)});
 			ASSERT_TRUE(Behavior->StateTree->IsReadyToRun()) << *Behavior->StateTree->GetLoadError();
 		}
 		void TearDown() override { Scene.reset(); }
@@ -68,18 +53,7 @@ namespace
 			return Station;
 		}
 		USmartObjectSubsystem* Subsystem() const { return USmartObjectSubsystem::GetCurrent(Scene->World()); }
-		AActor* SlotUser() const
-		{
-			AActor* User = nullptr;
-			Subsystem()->MutateSlotData(SlotHandle, [&User](const FSmartObjectSlotView& View)
-				{
-					if (const FGameplayInteractionSlotUserData* Data = View.GetStateDataPtr<FGameplayInteractionSlotUserData>())
-					{
-						User = Data->UserActor.Get();
-					}
-				});
-			return User;
-		}
+		AActor* SlotUser() const { return SlotUserActor(*Subsystem(), SlotHandle); }
 		// A started task for a fresh claim of the slot, its broadcasts recorded into Events.
 		UAITask_UseGameplayInteraction* StartTask()
 		{

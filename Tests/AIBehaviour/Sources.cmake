@@ -12,4 +12,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GameplayInteractionTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GXSmartObjectSubsystemTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ActivityReachabilityTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UseActivityTest.cpp
 )

@@ -9,18 +9,23 @@
 #include "KestruneGame/AISystem/KestruneAISystem.h"
 #include "KestruneGame/AISystem/NavAreas/KestruneNavArea.h"
 #include "KestruneGame/AISystem/NavigationSystem/NavLink/GX_GnomeNavLinksProxy.h"
+#include "GameplayInteractions/GameplayInteractionsTypes.h"
+#include "KestruneGame/AISystem/SmartObjects/ActivityDefinitionContext.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_ActivityContext.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_ActivityStateTreeSchema.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectActivityDefinition.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectComponent.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectDefinition.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectSubsystem.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectValidationContextData.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_UseActivityDefinitionStateTree.h"
 #include "KestruneGame/AISystem/StateTree/GX_StateTreeComponent.h"
 #include "KestruneGame/AISystem/StateTree/GX_StateTreeTaskBlueprintBase.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_FindSlotEntranceLocation.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_MoveTo.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_SkarnFindPath.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_SkarnMoveTo.h"
+#include "KestruneGame/AISystem/Traits/GX_TraitBase.h"
 #include "SmartObjects/SmartObjectDefinition.h"
 
 void KestruneAIBehaviourTypes::RegisterTypes()
@@ -40,7 +45,7 @@ void KestruneAIBehaviourTypes::RegisterTypes()
 	UKestruneBTTask_MoveToSkarnNav::StaticClass();
 	UGX_StateTreeComponent::StaticClass();
 	UGX_StateTreeTaskBlueprintBase::StaticClass();
-	SmartObjects::RegisterClasses();
+	GameplayInteractions::RegisterClasses();
 	FActivityRequestContext::StaticStruct();
 	FActivityContextDebugData::StaticStruct();
 	UGX_SmartObjectComponent::StaticClass();
@@ -50,6 +55,10 @@ void KestruneAIBehaviourTypes::RegisterTypes()
 	FSmartObjectValidationContextData::StaticStruct();
 	// Worlds made from here on have the game's smart-object subsystem in the platform's place.
 	UGX_SmartObjectSubsystem::StaticClass();
+	UGX_ActivityStateTreeSchema::StaticClass();
+	FActivityDefinitionContext::StaticStruct();
+	UGX_UseActivityDefinitionStateTree::StaticClass();
+	UGX_TraitBase::StaticClass();
 	FStateTreeTaskRegistry::Register<FStateTree_GX_MoveTo>();
 	FStateTreeTaskRegistry::Register<FStateTree_GX_SkarnFindPath>();
 	FStateTreeTaskRegistry::Register<FStateTree_GX_SkarnMoveTo>();

@@ -7,6 +7,7 @@
 #include "Engine/AI/PathFollowingComponent.h"
 #include "Engine/GameFramework/AIController.h"
 #include "Engine/World/World.h"
+#include "GameplayInteractions/AITask_UseGameplayInteraction.h"
 #include "GameplayTags/Tags/GameplayTagAssetInterface.h"
 #include "GameplayTasks/GameplayTaskTypes.h"
 #include "Physics/CollisionQueryParams.h"
@@ -29,6 +30,20 @@ UAITask* UKestruneAIFunctionLibrary::CreateAITask(TSubclassOf<UAITask> TaskType,
 		return nullptr;
 	}
 	return UAITask::NewAITask(TaskClass, *InController, InController, FGameplayTasks::ScriptedPriority, NewInstanceName);
+}
+
+UAITask_UseGameplayInteraction* UKestruneAIFunctionLibrary::UseSmartObjectWithGameplayInteraction(AAIController* Controller,
+	const FSmartObjectClaimHandle& ClaimHandle, bool LockAILogic)
+{
+	if (!ClaimHandle.SmartObjectHandle.IsValid() || !ClaimHandle.SlotHandle.GetSmartObjectHandle().IsValid() || !ClaimHandle.UserHandle.IsValid())
+	{
+		return nullptr;
+	}
+	if (!IsValid(Controller) || Controller->IsActorBeingDestroyed())
+	{
+		return nullptr;
+	}
+	return UAITask_UseGameplayInteraction::UseSmartObjectWithGameplayInteraction(Controller, ClaimHandle);
 }
 
 TArray<AActor*> UKestruneAIFunctionLibrary::FindActorsWithinRangeByTag(AActor* InSearchee, const FVector& InOriginLocation, float InRadius,

@@ -1,5 +1,5 @@
 // UKestruneAIFunctionLibrary: static helpers for AI scripts and native AI code: creating AI tasks for a
-// controller, finding tagged actors around a point, look-at rotations, the end of the controller's
+// controller, starting a gameplay interaction on a claimed smart-object slot, finding tagged actors around a point, look-at rotations, the end of the controller's
 // current path, random points, a nearest-key lookup in a number map, and whether a walkable tile lies
 // in an open area (what the navigation grid asks of it). No function keeps state or logs; failures
 // answer none, false, an empty array or 0.
@@ -19,6 +19,8 @@
 
 class AAIController;
 class AActor;
+class UAITask_UseGameplayInteraction;
+struct FSmartObjectClaimHandle;
 
 class UKestruneAIFunctionLibrary : public UBlueprintFunctionLibrary
 {
@@ -32,6 +34,12 @@ public:
 	// owner and the priority of scripted tasks; not yet activated. None for a missing or dying
 	// controller; none, after the ensure "Must use valid task type!", for a missing or abstract class.
 	static UAITask* CreateAITask(TSubclassOf<UAITask> TaskType, AAIController* InController, FName NewInstanceName = NAME_None);
+
+	// A use of the claimed slot's gameplay interaction by the controller's pawn where it stands, not yet
+	// activated. None for a claim that names no smart object, slot or user, and for a missing or dying
+	// controller. The AI logic keeps running whatever LockAILogic asks: nothing here locks it.
+	static UAITask_UseGameplayInteraction* UseSmartObjectWithGameplayInteraction(AAIController* Controller, const FSmartObjectClaimHandle& ClaimHandle,
+		bool LockAILogic = true);
 
 	// The actors (other than InSearchee) whose collision overlaps the sphere of InRadius at
 	// InOriginLocation and that own any of the tags of InTagContainer, each once, in overlap order.

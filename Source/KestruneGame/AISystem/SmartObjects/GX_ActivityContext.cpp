@@ -10,6 +10,7 @@
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectActivityDefinition.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectComponent.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectSubsystem.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_UseActivityDefinitionStateTree.h"
 #include "Net/UnrealNetwork.h"
 
 KCLASS_DEFINE(UGX_ActivityContext,
@@ -58,13 +59,18 @@ bool UGX_ActivityContext::Initialize(UGX_SmartObjectComponent* InSmartObjectComp
 	return true;
 }
 
+UGX_UseActivityDefinitionStateTree* UGX_ActivityContext::GetTaskOwner() const
+{
+	return TaskOwner.Get();
+}
+
 void UGX_ActivityContext::SetActivityState(EActivityContextState NewState)
 {
 	ActivityContextState = NewState;
 	OnActivityContextStateChange.Broadcast(this, NewState);
 }
 
-void UGX_ActivityContext::ActivityClaimed(UAITask* InTask, AActor* InTaskPerformer)
+void UGX_ActivityContext::ActivityClaimed(UGX_UseActivityDefinitionStateTree* InTask, AActor* InTaskPerformer)
 {
 	const TCHAR* const Function = TEXT("UGX_ActivityContext::ActivityClaimed");
 	ensureMsgf(TaskOwner == nullptr, TEXT("%s When %s claimed Activity %s, the task was not null"), Function, *NameOrNone(OwnerActor.Get()),
@@ -81,7 +87,7 @@ void UGX_ActivityContext::ActivityClaimed(UAITask* InTask, AActor* InTaskPerform
 	OnActivityClaimed(TaskPerformer.Get());
 }
 
-void UGX_ActivityContext::ActivityUnclaimed(UAITask* InTask)
+void UGX_ActivityContext::ActivityUnclaimed(UGX_UseActivityDefinitionStateTree* InTask)
 {
 	ensureMsgf(TaskOwner == InTask, TEXT("%s When %s Unclaimed Activity %s, the InTask was not the same as the task in the context"),
 		TEXT("UGX_ActivityContext::ActivityUnclaimed"), *NameOrNone(OwnerActor.Get()), *NameOrNone(TaskOwner.Get()));
@@ -131,7 +137,7 @@ void UGX_ActivityContext::GetActivityContextDebugData(FActivityContextDebugData&
 	InOutDebugData.DebugStrings.Add(TEXT("--- Activity Context ---"));
 	InOutDebugData.DebugStrings.Add(FString(TEXT("Activity Context Name: ")) + GetName());
 	InOutDebugData.DebugStrings.Add(FString(TEXT("Activity Context State: ")) + LexToString(ActivityContextState));
-	if (const UAITask* Task = TaskOwner.Get())
+	if (const UGX_UseActivityDefinitionStateTree* Task = TaskOwner.Get())
 	{
 		InOutDebugData.DebugStrings.Add(FString(TEXT("Task Performer: ")) + NameOrNone(Task->GetAvatarActor()));
 	}

@@ -21,6 +21,7 @@ class AActor;
 class UGX_ActivityContext;
 class UGX_SmartObjectActivityDefinition;
 class UGX_SmartObjectComponent;
+class UGX_UseActivityDefinitionStateTree;
 struct FSmartObjectSlotEntranceLocationResult;
 
 DECLARE_DELEGATE_RetVal_TwoParams(bool, FOnActivityContextQuestion, UGX_ActivityContext*, const FActivityRequestContext&);
@@ -53,15 +54,15 @@ public:
 		UGX_SmartObjectActivityDefinition* InActivityDefinition);
 	// A use-activity task starts with this context: state Continue, the task and performer kept, the
 	// component and the script told.
-	void ActivityClaimed(UAITask* InTask, AActor* InTaskPerformer);
+	void ActivityClaimed(UGX_UseActivityDefinitionStateTree* InTask, AActor* InTaskPerformer);
 	// The holding task ends: state Ready, the component and the script told, task, performer and payload
 	// cleared.
-	void ActivityUnclaimed(UAITask* InTask);
+	void ActivityUnclaimed(UGX_UseActivityDefinitionStateTree* InTask);
 
 	void SetActivityState(EActivityContextState NewState);
 	EActivityContextState GetActivityState() const { return ActivityContextState; }
 	const FSmartObjectSlotHandle& GetSlotHandle() const { return SlotHandle; }
-	UAITask* GetTaskOwner() const { return TaskOwner.Get(); }
+	UGX_UseActivityDefinitionStateTree* GetTaskOwner() const;
 	AActor* GetTaskPerformer() const { return TaskPerformer.Get(); }
 	UGX_SmartObjectComponent* GetSmartObjectComponent() const { return SmartObjectComponent.Get(); }
 	AActor* GetOwnerActor() const { return OwnerActor.Get(); }
@@ -101,7 +102,7 @@ protected:
 	TWeakObjectPtr<AActor> OwnerActor;
 	TWeakObjectPtr<UGX_SmartObjectActivityDefinition> ActivityDefinition;
 	FSmartObjectSlotHandle SlotHandle;
-	TWeakObjectPtr<UAITask> TaskOwner;
+	TWeakObjectPtr<UGX_UseActivityDefinitionStateTree> TaskOwner;
 	TWeakObjectPtr<AActor> TaskPerformer;
 	EActivityContextState ActivityContextState = EActivityContextState::Ready;
 };

@@ -3,13 +3,13 @@
 #include "Engine/Debug/VisualLogger.h"
 #include "Engine/GameFramework/AIController.h"
 #include "Engine/GameFramework/Pawn.h"
-#include "Engine/Subsystems/WorldSubsystem.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/Character/BehaviourComponentDataAsset.h"
 #include "KestruneGame/Character/GX_CharacterFunctionLibrary.h"
 #include "KestruneGame/ScriptMixinLibraries/GX_ActorComponentScriptMixinLibrary.h"
 #include "KestruneGame/System/KestruneLogChannels.h"
 #include "StateTree/StateTree.h"
+#include "StateTree/StateTreeExternalData.h"
 #include "StateTree/StateTreeSchema.h"
 
 UGX_StateTreeComponent::UGX_StateTreeComponent()
@@ -177,38 +177,13 @@ bool UGX_StateTreeComponent::CollectExternalData(const FStateTreeExecutionContex
 	{
 		return false;
 	}
-	AAIController* AIOwner = Cast<AAIController>(Owner);
-	for (int32 Index = 0; Index < Descs.Num(); ++Index)
-	{
-		const UClass* Class = dynamic_cast<const UClass*>(Descs[Index].Struct);
-		if (Class == nullptr)
-		{
-			continue;
-		}
-		UClass* MutableClass = const_cast<UClass*>(Class);
-		if (Class->IsChildOf(UWorldSubsystem::StaticClass()))
-		{
-			OutDataViews[Index] = FStateTreeDataView(World->GetSubsystemBase(MutableClass));
-		}
-		else if (Class->IsChildOf(UActorComponent::StaticClass()))
-		{
-			OutDataViews[Index] = FStateTreeDataView(Owner->FindComponentByClass(MutableClass));
-		}
-		else if (Class->IsChildOf(APawn::StaticClass()))
-		{
-			APawn* Pawn = AIOwner ? AIOwner->GetPawn() : Cast<APawn>(Owner);
-			OutDataViews[Index] = FStateTreeDataView(Pawn);
-		}
-		else if (Class->IsChildOf(AAIController::StaticClass()))
-		{
-			OutDataViews[Index] = FStateTreeDataView(AIOwner);
-		}
-		else if (Class->IsChildOf(AActor::StaticClass()))
-		{
-			OutDataViews[Index] = FStateTreeDataView(AIOwner ? static_cast<AActor*>(AIOwner->GetPawn()) : Owner);
-		}
-	}
-	return true;
+	FStateTreeExternalDataSources Sources;
+	Sources.World = World;
+	Sources.AIController = Cast<AAIController>(Owner);
+	Sources.Pawn = Sources.AIController ? Sources.AIController->GetPawn() : Cast<APawn>(Owner);
+	Sources.ComponentOwners[0] = Owner;
+	Sources.Actor = Sources.AIController ? static_cast<AActor*>(Sources.Pawn) : Owner;
+	return StateTreeExternalData::Collect(Sources, Descs, OutDataViews);
 }
 
 void UGX_StateTreeComponent::SetPathPoints(const TArray<FVector>& Points)
