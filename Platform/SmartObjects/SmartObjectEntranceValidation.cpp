@@ -372,7 +372,6 @@ void SmartObjectEntranceValidation::QueryValidatedSlotEntranceLocations(const UW
 	const FTransform& SlotTransform, const FSmartObjectSlotEntranceHandle& EntranceHandle, const FSmartObjectEntranceResultCallback& Callback)
 {
 	FSmartObjectEntranceCandidates Candidates;
-	Candidates.Reserve(8);
 	TArray<FSmartObjectAnnotationCollider> SlotColliders;
 	CollectCandidates(Context, Request, SlotHandle, SlotDefinition, SlotTransform, EntranceHandle, Candidates, SlotColliders);
 	if (Candidates.IsEmpty())

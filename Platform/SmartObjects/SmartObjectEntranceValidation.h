@@ -20,7 +20,6 @@
 #pragma once
 
 #include "Core/Containers/Array.h"
-#include "Core/Containers/ContainerAllocators.h"
 #include "Core/Math/Rotator.h"
 #include "Core/Math/Transform.h"
 #include "Core/Math/Vector.h"
@@ -33,6 +32,12 @@
 #include "SmartObjects/SmartObjectDefinition.h"
 #include "SmartObjects/SmartObjectSlotValidationFilter.h"
 #include "SmartObjects/SmartObjectTypes.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <memory_resource>
+#include <vector>
 
 class AActor;
 class ANavigationData;
@@ -121,7 +126,57 @@ struct FSmartObjectEntranceCandidate
 	bool bIsValid = true;
 };
 
-using FSmartObjectEntranceCandidates = TArray<FSmartObjectEntranceCandidate, TInlineAllocator<8>>;
+// The candidates of one slot's query. The first eight live inside the list itself, so that a slot with a
+// handful of entrances is collected, sorted and checked without a heap allocation; more go to the heap.
+class FSmartObjectEntranceCandidates
+{
+public:
+	static constexpr int32 NumInline = 8;
+
+	FSmartObjectEntranceCandidates() : Arena(InlineStorage, sizeof(InlineStorage)), Candidates(&Arena) { Candidates.reserve(NumInline); }
+	FSmartObjectEntranceCandidates(const FSmartObjectEntranceCandidates&) = delete;
+	FSmartObjectEntranceCandidates& operator=(const FSmartObjectEntranceCandidates&) = delete;
+
+	FSmartObjectEntranceCandidate& AddDefaulted_GetRef() { return Candidates.emplace_back(); }
+	[[nodiscard]] int32 Num() const { return int32(Candidates.size()); }
+	[[nodiscard]] bool IsEmpty() const { return Candidates.empty(); }
+	[[nodiscard]] FSmartObjectEntranceCandidate* begin() { return Candidates.data(); }
+	[[nodiscard]] FSmartObjectEntranceCandidate* end() { return Candidates.data() + Candidates.size(); }
+	[[nodiscard]] const FSmartObjectEntranceCandidate* begin() const { return Candidates.data(); }
+	[[nodiscard]] const FSmartObjectEntranceCandidate* end() const { return Candidates.data() + Candidates.size(); }
+	// Whether the candidates are held in the list's own storage (no heap allocation).
+	[[nodiscard]] bool IsInline() const
+	{
+		const std::byte* Data = reinterpret_cast<const std::byte*>(Candidates.data());
+		return !std::less<const std::byte*>()(Data, InlineStorage) && std::less<const std::byte*>()(Data, InlineStorage + sizeof(InlineStorage));
+	}
+
+	template <typename PredicateType>
+	void Sort(PredicateType&& Predicate)
+	{
+		std::sort(begin(), end(), Predicate);
+	}
+	// Insertion sort: stable and in place; slots have few entrances.
+	template <typename PredicateType>
+	void StableSort(PredicateType&& Predicate)
+	{
+		for (FSmartObjectEntranceCandidate* It = begin() + (IsEmpty() ? 0 : 1); It < end(); ++It)
+		{
+			FSmartObjectEntranceCandidate Moving = std::move(*It);
+			FSmartObjectEntranceCandidate* Hole = It;
+			for (; Hole > begin() && Predicate(Moving, *(Hole - 1)); --Hole)
+			{
+				*Hole = std::move(*(Hole - 1));
+			}
+			*Hole = std::move(Moving);
+		}
+	}
+
+private:
+	alignas(FSmartObjectEntranceCandidate) std::byte InlineStorage[NumInline * sizeof(FSmartObjectEntranceCandidate)];
+	std::pmr::monotonic_buffer_resource Arena;
+	std::pmr::vector<FSmartObjectEntranceCandidate> Candidates;
+};
 // Answers whether to go on with the next candidate.
 using FSmartObjectEntranceResultCallback = TFunction<bool(const FSmartObjectSlotEntranceLocationResult&)>;
 

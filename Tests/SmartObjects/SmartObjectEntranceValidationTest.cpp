@@ -312,3 +312,44 @@ TEST_F(SmartObjectEntranceValidationTest, RecordsPastIndex255AreNoEntrances)
 		});
 	EXPECT_EQ(Describe(Results), "e10") << "record 299 would wrap onto entrance 43";
 }
+
+TEST(SmartObjectEntranceCandidatesTest, EightCandidatesStayInlineAndMoreSpillKeepingTheirOrder)
+{
+	FSmartObjectEntranceCandidates Candidates;
+	EXPECT_TRUE(Candidates.IsInline());
+	// Priorities 0, 1, 2, 0, 1, 2, ...; the index in EntranceHandle tells the definition order.
+	auto Add = [&Candidates](int32 Index)
+	{
+		FSmartObjectEntranceCandidate& Candidate = Candidates.AddDefaulted_GetRef();
+		Candidate.SelectionPriority = uint8(Index % 3);
+		Candidate.EntranceHandle.Index = uint8(Index);
+	};
+	for (int32 Index = 0; Index < FSmartObjectEntranceCandidates::NumInline; ++Index)
+	{
+		Add(Index);
+	}
+	EXPECT_TRUE(Candidates.IsInline());
+	for (int32 Index = FSmartObjectEntranceCandidates::NumInline; Index < 13; ++Index)
+	{
+		Add(Index);
+	}
+	EXPECT_FALSE(Candidates.IsInline());
+	ASSERT_EQ(Candidates.Num(), 13);
+
+	// Higher priority first, the definition's order among equals.
+	Candidates.StableSort([](const FSmartObjectEntranceCandidate& A, const FSmartObjectEntranceCandidate& B)
+		{ return A.SelectionPriority > B.SelectionPriority; });
+	std::vector<int32> Order;
+	for (const FSmartObjectEntranceCandidate& Candidate : Candidates)
+	{
+		Order.push_back(Candidate.EntranceHandle.Index);
+	}
+	EXPECT_EQ(Order, (std::vector<int32>{2, 5, 8, 11, 1, 4, 7, 10, 0, 3, 6, 9, 12}));
+
+	Candidates.Sort([](const FSmartObjectEntranceCandidate& A, const FSmartObjectEntranceCandidate& B)
+		{ return A.EntranceHandle.Index < B.EntranceHandle.Index; });
+	for (int32 Index = 0; Index < Candidates.Num(); ++Index)
+	{
+		EXPECT_EQ((Candidates.begin() + Index)->EntranceHandle.Index, Index);
+	}
+}
