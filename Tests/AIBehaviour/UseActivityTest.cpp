@@ -10,6 +10,7 @@
 #include "Core/Misc/AssertionMacros.h"
 #include "Engine/World/World.h"
 #include "GameplayInteractions/AITask_UseGameplayInteraction.h"
+#include "GameplayInteractions/GameplayInteractionContext.h"
 #include "GameplayInteractions/GameplayInteractionSmartObjectBehaviorDefinition.h"
 #include "KestruneGame/AISystem/KestruneAIBehaviourTypes.h"
 #include "KestruneGame/AISystem/KestruneAIFunctionLibrary.h"
@@ -125,13 +126,20 @@ namespace
 		void TearDown() override { Scene.reset(); }
 
 		// A smart object of one slot offering Activity then OtherActivity (with the user record unless
-		// told otherwise).
-		void SpawnStation(bool bWithUserRecord = true)
+		// told otherwise), or only a gameplay interaction that is no activity.
+		void SpawnStation(bool bWithUserRecord = true, bool bOfferActivities = true)
 		{
 			USmartObjectDefinition* Definition = NewObject<USmartObjectDefinition>();
 			FSmartObjectSlotDefinition& Slot = Definition->Slots.AddDefaulted_GetRef();
-			Slot.BehaviorDefinitions.Add(Activity);
-			Slot.BehaviorDefinitions.Add(OtherActivity);
+			if (bOfferActivities)
+			{
+				Slot.BehaviorDefinitions.Add(Activity);
+				Slot.BehaviorDefinitions.Add(OtherActivity);
+			}
+			else
+			{
+				Slot.BehaviorDefinitions.Add(NewObject<UGameplayInteractionSmartObjectBehaviorDefinition>(GetTransientPackage()));
+			}
 			if (bWithUserRecord)
 			{
 				Slot.Data.AddDefaulted_GetRef().InitializeAs<FGameplayInteractionSlotUserData>();
@@ -139,10 +147,13 @@ namespace
 			Station = Scene->World()->SpawnActor<AUseActivityTestStation>();
 			Station->SmartObject->SetDefinition(Definition);
 			SlotHandle = FSmartObjectSlotHandle(Station->SmartObject->GetRegisteredHandle(), 0);
-			Context = Station->SmartObject->GetActivityContext(SlotHandle, Activity);
-			OtherContext = Station->SmartObject->GetActivityContext(SlotHandle, OtherActivity);
-			ASSERT_NE(Context, nullptr);
-			ASSERT_NE(OtherContext, nullptr);
+			if (bOfferActivities)
+			{
+				Context = Station->SmartObject->GetActivityContext(SlotHandle, Activity);
+				OtherContext = Station->SmartObject->GetActivityContext(SlotHandle, OtherActivity);
+				ASSERT_NE(Context, nullptr);
+				ASSERT_NE(OtherContext, nullptr);
+			}
 		}
 		USmartObjectSubsystem* Subsystem() const { return USmartObjectSubsystem::GetCurrent(Scene->World()); }
 		AActor* SlotUser() const { return SlotUserActor(*Subsystem(), SlotHandle); }
@@ -156,11 +167,16 @@ namespace
 			return Definition;
 		}
 		// A task for a fresh claim of the slot, its broadcasts recorded into Events, made ready (so started).
-		UGX_UseActivityDefinitionStateTree* StartTask(TSubclassOf<UGX_SmartObjectActivityDefinition> Class = nullptr)
+		UGX_UseActivityDefinitionStateTree* StartTask(TSubclassOf<UGX_SmartObjectActivityDefinition> Class = nullptr, AAIController* Controller = nullptr,
+			const TFunction<void()>& BeforeActivation = nullptr)
 		{
 			const FSmartObjectClaimHandle Claim = Subsystem()->Claim(SlotHandle, Performer);
 			UGX_UseActivityDefinitionStateTree* Task =
-				UGX_UseActivityDefinitionStateTree::UseActivityDefinitionStateTree(Scene->Controller(), Claim, Class);
+				UGX_UseActivityDefinitionStateTree::UseActivityDefinitionStateTree(Controller ? Controller : Scene->Controller(), Claim, Class);
+			if (Task && BeforeActivation)
+			{
+				BeforeActivation();
+			}
 			if (Task)
 			{
 				Task->OnSucceeded.AddLambda([this]() { Events.Add(TEXT("Succeeded")); });
@@ -354,6 +370,53 @@ TEST_F(FUseActivityScene, CreationNeedsAControllerAndAValidClaim)
 	EXPECT_EQ(Task->GetState(), EGameplayTaskState::AwaitingActivation);
 }
 
+TEST_F(FUseActivityScene, AFailedStartEndsTheTaskAsFailedAndFreesTheSlot)
+{
+	struct FCase
+	{
+		const TCHAR* Label;
+		bool bOfferActivities;
+		bool bWithoutPawn;
+		bool bObjectGone;
+		// The start's own ensure, besides the one for the context the end finds missing.
+		int32 StartEnsures;
+	};
+	const FCase Cases[] = {
+		{TEXT("a controller without a pawn"), true, true, false, 0},
+		{TEXT("the claimed object gone before activation"), true, false, true, 0},
+		{TEXT("a slot that offers no activity"), false, false, false, 1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Label);
+		FDebug::ResetEnsures();
+		Events.Reset();
+		SpawnStation(true, Case.bOfferActivities);
+		AAIController* Controller = Case.bWithoutPawn ? Scene->World()->SpawnActor<AAIController>() : nullptr;
+		UGX_UseActivityDefinitionStateTree* Task = StartTask(nullptr, Controller, [this, &Case]()
+			{
+				if (Case.bObjectGone)
+				{
+					Station->SmartObject->UnregisterComponent();
+				}
+			});
+		ASSERT_NE(Task, nullptr);
+		EXPECT_TRUE(Task->IsFinished());
+		EXPECT_EQ(Events, (TArray<FString>{TEXT("Failed"), TEXT("Finished")}));
+		EXPECT_EQ(FDebug::GetNumEnsuresFired(), Case.StartEnsures + 1);
+		EXPECT_FALSE(Task->GetClaimedHandle().IsValid());
+		if (!Case.bObjectGone)
+		{
+			EXPECT_EQ(Subsystem()->GetSlotState(SlotHandle), ESmartObjectSlotState::Free);
+		}
+		if (Case.bOfferActivities)
+		{
+			EXPECT_EQ(Context->GetActivityState(), EActivityContextState::Ready);
+			EXPECT_EQ(Context->GetTaskOwner(), nullptr);
+		}
+	}
+}
+
 TEST_F(FUseActivityScene, TheDefinitionClassPicksTheSlotsActivityAndANonActivityClassMeansAny)
 {
 	SpawnStation();
@@ -454,6 +517,48 @@ TEST_F(FUseActivityScene, ATickWhoseRequirementsFailStoresUnsetAndAFinishedTreeR
 
 	Definition.DeactivateActivity(EStateTreeRunStatus::Stopped);
 	EXPECT_EQ(SlotUser(), nullptr);
+	Subsystem()->MarkSlotAsFree(Claim);
+}
+
+TEST_F(FUseActivityScene, AMissingActorAViewCountThatDiffersAndAMissingSubsystemLogAndFailOrSkip)
+{
+	SpawnStation();
+	const FSmartObjectClaimHandle Claim = Subsystem()->Claim(SlotHandle, Performer);
+	UStateTree* Tree = Activity->StateTree;
+	{
+		// Context data asked for without a context actor.
+		FScopedLogCapture Log(false);
+		FActivityDefinitionContext Definition = MakeDefinitionContext(Claim);
+		Definition.SetContextActor(nullptr);
+		Definition.ActivityContext = Context;
+		FStateTreeInstanceData Instance;
+		FStateTreeExecutionContext Execution(*Performer, *Tree, Instance);
+		EXPECT_FALSE(Definition.SetStateTreeExecutionContextRequirements(Execution));
+		EXPECT_TRUE(Log.Contains(TEXT("the activity has no context actor")));
+	}
+	{
+		// The tree hands over fewer views than it has descriptions.
+		FScopedLogCapture Log(false);
+		FStateTreeInstanceData Instance;
+		FStateTreeExecutionContext Execution(*Performer, *Tree, Instance);
+		const TArray<FStateTreeExternalDataDesc> Descs = {FStateTreeExternalDataDesc(FName(TEXT("Actor")), AActor::StaticClass(), FGuid())};
+		TArray<FStateTreeDataView> Views;
+		EXPECT_FALSE(FGameplayInteractionContext::MakeExternalDataCollector(Performer).Execute(Execution, Tree, Descs, Views));
+		EXPECT_TRUE(Log.Contains(TEXT("1 descriptions for 0 views")));
+	}
+	{
+		// A performer outside any world finds no smart-object subsystem: activation fails at the
+		// subsystem, deactivation logs and leaves the slot alone.
+		AActor* Visitor = NewObject<AActor>(GetTransientPackage());
+		ASSERT_EQ(USmartObjectSubsystem::GetCurrent(Visitor->GetWorld()), nullptr);
+		FScopedLogCapture Log(false);
+		FActivityDefinitionContext Definition = MakeDefinitionContext(Claim);
+		Definition.SetContextActor(Visitor);
+		EXPECT_FALSE(Definition.ActivateByActivityContext(Context));
+		EXPECT_EQ(Log.Count(NAME_None, ELogVerbosity::NoLogging, TEXT("Failed to retrieve None. The subsystem should exist at this point.")), 1);
+		Definition.DeactivateActivity(EStateTreeRunStatus::Stopped);
+		EXPECT_EQ(Log.Count(NAME_None, ELogVerbosity::NoLogging, TEXT("Failed to retrieve None. The subsystem should exist at this point.")), 2);
+	}
 	Subsystem()->MarkSlotAsFree(Claim);
 }
 

@@ -7,6 +7,7 @@
 #include "Engine/Assets/ContentLoader.h"
 #include "Engine/EngineTestHelpers.h"
 #include "Engine/GameFramework/AIController.h"
+#include "Engine/GameFramework/Character.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/Subsystems/WorldSubsystem.h"
 #include "Object/UObject/Package.h"
@@ -14,6 +15,7 @@
 #include "StateTree/StateTreeClasses.h"
 #include "StateTree/StateTreeComponent.h"
 #include "StateTree/StateTreeExecutionContext.h"
+#include "StateTree/StateTreeExternalData.h"
 #include "StateTree/StateTreeSchema.h"
 #include "StateTree/StateTreeTaskBase.h"
 
@@ -388,6 +390,52 @@ TEST_F(StateTreeTest, TwoContextsOnOneInstanceKeepTheirOwnExternalData)
 	EXPECT_FALSE(Next.AreExternalDataViewsValid());
 	Next.SetCollectExternalDataCallback(Collect);
 	EXPECT_TRUE(Next.CollectAndValidateExternalData());
+}
+
+TEST_F(StateTreeTest, TheSharedCollectorGivesEachItemOnlyAnObjectOfItsClass)
+{
+	NewObject<UTestStateTreeMarker>(Pawn)->RegisterComponent();
+	FStateTreeExternalDataSources Sources;
+	Sources.World = World->Get();
+	Sources.ComponentOwners[0] = Controller;
+	Sources.ComponentOwners[1] = Pawn;
+	Sources.Pawn = Pawn;
+	Sources.AIController = Controller;
+	Sources.Actor = Pawn;
+	const FGuid NoId;
+	const TArray<FStateTreeExternalDataDesc> Descs = {
+		FStateTreeExternalDataDesc(FName(TEXT("Subsystem")), UTestStateTreeSubsystem::StaticClass(), NoId),
+		FStateTreeExternalDataDesc(FName(TEXT("Marker")), UTestStateTreeMarker::StaticClass(), NoId),
+		FStateTreeExternalDataDesc(FName(TEXT("Pawn")), APawn::StaticClass(), NoId),
+		FStateTreeExternalDataDesc(FName(TEXT("Character")), ACharacter::StaticClass(), NoId),
+		FStateTreeExternalDataDesc(FName(TEXT("Controller")), AAIController::StaticClass(), NoId),
+		FStateTreeExternalDataDesc(FName(TEXT("Actor")), AActor::StaticClass(), NoId),
+		FStateTreeExternalDataDesc(FName(TEXT("Payload")), FStateTreeParameterDesc::StaticStruct(), NoId),
+	};
+	FStateTreeParameterDesc Payload;
+	TArray<FStateTreeDataView> Views;
+	Views.SetNum(Descs.Num());
+	// Views of earlier gatherings: a kind the collector answers is replaced, another is left.
+	Views[3] = FStateTreeDataView(Pawn);
+	Views[6] = FStateTreeDataView(FStateTreeParameterDesc::StaticStruct(), &Payload);
+	ASSERT_TRUE(StateTreeExternalData::Collect(Sources, Descs, Views));
+	EXPECT_EQ(Views[0].GetObject(), World->Get()->GetSubsystemBase(UTestStateTreeSubsystem::StaticClass()));
+	EXPECT_NE(Views[0].GetObject(), nullptr);
+	EXPECT_EQ(Views[1].GetObject(), Pawn->FindComponentByClass(UTestStateTreeMarker::StaticClass())) << "found on the second owner";
+	EXPECT_EQ(Views[2].GetObject(), Pawn);
+	EXPECT_FALSE(Views[3].IsValid()) << "the pawn is no character";
+	EXPECT_EQ(Views[4].GetObject(), Controller);
+	EXPECT_EQ(Views[5].GetObject(), Pawn);
+	EXPECT_EQ(Views[6].Memory, &Payload);
+
+	// One view short: refused, nothing touched.
+	TArray<FStateTreeDataView> Short;
+	Short.SetNum(Descs.Num() - 1);
+	EXPECT_FALSE(StateTreeExternalData::Collect(Sources, Descs, Short));
+	for (const FStateTreeDataView& View : Short)
+	{
+		EXPECT_FALSE(View.IsValid());
+	}
 }
 
 TEST_F(StateTreeTest, ComponentContextFollowsTheControllersPawn)
