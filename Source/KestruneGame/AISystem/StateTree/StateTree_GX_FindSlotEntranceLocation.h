@@ -15,7 +15,7 @@
 #include "SmartObjects/SmartObjectSlotValidationFilter.h"
 #include "SmartObjects/SmartObjectSubsystem.h"
 #include "SmartObjects/SmartObjectTypes.h"
-#include "StateTree/StateTreeTaskBase.h"
+#include "GameplayInteractions/GameplayInteractionStateTreeTask.h"
 
 class AActor;
 
@@ -50,7 +50,7 @@ struct FGX_StateTree_FindSlotEntranceLocation_InstanceData
 	}
 };
 
-struct FGX_StateTree_FindSlotEntranceLocation : FStateTreeTaskBase
+struct FGX_StateTree_FindSlotEntranceLocation : FGameplayInteractionStateTreeTask
 {
 	KSTRUCT(FGX_StateTree_FindSlotEntranceLocation, KPROPERTY(SelectMethod, CPF_Edit), KPROPERTY(bCheckTransitionTrajectory, CPF_Edit),
 		KPROPERTY(bCheckEntranceLocationOverlap, CPF_Edit), KPROPERTY(bCheckSlotLocationOverlap, CPF_Edit),
