@@ -124,9 +124,14 @@ FContentValidationReport ContentValidation::ValidateContent()
 			continue;
 		}
 		AddLogged(Report, ObjectPath, Capture);
-		// The loader refused it if its validation failed; its warnings are asked for here.
+		// The loader refused it if its validation said Invalid. A check may also report errors and still
+		// answer with its base's result (not validated): those errors are the asset's all the same.
 		FDataValidationContext Context;
 		(void)Asset->IsDataValid(Context);
+		for (const FText& ErrorText : Context.GetErrors())
+		{
+			Add(Report, ObjectPath, true, ErrorText.ToString());
+		}
 		for (const FText& Warning : Context.GetWarnings())
 		{
 			Add(Report, ObjectPath, false, Warning.ToString());

@@ -17,9 +17,15 @@ public:
 	int32 Count = 0;
 	UValidationTestAsset* Other = nullptr;
 
-	// Negative counts are errors, counts above 100 only warnings.
+	// Negative counts are errors, counts above 100 only warnings. Count 13 is an error reported the way
+	// many checks do it: the error goes into the context and the answer is the base's (not validated).
 	EDataValidationResult IsDataValid(FDataValidationContext& Context) const override
 	{
+		if (Count == 13)
+		{
+			Context.AddError(FText::FromString(TEXT("Count 13 is not allowed")));
+			return UPrimaryDataAsset::IsDataValid(Context);
+		}
 		if (Count > 100)
 		{
 			Context.AddWarning(FText::FromString(FString::Printf(TEXT("Count %d is unusually high"), Count)));
@@ -49,9 +55,10 @@ namespace
 		Project.Write("Content/Good/BP_AbstractBase.json", R"({"$Parent": "ValidationTestAsset", "$Abstract": true, "Count": -1})");
 		Project.Write("Content/Bad/BP_Unknown.json", R"({"$Parent": "ValidationTestAsset", "Cuont": 1})");
 		Project.Write("Content/Bad/Broken.json", R"({"$Class": )");
+		Project.Write("Content/Bad/DA_Unlucky.json", R"({"$Class": "ValidationTestAsset", "Count": 13})");
 
 		const FContentValidationReport Report = ContentValidation::ValidateContent();
-		EXPECT_EQ(Report.NumAssets, 9);
+		EXPECT_EQ(Report.NumAssets, 10);
 		FString All;
 		for (const FContentValidationMessage& Message : Report.Messages)
 		{
@@ -70,6 +77,7 @@ namespace
 			{TEXT("/Game/Bad/DA_Dangling.DA_Dangling"), true, TEXT("/Game/Nowhere/DA_Gone")},
 			{TEXT("/Game/Bad/DA_High.DA_High"), false, TEXT("Count 500 is unusually high")},
 			{TEXT("/Game/Bad/DA_Negative.DA_Negative"), true, TEXT("Count -1 is negative")},
+			{TEXT("/Game/Bad/DA_Unlucky.DA_Unlucky"), true, TEXT("Count 13 is not allowed")},
 		};
 		for (const FExpected& Entry : Expected)
 		{
@@ -84,7 +92,7 @@ namespace
 		{
 			EXPECT_FALSE(Message.Asset.Contains(TEXT("/Game/Good/"))) << *All;
 		}
-		EXPECT_EQ(Report.NumErrors, 5) << *All;
+		EXPECT_EQ(Report.NumErrors, 6) << *All;
 		EXPECT_TRUE(Report.HasErrors());
 		EXPECT_EQ(Report.NumWarnings, Report.Messages.Num() - Report.NumErrors);
 	}
