@@ -4,6 +4,7 @@
 #include "Engine/GameFramework/CharacterMovementComponent.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/World/World.h"
+#include "GameplayInteractions/AITask_SmartObjectInteractionBase.h"
 #include "GameplayInteractions/GameplayInteractionStateTreeSchema.h"
 #include "GameplayInteractions/GameplayInteractionsTypes.h"
 #include "KestruneGame/AISystem/Components/GX_PathFollowingComponent.h"
@@ -127,6 +128,13 @@ namespace AIBehaviourTest
 		Tree->States = {Root, Use};
 		Tree->Link();
 		return Tree;
+	}
+
+	void RecordTaskEvents(UAITask_SmartObjectInteractionBase& Task, TArray<FString>& Events)
+	{
+		Task.OnSucceeded.AddLambda([&Events]() { Events.Add(TEXT("Succeeded")); });
+		Task.OnFailed.AddLambda([&Events]() { Events.Add(TEXT("Failed")); });
+		Task.OnFinished.AddLambda([&Events]() { Events.Add(TEXT("Finished")); });
 	}
 
 	AActor* SlotUserActor(USmartObjectSubsystem& Subsystem, const FSmartObjectSlotHandle& SlotHandle)

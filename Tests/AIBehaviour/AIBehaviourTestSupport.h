@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class UAITask_SmartObjectInteractionBase;
 class UGX_PathFollowingComponent;
 class USmartObjectSubsystem;
 struct FSmartObjectSlotHandle;
@@ -62,6 +63,8 @@ namespace AIBehaviourTest
 	// A tree of a gameplay-interaction schema (SchemaClass) that enters Root, then Use with UseTasks;
 	// the schema's actor class is ContextActorClass when one is given. Linked.
 	UStateTree* MakeSlotUseTree(UClass* SchemaClass, const TArray<FStateTreeTaskDesc>& UseTasks, UClass* ContextActorClass = nullptr);
+	// Adds "Succeeded", "Failed" and "Finished" to Events as the task broadcasts them (Events must outlive it).
+	void RecordTaskEvents(UAITask_SmartObjectInteractionBase& Task, TArray<FString>& Events);
 	// The user actor the slot's gameplay-interaction user record names (null without one).
 	AActor* SlotUserActor(USmartObjectSubsystem& Subsystem, const FSmartObjectSlotHandle& SlotHandle);
 }

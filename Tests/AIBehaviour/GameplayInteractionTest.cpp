@@ -61,9 +61,7 @@ namespace
 			UAITask_UseGameplayInteraction* Task = UAITask_UseGameplayInteraction::UseSmartObjectWithGameplayInteraction(Scene->Controller(), Claim);
 			if (Task)
 			{
-				Task->OnSucceeded.AddLambda([this]() { Events.Add(TEXT("Succeeded")); });
-				Task->OnFailed.AddLambda([this]() { Events.Add(TEXT("Failed")); });
-				Task->OnFinished.AddLambda([this]() { Events.Add(TEXT("Finished")); });
+				RecordTaskEvents(*Task, Events);
 				Task->ReadyForActivation();
 			}
 			return Task;

@@ -179,9 +179,7 @@ namespace
 			}
 			if (Task)
 			{
-				Task->OnSucceeded.AddLambda([this]() { Events.Add(TEXT("Succeeded")); });
-				Task->OnFailed.AddLambda([this]() { Events.Add(TEXT("Failed")); });
-				Task->OnFinished.AddLambda([this]() { Events.Add(TEXT("Finished")); });
+				RecordTaskEvents(*Task, Events);
 				Task->ReadyForActivation();
 			}
 			return Task;
