@@ -9,6 +9,7 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AIFunctionLibraryTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ActivityContextTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FindSlotEntranceLocationTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClaimSmartObjectSlotTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameplayInteractionTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GXSmartObjectSubsystemTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ActivityReachabilityTest.cpp

@@ -21,6 +21,7 @@
 #include "KestruneGame/AISystem/SmartObjects/GX_UseActivityDefinitionStateTree.h"
 #include "KestruneGame/AISystem/StateTree/GX_StateTreeComponent.h"
 #include "KestruneGame/AISystem/StateTree/GX_StateTreeTaskBlueprintBase.h"
+#include "KestruneGame/AISystem/StateTree/StateTree_GX_ClaimSmartObjectSlot.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_FindSlotEntranceLocation.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_MoveTo.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_SkarnFindPath.h"
@@ -64,4 +65,6 @@ void KestruneAIBehaviourTypes::RegisterTypes()
 	FStateTreeTaskRegistry::Register<FStateTree_GX_SkarnMoveTo>();
 	FGX_StateTree_FindSlotEntranceLocation_InstanceData::StaticStruct();
 	FStateTreeTaskRegistry::Register<FGX_StateTree_FindSlotEntranceLocation>();
+	FGX_StateTree_ClaimSmartObjectSlot_InstanceData::StaticStruct();
+	FStateTreeTaskRegistry::Register<FGX_StateTree_ClaimSmartObjectSlot>();
 }

@@ -2,6 +2,7 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GX_StateTreeComponent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GX_StateTreeTaskBlueprintBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StateTreeGXTaskOwner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StateTree_GX_ClaimSmartObjectSlot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StateTree_GX_FindSlotEntranceLocation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StateTree_GX_MoveTo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StateTree_GX_SkarnFindPath.cpp

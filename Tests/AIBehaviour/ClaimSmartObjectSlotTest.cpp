@@ -1,0 +1,174 @@
+// The state-tree task "GX Claim Smart Object Slot": a character's tree claims the nearest free slot whose
+// activity matches the wanted tag on a smart object within the search radius, publishes the claim, its
+// slot and the object's actor, and gives the claim up when its state ends (unless the slot was freed
+// already); a second character gets the next slot, a third none.
+#include "AIBehaviour/AIBehaviourTestSupport.h"
+#include "Core/Logging/LogCapture.h"
+#include "Engine/World/World.h"
+#include "GameplayTags/Tags/GameplayTagsManager.h"
+#include "KestruneGame/AISystem/KestruneAIBehaviourTypes.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectActivityDefinition.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectComponent.h"
+#include "KestruneGame/AISystem/StateTree/GX_StateTreeComponent.h"
+#include "KestruneGame/AISystem/StateTree/StateTree_GX_ClaimSmartObjectSlot.h"
+#include "Object/UObject/UObjectGlobals.h"
+#include "SmartObjects/SmartObjectSubsystem.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+class UClaimTestActivity : public UGX_SmartObjectActivityDefinition
+{
+	KCLASS(UClaimTestActivity, UGX_SmartObjectActivityDefinition)
+
+public:
+	UClaimTestActivity() = default;
+};
+
+namespace
+{
+	using namespace AIBehaviourTest;
+
+	class ClaimSmartObjectSlotTest : public ::testing::Test
+	{
+	protected:
+		static void SetUpTestSuite()
+		{
+			KestruneAIBehaviourTypes::RegisterTypes();
+			UClaimTestActivity::StaticClass();
+			for (const TCHAR* Name : {TEXT("Activity.Rest.Sit"), TEXT("Activity.Eat")})
+			{
+				UGameplayTagsManager::Get().AddNativeGameplayTag(FName(Name));
+			}
+		}
+
+		void SetUp() override
+		{
+			// Near (600 from the user): slot 0 to eat, slot 1 to sit 100 further away. Second (900): one slot
+			// to sit. Far (about 2500, beyond the radius of 2000): one slot to sit.
+			Near = PlaceObject(R"({"Slots": [
+				{"BehaviorDefinitions": [ {"$Class": "ClaimTestActivity", "ActivityTag": "Activity.Eat"} ]},
+				{"Offset": {"X": -100}, "BehaviorDefinitions": [ {"$Class": "ClaimTestActivity", "ActivityTag": "Activity.Rest.Sit"} ]} ]})",
+				FVector(-600.0, -800.0, 0.0));
+			Second = PlaceObject(R"({"Slots": [ {"BehaviorDefinitions": [ {"$Class": "ClaimTestActivity", "ActivityTag": "Activity.Rest.Sit"} ]} ]})",
+				FVector(0.0, 100.0, 0.0));
+			Far = PlaceObject(R"({"Slots": [ {"BehaviorDefinitions": [ {"$Class": "ClaimTestActivity", "ActivityTag": "Activity.Rest.Sit"} ]} ]})",
+				FVector(1200.0, 1400.0, 0.0));
+			Subsystem = USmartObjectSubsystem::GetCurrent(Scene.World());
+			ASSERT_NE(Subsystem, nullptr);
+		}
+
+		UGX_SmartObjectComponent* PlaceObject(const char* Json, const FVector& Location)
+		{
+			USmartObjectDefinition* Definition = NewObject<USmartObjectDefinition>();
+			FString Error;
+			EXPECT_TRUE(Definition->ReadJson(nlohmann::json::parse(Json), &Error)) << *Error;
+			AActor* Actor = Scene.World()->SpawnActor<AActor>();
+			UGX_SmartObjectComponent* Component = NewObject<UGX_SmartObjectComponent>(Actor);
+			Component->SetDefinition(Definition);
+			Actor->SetRootComponent(Component);
+			Actor->SetActorLocation(Location);
+			Component->RegisterComponent();
+			EXPECT_TRUE(Component->GetRegisteredHandle().IsValid());
+			return Component;
+		}
+
+		// Root > Claim (the user is the tree's context actor unless bNoUser).
+		UGX_StateTreeComponent* Run(ACharacter* User, const TCHAR* Tag, bool bNoUser = false)
+		{
+			FStateTreeStateDesc Root;
+			Root.Name = FName(TEXT("Root"));
+			FStateTreeStateDesc Claim;
+			Claim.Name = FName(TEXT("Claim"));
+			Claim.Parent = Root.Name;
+			TMap<FName, FString> Bindings;
+			if (!bNoUser)
+			{
+				Bindings.Add(FName(TEXT("UserActor")), TEXT("Context.Actor"));
+			}
+			Claim.Tasks.Add(TaskDesc(TEXT("Claim"), TEXT("GX_StateTree_ClaimSmartObjectSlot"), {{FName(TEXT("ActivityTag")), Tag}}, MoveTemp(Bindings)));
+			UStateTree* Tree = MakeTree({Root, Claim});
+			EXPECT_TRUE(Tree->IsReadyToRun()) << *Tree->GetLoadError();
+			UGX_StateTreeComponent* Component = NewObject<UGX_StateTreeComponent>(User);
+			FStateTreeReference Reference;
+			Reference.SetStateTree(Tree);
+			Component->SetStateTreeReference(Reference);
+			Component->RegisterComponent();
+			return Component;
+		}
+
+		static const FGX_StateTree_ClaimSmartObjectSlot_InstanceData* Data(const UGX_StateTreeComponent& Component)
+		{
+			return static_cast<const FGX_StateTree_ClaimSmartObjectSlot_InstanceData*>(Component.GetInstanceData().GetTaskInstanceMemory(FName(TEXT("Claim"))));
+		}
+
+		static FSmartObjectSlotHandle Slot(const UGX_SmartObjectComponent* Component, int32 Index)
+		{
+			return FSmartObjectSlotHandle(Component->GetRegisteredHandle(), Index);
+		}
+
+		FScene Scene;
+		USmartObjectSubsystem* Subsystem = nullptr;
+		UGX_SmartObjectComponent* Near = nullptr;
+		UGX_SmartObjectComponent* Second = nullptr;
+		UGX_SmartObjectComponent* Far = nullptr;
+	};
+
+	TEST_F(ClaimSmartObjectSlotTest, ClaimsTheNearestFreeMatchingSlotsInTurnWithinTheRadius)
+	{
+		FScopedLogCapture Log(false);
+		ACharacter* First = Scene.SpawnCharacter(FVector(0.0, -800.0, 0.0));
+		UGX_StateTreeComponent* FirstTree = Run(First, TEXT("Activity.Rest"));
+		ASSERT_EQ(FirstTree->GetStateTreeRunStatus(), EStateTreeRunStatus::Running) << *Log.ToString();
+		const FGX_StateTree_ClaimSmartObjectSlot_InstanceData* Claimed = Data(*FirstTree);
+		ASSERT_NE(Claimed, nullptr);
+		// The sitting slot of Near (700 away) rather than its nearer eating slot or Second (900 away).
+		EXPECT_EQ(Claimed->ClaimedSlot, Slot(Near, 1));
+		EXPECT_TRUE(Claimed->ClaimedHandle.IsValid());
+		EXPECT_EQ(Claimed->ClaimedHandle.SlotHandle, Slot(Near, 1));
+		EXPECT_EQ(Claimed->SmartObjectActor, Near->GetOwner());
+		EXPECT_EQ(Subsystem->GetSlotState(Slot(Near, 1)), ESmartObjectSlotState::Claimed);
+		EXPECT_EQ(Subsystem->GetSlotUser(Slot(Near, 1)), First);
+		EXPECT_EQ(Subsystem->GetSlotState(Slot(Near, 0)), ESmartObjectSlotState::Free);
+
+		// The next user standing at the same place gets Second; the one after finds only Far, beyond 2000.
+		ACharacter* Next = Scene.SpawnCharacter(FVector(0.0, -800.0, 0.0));
+		UGX_StateTreeComponent* NextTree = Run(Next, TEXT("Activity.Rest.Sit"));
+		ASSERT_EQ(NextTree->GetStateTreeRunStatus(), EStateTreeRunStatus::Running);
+		EXPECT_EQ(Data(*NextTree)->ClaimedSlot, Slot(Second, 0));
+		ACharacter* Last = Scene.SpawnCharacter(FVector(0.0, -800.0, 0.0));
+		UGX_StateTreeComponent* LastTree = Run(Last, TEXT("Activity.Rest.Sit"));
+		Scene.Tick();
+		EXPECT_EQ(LastTree->GetStateTreeRunStatus(), EStateTreeRunStatus::Failed);
+		EXPECT_EQ(Subsystem->GetSlotState(Slot(Far, 0)), ESmartObjectSlotState::Free);
+
+		// Eating is still free at Near.
+		ACharacter* Hungry = Scene.SpawnCharacter(FVector(0.0, -800.0, 0.0));
+		UGX_StateTreeComponent* HungryTree = Run(Hungry, TEXT("Activity.Eat"));
+		ASSERT_EQ(HungryTree->GetStateTreeRunStatus(), EStateTreeRunStatus::Running);
+		EXPECT_EQ(Data(*HungryTree)->ClaimedSlot, Slot(Near, 0));
+
+		// Leaving the state gives the claim up.
+		FirstTree->StopStateTree();
+		EXPECT_EQ(Subsystem->GetSlotState(Slot(Near, 1)), ESmartObjectSlotState::Free);
+		// A slot that was freed already (by the use of it) is left alone: no complaint about the claim.
+		ASSERT_TRUE(Subsystem->MarkSlotAsFree(Data(*NextTree)->ClaimedHandle));
+		NextTree->StopStateTree();
+		HungryTree->StopStateTree();
+		EXPECT_EQ(Subsystem->GetSlotState(Slot(Near, 0)), ESmartObjectSlotState::Free);
+		EXPECT_EQ(Log.Count(FName(TEXT("LogSmartObject")), ELogVerbosity::Warning), 0) << *Log.ToString();
+		EXPECT_EQ(Log.Count(FName(TEXT("LogStateTree")), ELogVerbosity::Error), 0) << *Log.ToString();
+	}
+
+	TEST_F(ClaimSmartObjectSlotTest, WithoutAUserTheTaskFailsWithItsMessage)
+	{
+		FScopedLogCapture Log(false);
+		ACharacter* User = Scene.SpawnCharacter(FVector(0.0, -800.0, 0.0));
+		UGX_StateTreeComponent* Tree = Run(User, TEXT("Activity.Rest"), true);
+		Scene.Tick();
+		EXPECT_EQ(Tree->GetStateTreeRunStatus(), EStateTreeRunStatus::Failed);
+		EXPECT_TRUE(Log.Contains(TEXT("[StateTreeTask_ClaimSmartObjectSlot] Expected valid UserActor handle."))) << *Log.ToString();
+		EXPECT_EQ(Subsystem->GetSlotState(Slot(Near, 1)), ESmartObjectSlotState::Free);
+	}
+}
