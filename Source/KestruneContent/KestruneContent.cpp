@@ -4,6 +4,7 @@
 #include "KestruneContent/AI/BP_PathFollower.h"
 #include "KestruneContent/AI/BTT_PickWanderGoal.h"
 #include "KestruneContent/AI/STT_WanderGoal.h"
+#include "KestruneContent/AI/SmartObjectStations.h"
 #include "KestruneContent/Characters/BP_CreatureBase.h"
 #include "KestruneContent/Characters/BP_GnomeBase.h"
 #include "KestruneContent/Characters/BP_IdentityBase.h"
@@ -26,6 +27,10 @@ namespace KestruneContent
 			UBTT_PickWanderGoal::StaticClass();
 			USTT_PickWanderGoal::StaticClass();
 			USTT_WaitForArrival::StaticClass();
+			UBP_SmartObjectActivity::StaticClass();
+			UBP_StationSmartObjectComponent::StaticClass();
+			ABP_SmartObjectStation::StaticClass();
+			USTT_TransformLocation::StaticClass();
 			UGA_Jump::StaticClass();
 			return true;
 		}();

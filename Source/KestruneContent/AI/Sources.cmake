@@ -1,2 +1,3 @@
 list(APPEND KESTRUNE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/BP_PathFollower.cpp ${CMAKE_CURRENT_LIST_DIR}/WanderGoals.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/BTT_PickWanderGoal.cpp ${CMAKE_CURRENT_LIST_DIR}/STT_WanderGoal.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/BTT_PickWanderGoal.cpp ${CMAKE_CURRENT_LIST_DIR}/STT_WanderGoal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SmartObjectStations.cpp)
