@@ -3,10 +3,12 @@
 #include "Core/String/Name.h"
 #include "Core/String/Text.h"
 #include "Core/Templates/Utility.h"
+#include "Engine/World/World.h"
 #include "Net/Serialization/NetBitArchive.h"
 #include "Object/Reflection/Property.h"
 #include "Object/UObject/Class.h"
 #include "Object/UObject/Object.h"
+#include "Object/UObject/Package.h"
 #include "Object/UObject/SoftObjectPath.h"
 
 namespace Kestrune::Net
@@ -15,6 +17,27 @@ namespace Kestrune::Net
 	{
 		// Names and paths are short; a hostile peer must not grow the name table with huge entries.
 		constexpr int32 MaxNameLength = 1024;
+
+		// Content objects (assets, their subobjects, classes' default objects) have the same path on both
+		// sides: a reference to one that has no net id travels as its path. Nothing inside a world does.
+		bool IsStablePath(const FString& Path)
+		{
+			return Path.StartsWith(TEXT("/Game/"), ESearchCase::CaseSensitive) || Path.StartsWith(TEXT("/Script/"), ESearchCase::CaseSensitive);
+		}
+
+		FString StablePathOf(const UObject* Object)
+		{
+			if (Object == nullptr || Object->IsA<UWorld>() || Object->GetTypedOuter<UWorld>() != nullptr)
+			{
+				return FString();
+			}
+			const UObject* Package = Object->GetPackage();
+			if (Package == nullptr || Package == Object || !IsStablePath(Package->GetName()))
+			{
+				return FString();
+			}
+			return Object->GetPathName();
+		}
 
 		template <typename T>
 		void WriteNumber(const void* Value, FNetWriter& Writer)
@@ -91,8 +114,16 @@ namespace Kestrune::Net
 			break;
 		case EPropertyKind::Object:
 		case EPropertyKind::WeakObject:
-			Writer.WriteUInt32(Objects.GetNetIdForObject(Property.GetObjectValue(Value)));
+		{
+			const UObject* Object = Property.GetObjectValue(Value);
+			const uint32 NetId = Objects.GetNetIdForObject(Object);
+			Writer.WriteUInt32(NetId);
+			if (NetId == 0)
+			{
+				Writer.WriteString(StablePathOf(Object));
+			}
 			break;
+		}
 		case EPropertyKind::SoftObject:
 		case EPropertyKind::SoftClass:
 			Writer.WriteString(Property.GetSoftPathValue(Value).ToString());
@@ -202,7 +233,21 @@ namespace Kestrune::Net
 			{
 				return false;
 			}
-			UObject* Object = NetId != 0 ? Objects.GetObjectForNetId(NetId) : nullptr;
+			UObject* Object = nullptr;
+			if (NetId != 0)
+			{
+				Object = Objects.GetObjectForNetId(NetId);
+			}
+			else
+			{
+				FString Path;
+				if (!Reader.ReadString(Path, MaxNameLength))
+				{
+					return false;
+				}
+				// Only an object this side has already: a peer's path never loads anything.
+				Object = !Path.IsEmpty() && IsStablePath(Path) ? StaticFindObject(nullptr, nullptr, Path) : nullptr;
+			}
 			// An object of the wrong class reads as null rather than landing in a typed pointer.
 			if (!Property.SetObjectValue(Value, Object))
 			{

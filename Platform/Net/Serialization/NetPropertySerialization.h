@@ -1,7 +1,9 @@
 // Writing and reading reflected values (any property kind the object layer describes) to the net streams.
 //
-// Object references travel as network ids, resolved through an FNetObjectMap: an object the other side
-// does not know reads as null. Classes and soft references travel as paths. Structs write their
+// Object references travel as network ids, resolved through an FNetObjectMap; a reference to a content
+// object without an id (an asset, its subobjects, a default object: anything under "/Game/" or "/Script/"
+// outside a world) travels as its path and reads as the object of that path this side has loaded. An
+// object the other side does not know reads as null. Classes and soft references travel as paths. Structs write their
 // properties in descriptor order, skipping those flagged CPF_RepSkip. A read never half-writes: callers
 // read into a scratch value and copy it in when the read succeeded (see FNetPropertyScratch).
 //

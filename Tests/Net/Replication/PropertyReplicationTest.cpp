@@ -4,6 +4,7 @@
 #include "Engine/GameFramework/PlayerState.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Core/Logging/LogCapture.h"
+#include "Object/UObject/Package.h"
 #include "Net/Replication/NetTestTypes.h"
 
 #include <gtest/gtest.h>
@@ -400,6 +401,44 @@ TEST(PropertyReplication, ReferenceToAnActorTheClientLacksResolvesOnceItArrives)
 	ANetTestActor* PrivateCopy = Session.ReplicaOf<ANetTestActor>(Private, 0);
 	ASSERT_NE(PrivateCopy, nullptr);
 	EXPECT_EQ(PointerCopy->Target, PrivateCopy);
+}
+
+TEST(PropertyReplication, ReferencesToContentObjectsCrossByPathAndWorldObjectsWithoutIdsDoNot)
+{
+	FNetTestSession Session(1);
+	// An asset and a subobject of it (both sides of this process have them loaded), an object outside the
+	// content, and an actor of the world that does not replicate.
+	UObject* Asset = NewObject<UNetTestSubObject>(CreatePackage(TEXT("/Game/NetTest/Shared")), FName(TEXT("Shared")));
+	UObject* Inner = NewObject<UNetTestSubObject>(Asset, FName(TEXT("Inner")));
+	UObject* Loose = NewObject<UNetTestSubObject>(CreatePackage(TEXT("/Temp/NetTest/Loose")), FName(TEXT("Loose")));
+	AActor* Local = Session.Server()->SpawnActor<AActor>();
+	Local->SetReplicates(false);
+
+	ANetTestActor* Actor = SpawnTestActor(Session.Server());
+	struct FCase
+	{
+		const TCHAR* Label;
+		UObject* Peer;
+		UObject* Expected;
+	};
+	const FCase Cases[] = {{TEXT("asset"), Asset, Asset}, {TEXT("subobject of an asset"), Inner, Inner}, {TEXT("outside the content"), Loose, nullptr},
+		{TEXT("actor without an id"), Local, nullptr}};
+	TArray<UNetTestSubObject*> Holders;
+	for (const FCase& Case : Cases)
+	{
+		UNetTestSubObject* Holder = NewObject<UNetTestSubObject>(Actor);
+		Holder->Peer = Case.Peer;
+		Actor->AddReplicatedSubObject(Holder);
+		Holders.Add(Holder);
+	}
+	Session.Tick();
+	for (int32 Index = 0; Index < Holders.Num(); ++Index)
+	{
+		SCOPED_TRACE(Cases[Index].Label);
+		UNetTestSubObject* Copy = Session.ReplicaOf<UNetTestSubObject>(Holders[Index], 0);
+		ASSERT_NE(Copy, nullptr);
+		EXPECT_EQ(Copy->Peer, Cases[Index].Expected);
+	}
 }
 
 TEST(PropertyReplication, ConnectionIsThePlayerOfItsControllerAndWorldsTickedAloneReplicate)
