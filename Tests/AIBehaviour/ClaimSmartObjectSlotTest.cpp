@@ -1,16 +1,22 @@
-// The state-tree task "GX Claim Smart Object Slot": a character's tree claims the nearest free slot whose
-// activity matches the wanted tag on a smart object within the search radius, publishes the claim, its
-// slot and the object's actor, and gives the claim up when its state ends (unless the slot was freed
-// already); a second character gets the next slot, a third none.
+// The smart-object tasks of a character's tree. "GX Claim Smart Object Slot" claims the nearest free slot
+// whose activity matches the wanted tag on a smart object within the search radius, publishes the claim,
+// its slot and the object's actor, and gives the claim up when its state ends (unless the slot was freed
+// already); a second character gets the next slot, a third none. "GX Use Activity" performs the claimed
+// slot's activity with its tree and ends with its result, everything released; leaving its state aborts
+// the activity; without a claim it fails.
 #include "AIBehaviour/AIBehaviourTestSupport.h"
 #include "Core/Logging/LogCapture.h"
 #include "Engine/World/World.h"
 #include "GameplayTags/Tags/GameplayTagsManager.h"
 #include "KestruneGame/AISystem/KestruneAIBehaviourTypes.h"
+#include "GameplayInteractions/GameplayInteractionsTypes.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_ActivityContext.h"
+#include "KestruneGame/AISystem/SmartObjects/GX_ActivityStateTreeSchema.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectActivityDefinition.h"
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectComponent.h"
 #include "KestruneGame/AISystem/StateTree/GX_StateTreeComponent.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_ClaimSmartObjectSlot.h"
+#include "Object/UObject/Package.h"
 #include "Object/UObject/UObjectGlobals.h"
 #include "SmartObjects/SmartObjectSubsystem.h"
 
@@ -37,7 +43,7 @@ namespace
 		{
 			KestruneAIBehaviourTypes::RegisterTypes();
 			UClaimTestActivity::StaticClass();
-			for (const TCHAR* Name : {TEXT("Activity.Rest.Sit"), TEXT("Activity.Eat")})
+			for (const TCHAR* Name : {TEXT("Activity.Rest.Sit"), TEXT("Activity.Eat"), TEXT("Activity.Nap")})
 			{
 				UGameplayTagsManager::Get().AddNativeGameplayTag(FName(Name));
 			}
@@ -74,6 +80,69 @@ namespace
 			return Component;
 		}
 
+		// A smart object beside the user at (0, -700) whose one slot offers a nap: an activity tree that
+		// waits Duration seconds.
+		UGX_ActivityContext* PlaceNapStation(float Duration)
+		{
+			UClaimTestActivity* Nap = NewObject<UClaimTestActivity>(GetTransientPackage());
+			Nap->ActivityTag = UGameplayTagsManager::Get().RequestGameplayTag(FName(TEXT("Activity.Nap")));
+			Nap->StateTree = MakeSlotUseTree(UGX_ActivityStateTreeSchema::StaticClass(), {WaitTaskDesc(Duration)});
+			EXPECT_TRUE(Nap->StateTree->IsReadyToRun()) << *Nap->StateTree->GetLoadError();
+			USmartObjectDefinition* Definition = NewObject<USmartObjectDefinition>();
+			FSmartObjectSlotDefinition& SlotDefinition = Definition->Slots.AddDefaulted_GetRef();
+			SlotDefinition.BehaviorDefinitions.Add(Nap);
+			SlotDefinition.Data.AddDefaulted_GetRef().InitializeAs<FGameplayInteractionSlotUserData>();
+			AActor* Actor = Scene.World()->SpawnActor<AActor>();
+			UGX_SmartObjectComponent* Component = NewObject<UGX_SmartObjectComponent>(Actor);
+			Component->SetDefinition(Definition);
+			Actor->SetRootComponent(Component);
+			Actor->SetActorLocation(FVector(0.0, -700.0, 0.0));
+			Component->RegisterComponent();
+			NapSlot = Slot(Component, 0);
+			return Component->GetActivityContext(NapSlot, Nap);
+		}
+
+		// Root > Nap (claims a nap) > Use (performs it, bound to the claim unless bUnclaimed); the tree
+		// ends with the use's result.
+		UGX_StateTreeComponent* RunNap(ACharacter* User, bool bUnclaimed = false)
+		{
+			FStateTreeStateDesc Root;
+			Root.Name = FName(TEXT("Root"));
+			FStateTreeStateDesc Nap;
+			Nap.Name = FName(TEXT("Nap"));
+			Nap.Parent = Root.Name;
+			Nap.Tasks.Add(TaskDesc(TEXT("Claim"), TEXT("GX_StateTree_ClaimSmartObjectSlot"), {{FName(TEXT("ActivityTag")), TEXT("Activity.Nap")}},
+				{{FName(TEXT("UserActor")), TEXT("Context.Actor")}}));
+			FStateTreeStateDesc Use;
+			Use.Name = FName(TEXT("Use"));
+			Use.Parent = Nap.Name;
+			TMap<FName, FString> Bindings = {{FName(TEXT("AIController")), TEXT("Context.AIController")}};
+			if (!bUnclaimed)
+			{
+				Bindings.Add(FName(TEXT("ClaimedHandle")), TEXT("Claim.ClaimedHandle"));
+			}
+			Use.Tasks.Add(TaskDesc(TEXT("Use"), TEXT("GX_StateTree_UseActivity"), {}, MoveTemp(Bindings)));
+			FStateTreeTransitionDesc Succeeded;
+			Succeeded.Trigger = EStateTreeTransitionTrigger::OnStateSucceeded;
+			Succeeded.Type = EStateTreeTransitionType::Succeeded;
+			FStateTreeTransitionDesc Failed;
+			Failed.Trigger = EStateTreeTransitionTrigger::OnStateFailed;
+			Failed.Type = EStateTreeTransitionType::Failed;
+			Use.Transitions = {Succeeded, Failed};
+			return Start(User, MakeTree({Root, Nap, Use}));
+		}
+
+		UGX_StateTreeComponent* Start(ACharacter* User, UStateTree* Tree)
+		{
+			EXPECT_TRUE(Tree->IsReadyToRun()) << *Tree->GetLoadError();
+			UGX_StateTreeComponent* Component = NewObject<UGX_StateTreeComponent>(User);
+			FStateTreeReference Reference;
+			Reference.SetStateTree(Tree);
+			Component->SetStateTreeReference(Reference);
+			Component->RegisterComponent();
+			return Component;
+		}
+
 		// Root > Claim (the user is the tree's context actor unless bNoUser).
 		UGX_StateTreeComponent* Run(ACharacter* User, const TCHAR* Tag, bool bNoUser = false)
 		{
@@ -88,14 +157,7 @@ namespace
 				Bindings.Add(FName(TEXT("UserActor")), TEXT("Context.Actor"));
 			}
 			Claim.Tasks.Add(TaskDesc(TEXT("Claim"), TEXT("GX_StateTree_ClaimSmartObjectSlot"), {{FName(TEXT("ActivityTag")), Tag}}, MoveTemp(Bindings)));
-			UStateTree* Tree = MakeTree({Root, Claim});
-			EXPECT_TRUE(Tree->IsReadyToRun()) << *Tree->GetLoadError();
-			UGX_StateTreeComponent* Component = NewObject<UGX_StateTreeComponent>(User);
-			FStateTreeReference Reference;
-			Reference.SetStateTree(Tree);
-			Component->SetStateTreeReference(Reference);
-			Component->RegisterComponent();
-			return Component;
+			return Start(User, MakeTree({Root, Claim}));
 		}
 
 		static const FGX_StateTree_ClaimSmartObjectSlot_InstanceData* Data(const UGX_StateTreeComponent& Component)
@@ -113,6 +175,7 @@ namespace
 		UGX_SmartObjectComponent* Near = nullptr;
 		UGX_SmartObjectComponent* Second = nullptr;
 		UGX_SmartObjectComponent* Far = nullptr;
+		FSmartObjectSlotHandle NapSlot;
 	};
 
 	TEST_F(ClaimSmartObjectSlotTest, ClaimsTheNearestFreeMatchingSlotsInTurnWithinTheRadius)
@@ -170,5 +233,54 @@ namespace
 		EXPECT_EQ(Tree->GetStateTreeRunStatus(), EStateTreeRunStatus::Failed);
 		EXPECT_TRUE(Log.Contains(TEXT("[StateTreeTask_ClaimSmartObjectSlot] Expected valid UserActor handle."))) << *Log.ToString();
 		EXPECT_EQ(Subsystem->GetSlotState(Slot(Near, 1)), ESmartObjectSlotState::Free);
+	}
+
+	TEST_F(ClaimSmartObjectSlotTest, UseActivityPerformsTheClaimedSlotsActivityAndEndsWithItsResult)
+	{
+		FScopedLogCapture Log(false);
+		UGX_ActivityContext* Context = PlaceNapStation(0.3f);
+		ASSERT_NE(Context, nullptr);
+		ACharacter* User = Scene.SpawnCharacter(FVector(0.0, -800.0, 0.0));
+		UGX_StateTreeComponent* Tree = RunNap(User);
+		Scene.Tick();
+		// Under way: the slot occupied by the user, the context held by the use.
+		ASSERT_EQ(Tree->GetStateTreeRunStatus(), EStateTreeRunStatus::Running) << *Log.ToString();
+		EXPECT_EQ(Subsystem->GetSlotState(NapSlot), ESmartObjectSlotState::Occupied);
+		EXPECT_EQ(Context->GetActivityState(), EActivityContextState::Continue);
+		EXPECT_EQ(Context->GetTaskPerformer(), User);
+		ASSERT_TRUE(Scene.TickUntil([Tree]() { return Tree->GetStateTreeRunStatus() != EStateTreeRunStatus::Running; }, 60));
+		EXPECT_EQ(Tree->GetStateTreeRunStatus(), EStateTreeRunStatus::Succeeded) << *Log.ToString();
+		EXPECT_EQ(Subsystem->GetSlotState(NapSlot), ESmartObjectSlotState::Free);
+		EXPECT_EQ(Context->GetActivityState(), EActivityContextState::Ready);
+		EXPECT_EQ(Context->GetTaskOwner(), nullptr);
+		EXPECT_EQ(Log.Count(FName(TEXT("LogSmartObject")), ELogVerbosity::Warning), 0) << *Log.ToString();
+	}
+
+	TEST_F(ClaimSmartObjectSlotTest, LeavingTheUseStateAbortsTheActivityAndReleasesTheSlot)
+	{
+		UGX_ActivityContext* Context = PlaceNapStation(30.f);
+		ACharacter* User = Scene.SpawnCharacter(FVector(0.0, -800.0, 0.0));
+		UGX_StateTreeComponent* Tree = RunNap(User);
+		Scene.Tick(3);
+		ASSERT_EQ(Context->GetActivityState(), EActivityContextState::Continue);
+		FScopedLogCapture Log(false);
+		Tree->StopStateTree();
+		EXPECT_EQ(Subsystem->GetSlotState(NapSlot), ESmartObjectSlotState::Free);
+		EXPECT_EQ(Context->GetActivityState(), EActivityContextState::Ready);
+		EXPECT_EQ(Context->GetTaskOwner(), nullptr);
+		EXPECT_EQ(Log.Count(FName(TEXT("LogSmartObject")), ELogVerbosity::Warning), 0) << *Log.ToString();
+	}
+
+	TEST_F(ClaimSmartObjectSlotTest, UseActivityWithoutAClaimFails)
+	{
+		PlaceNapStation(0.3f);
+		ACharacter* User = Scene.SpawnCharacter(FVector(0.0, -800.0, 0.0));
+		FScopedLogCapture Log(false);
+		UGX_StateTreeComponent* Tree = RunNap(User, true);
+		Scene.Tick(2);
+		EXPECT_EQ(Tree->GetStateTreeRunStatus(), EStateTreeRunStatus::Failed);
+		EXPECT_TRUE(Log.Contains(TEXT("Valid claimed handle required to use smart object."))) << *Log.ToString();
+		// The claim made above the use is given up as the tree ends.
+		EXPECT_EQ(Subsystem->GetSlotState(NapSlot), ESmartObjectSlotState::Free);
 	}
 }

@@ -26,6 +26,7 @@
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_MoveTo.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_SkarnFindPath.h"
 #include "KestruneGame/AISystem/StateTree/StateTree_GX_SkarnMoveTo.h"
+#include "KestruneGame/AISystem/StateTree/StateTree_GX_UseActivity.h"
 #include "KestruneGame/AISystem/Traits/GX_TraitBase.h"
 #include "SmartObjects/SmartObjectDefinition.h"
 
@@ -67,4 +68,6 @@ void KestruneAIBehaviourTypes::RegisterTypes()
 	FStateTreeTaskRegistry::Register<FGX_StateTree_FindSlotEntranceLocation>();
 	FGX_StateTree_ClaimSmartObjectSlot_InstanceData::StaticStruct();
 	FStateTreeTaskRegistry::Register<FGX_StateTree_ClaimSmartObjectSlot>();
+	FGX_StateTree_UseActivity_InstanceData::StaticStruct();
+	FStateTreeTaskRegistry::Register<FGX_StateTree_UseActivity>();
 }

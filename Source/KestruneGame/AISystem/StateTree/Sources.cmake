@@ -7,4 +7,5 @@ list(APPEND KESTRUNE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/StateTree_GX_MoveTo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StateTree_GX_SkarnFindPath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StateTree_GX_SkarnMoveTo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StateTree_GX_UseActivity.cpp
 )
