@@ -30,6 +30,7 @@
 #include "ServerNetwork.h"
 #include "ServerPopulation.h"
 #include "ServerSession.h"
+#include "ServerSmartObjects.h"
 #include "ServerWorld.h"
 
 #include <cmath>
@@ -197,6 +198,7 @@ namespace KestruneServer
 		TArray<AGX_CharacterBase*> Creatures;
 		SpawnConfiguredCreatures(World, Options.Creatures, &Creatures);
 		const TWeakObjectPtr<AServerCreatureMoves> CreatureMoves = StartCreatureMoves(World, Creatures);
+		const TWeakObjectPtr<AServerSmartObjects> SmartObjects = StartSmartObjects(World, Options.ActivityCreatures);
 
 		const bool bFixed = EngineLoop.UsesFixedFrameRate();
 		const double TickRate = 1.0 / EngineLoop.GetFixedDeltaSeconds();
@@ -247,6 +249,11 @@ namespace KestruneServer
 		if (const AServerCreatureMoves* Moves = CreatureMoves.Get())
 		{
 			Moves->LogSummary();
+		}
+		if (AServerSmartObjects* Stations = SmartObjects.Get())
+		{
+			Stations->Finish();
+			Stations->VerifyClient(Network);
 		}
 		Network.VerifyIdentitiesAndRevel();
 		LogPopulation(Engine->GetGameWorld());

@@ -134,16 +134,53 @@ namespace KestruneServer
 	{
 		const TCHAR* const CharactersSection = TEXT("/Script/KestruneServer.Server.Characters");
 
-		// The terrain under (X, Y), lifted by the capsule; the centre's height without terrain there.
-		FVector GroundedLocation(UWorld* World, double X, double Y, double FallbackZ, double Lift)
+	}
+
+	FVector GroundedLocation(UWorld* World, double X, double Y, double FallbackZ, double Lift)
+	{
+		FHitResult Hit;
+		if (World->LineTraceSingleByChannel(Hit, FVector(X, Y, 100000.0), FVector(X, Y, -100000.0), ECC_WorldStatic) && Hit.bBlockingHit)
 		{
-			FHitResult Hit;
-			if (World->LineTraceSingleByChannel(Hit, FVector(X, Y, 100000.0), FVector(X, Y, -100000.0), ECC_WorldStatic) && Hit.bBlockingHit)
-			{
-				return Hit.ImpactPoint + FVector(0.0, 0.0, Lift);
-			}
-			return FVector(X, Y, FallbackZ);
+			return Hit.ImpactPoint + FVector(0.0, 0.0, Lift);
 		}
+		return FVector(X, Y, FallbackZ);
+	}
+
+	FVector GetCreatureCenter(UWorld* World)
+	{
+		const UGX_PlayerStartSubsystem* PlayerStarts = World ? World->GetSubsystem<UGX_PlayerStartSubsystem>() : nullptr;
+		const TArray<APlayerStart*> Starts = PlayerStarts ? PlayerStarts->GetPlayerStarts() : TArray<APlayerStart*>();
+		return Starts.IsEmpty() ? FVector::ZeroVector : Starts[0]->GetActorLocation();
+	}
+
+	UClass* LoadCreatureKind(const FString& Path)
+	{
+		FString Error;
+		const UCharacterPrimaryDataAsset* Kind = LoadObject<UCharacterPrimaryDataAsset>(nullptr, Path, &Error);
+		UClass* CharacterClass = Kind ? Kind->Character.LoadSynchronous() : nullptr;
+		if (!CharacterClass)
+		{
+			UE_LOG(LogKestruneServerCharacters, Error, TEXT("Creature kind %s refused: %s."), *Path, Kind ? TEXT("its character class does not load") : *Error);
+		}
+		return CharacterClass;
+	}
+
+	AGX_CharacterBase* SpawnCreature(UWorld* World, UClass* CharacterClass, const FString& KindPath, const FVector& Location)
+	{
+		FActorSpawnParameters Params;
+		Params.bNoFail = true;
+		const FTransform Transform(Location);
+		AGX_CharacterBase* Creature = Cast<AGX_CharacterBase>(World->SpawnActor(CharacterClass, &Transform, Params));
+		if (!Creature)
+		{
+			UE_LOG(LogKestruneServerCharacters, Error, TEXT("Creature kind %s: a %s could not be spawned."), *KindPath, *CharacterClass->GetName());
+			return nullptr;
+		}
+		Creature->SpawnDefaultController();
+		const AController* Controller = Creature->GetController();
+		UE_LOG(LogKestruneServerCharacters, Log, TEXT("Creature %s of kind %s at %s, controlled by %s."), *Creature->GetName(),
+			*Creature->GetCharacterTag().ToString(), *Location.ToString(), Controller ? *Controller->GetClass()->GetName() : TEXT("nothing"));
+		return Creature;
 	}
 
 	bool SpawnConfiguredCreatures(UWorld* World, std::optional<int32> Count, TArray<AGX_CharacterBase*>* OutCreatures)
@@ -152,9 +189,7 @@ namespace KestruneServer
 		{
 			return false;
 		}
-		const UGX_PlayerStartSubsystem* PlayerStarts = World->GetSubsystem<UGX_PlayerStartSubsystem>();
-		const TArray<APlayerStart*> Starts = PlayerStarts ? PlayerStarts->GetPlayerStarts() : TArray<APlayerStart*>();
-		const FVector Center = Starts.IsEmpty() ? FVector::ZeroVector : Starts[0]->GetActorLocation();
+		const FVector Center = GetCreatureCenter(World);
 		TArray<FString> Paths;
 		GConfig->GetArray(CharactersSection, TEXT("CreatureKinds"), Paths, GGameIni);
 		int32 PerKind = 1;
@@ -168,13 +203,9 @@ namespace KestruneServer
 		TArray<FKind> Kinds;
 		for (const FString& Path : Paths)
 		{
-			FString Error;
-			const UCharacterPrimaryDataAsset* Kind = LoadObject<UCharacterPrimaryDataAsset>(nullptr, Path, &Error);
-			UClass* CharacterClass = Kind ? Kind->Character.LoadSynchronous() : nullptr;
+			UClass* CharacterClass = LoadCreatureKind(Path);
 			if (!CharacterClass)
 			{
-				UE_LOG(LogKestruneServerCharacters, Error, TEXT("Creature kind %s refused: %s."), *Path,
-					Kind ? TEXT("its character class does not load") : *Error);
 				bAllSpawned = false;
 				continue;
 			}
@@ -207,21 +238,12 @@ namespace KestruneServer
 			const double Radius = 400.0 * FMath::Sqrt(double(Ring) + 1.0);
 			const FVector Location = GroundedLocation(World, Center.X + Radius * FMath::Cos(Angle), Center.Y + Radius * FMath::Sin(Angle),
 				Center.Z, 100.0);
-			FActorSpawnParameters Params;
-			Params.bNoFail = true;
-			const FTransform Transform(Location);
-			AGX_CharacterBase* Creature = Cast<AGX_CharacterBase>(World->SpawnActor(Kind.Class, &Transform, Params));
+			AGX_CharacterBase* Creature = SpawnCreature(World, Kind.Class, Kind.Path, Location);
 			if (!Creature)
 			{
-				UE_LOG(LogKestruneServerCharacters, Error, TEXT("Creature kind %s: a %s could not be spawned."), *Kind.Path, *Kind.Class->GetName());
 				bAllSpawned = false;
 				continue;
 			}
-			Creature->SpawnDefaultController();
-			const AController* Controller = Creature->GetController();
-			UE_LOG(LogKestruneServerCharacters, Log, TEXT("Creature %s of kind %s at %s, controlled by %s."), *Creature->GetName(),
-				*Creature->GetCharacterTag().ToString(), *Location.ToString(),
-				Controller ? *Controller->GetClass()->GetName() : TEXT("nothing"));
 			if (OutCreatures)
 			{
 				OutCreatures->Add(Creature);

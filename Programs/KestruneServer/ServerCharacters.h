@@ -5,10 +5,13 @@
 
 #include "Core/Containers/Array.h"
 #include "Core/CoreTypes.h"
+#include "Core/Math/Vector.h"
+#include "Core/String/String.h"
 
 #include <optional>
 
 class AGX_CharacterBase;
+class UClass;
 class UWorld;
 
 namespace KestruneServer
@@ -23,4 +26,18 @@ namespace KestruneServer
 	// A kind that cannot be loaded or spawned is an error in the log and answers false; the other kinds
 	// are still spawned. The creatures spawned are added to OutCreatures when given.
 	bool SpawnConfiguredCreatures(UWorld* World, std::optional<int32> Count = std::nullopt, TArray<AGX_CharacterBase*>* OutCreatures = nullptr);
+
+	// Where creatures gather: the first player start (the world origin without one).
+	FVector GetCreatureCenter(UWorld* World);
+
+	// The terrain under (X, Y), lifted by Lift; (X, Y, FallbackZ) without terrain there.
+	FVector GroundedLocation(UWorld* World, double X, double Y, double FallbackZ, double Lift);
+
+	// The character class of a creature kind (a character data asset); null, with an error in the log,
+	// when it does not load.
+	UClass* LoadCreatureKind(const FString& KindPath);
+
+	// Spawns a creature of that class at Location with the AI controller its behaviour data names, and
+	// logs it; null, with an error in the log, when it cannot be spawned.
+	AGX_CharacterBase* SpawnCreature(UWorld* World, UClass* CharacterClass, const FString& KindPath, const FVector& Location);
 }

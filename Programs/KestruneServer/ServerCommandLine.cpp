@@ -150,11 +150,9 @@ namespace KestruneServer
 					return std::string();
 				},
 				"DIR", "DebugDrawFolder"));
-		int Creatures = 0;
-		CLI::Option* CreaturesOption = App.add_option("--creatures", Creatures,
-				"Creatures of the default content to spawn near the players, each walking to one random reachable goal after "
-				"another (a whole number from 0 to " + std::to_string(MaxCreatures) + "; default: the configured handful)")
-			->check(CLI::Validator(
+		// A count of creatures: a whole number from 0 to MaxCreatures.
+		const auto CreatureCount = [](const char* Name) {
+			return CLI::Validator(
 				[](std::string& Text) -> std::string {
 					long long Value = 0;
 					if (!CLI::detail::lexical_cast(Text, Value) || Value < 0 || Value > MaxCreatures)
@@ -163,7 +161,19 @@ namespace KestruneServer
 					}
 					return std::string();
 				},
-				"0<=N<=" + std::to_string(MaxCreatures), "CreatureCount"));
+				"0<=N<=" + std::to_string(MaxCreatures), Name);
+		};
+		int Creatures = 0;
+		CLI::Option* CreaturesOption = App.add_option("--creatures", Creatures,
+				"Creatures of the default content to spawn near the players, each walking to one random reachable goal after "
+				"another (a whole number from 0 to " + std::to_string(MaxCreatures) + "; default: the configured handful)")
+			->check(CreatureCount("CreatureCount"));
+		int ActivityCreatures = 0;
+		CLI::Option* ActivityCreaturesOption = App.add_option("--activity-creatures", ActivityCreatures,
+				"Creatures of the default content to spawn among the smart objects, each claiming a free slot nearby, walking to its "
+				"entrance and performing its activity, again and again (a whole number from 0 to " + std::to_string(MaxCreatures)
+					+ "; default: the configured number)")
+			->check(CreatureCount("ActivityCreatureCount"));
 		App.add_option("--exec", OutOptions.Exec,
 			"Console lines to run once the world is up, separated by semicolons (for example \"ks.DebugCamera 1; Population_Initialize\"); "
 			"lines typed on standard input, one per line, run too, between ticks");
@@ -248,6 +258,10 @@ namespace KestruneServer
 		if (CreaturesOption->count() > 0)
 		{
 			OutOptions.Creatures = Creatures;
+		}
+		if (ActivityCreaturesOption->count() > 0)
+		{
+			OutOptions.ActivityCreatures = ActivityCreatures;
 		}
 		if (!DebugDrawAt.empty())
 		{

@@ -30,6 +30,9 @@ namespace KestruneServer
 		// "--creatures": how many creatures the server spawns and walks to random reachable goals (0 to
 		// MaxCreatures); unset takes the configured count.
 		std::optional<int> Creatures;
+		// "--activity-creatures": how many creatures the server spawns among its smart objects to use them (0
+		// to MaxCreatures); unset takes the configured count.
+		std::optional<int> ActivityCreatures;
 		// "--exec": console lines separated by semicolons, run once the world is up, before the lines
 		// typed on standard input.
 		std::string Exec;

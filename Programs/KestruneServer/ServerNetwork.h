@@ -80,9 +80,10 @@ namespace KestruneServer
 		UWorld* GetServerWorld() const { return ServerWorld.Get(); }
 		UWorld* GetClientWorld() const;
 
-	private:
 		// The client's replica of a server object (by its net id), null when it has none.
 		UObject* ClientReplicaOf(const UObject* ServerObject) const;
+
+	private:
 
 		struct FCopyGap
 		{

@@ -173,6 +173,8 @@ namespace
 			{{"--creatures", "1001"}, "--creatures: must be a whole number from 0 to 1000, got '1001'"},
 			{{"--creatures", "99999999999999999999"}, "must be a whole number from 0 to 1000"},
 			{{"--creatures"}, "--creatures"},
+			{{"--activity-creatures", "-1"}, "--activity-creatures: must be a whole number from 0 to 1000, got '-1'"},
+			{{"--activity-creatures", "1001"}, "--activity-creatures: must be a whole number from 0 to 1000, got '1001'"},
 			{{"--fast", "extra"}, "The following argument was not expected: extra"},
 		};
 		for (const FRow& Row : Rows)
