@@ -9,6 +9,7 @@
 // Game thread only.
 #pragma once
 
+#include "GameplayInteractions/GameplayInteractionStateTreeTask.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
 #include "SmartObjects/SmartObjectSubsystem.h"
 #include "SmartObjects/SmartObjectTypes.h"
@@ -34,7 +35,7 @@ struct FGX_StateTree_ClaimSmartObjectSlot_InstanceData
 	bool operator==(const FGX_StateTree_ClaimSmartObjectSlot_InstanceData& Other) const = default;
 };
 
-struct FGX_StateTree_ClaimSmartObjectSlot : FStateTreeTaskBase
+struct FGX_StateTree_ClaimSmartObjectSlot : FGameplayInteractionStateTreeTask
 {
 	KSTRUCT(FGX_StateTree_ClaimSmartObjectSlot)
 
