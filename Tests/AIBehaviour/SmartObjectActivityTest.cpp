@@ -50,6 +50,8 @@ class UTestActiveSmartObjectComponent : public UGX_SmartObjectComponent
 public:
 	UTestActiveSmartObjectComponent() = default;
 	bool bOwnerActive = true;
+	// What an owner's script calls.
+	void SetDefinitionAtRunTime(USmartObjectDefinition* InDefinition) { RegisterSmartObjectDefinitionToSubsystem(InDefinition); }
 
 protected:
 	bool GetIsOwnerActive() const override { return bOwnerActive; }
@@ -443,4 +445,23 @@ TEST(SmartObjectActivityNetTest, AClientNeitherTicksForDebugNorRegistersReplicat
 	EXPECT_FALSE(Replica->SmartObject->RegisterReplicatedObject(Received));
 	EXPECT_FALSE(Replica->SmartObject->UnregisterReplicatedObject(Received, true));
 	EXPECT_TRUE(IsValid(Received));
+}
+
+TEST_F(SmartObjectDebugTest, ADefinitionSetAtRunTimeRegistersAtOnceAndASecondChangesNothing)
+{
+	ATestActiveStation* Station = World->Get()->SpawnActor<ATestActiveStation>();
+	UTestActiveSmartObjectComponent* Component = Station->SmartObject;
+	ASSERT_FALSE(Component->GetRegisteredHandle().IsValid());
+	Component->SetDefinitionAtRunTime(nullptr);
+	EXPECT_EQ(Component->GetDefinition(), nullptr);
+
+	Component->SetDefinitionAtRunTime(Definition);
+	EXPECT_EQ(Component->GetDefinition(), Definition);
+	EXPECT_TRUE(Component->GetRegisteredHandle().IsValid()) << "registered at once";
+	EXPECT_EQ(Component->GetAllActivityContexts().Num(), 5);
+
+	USmartObjectDefinition* Other = MakeBench();
+	Component->SetDefinitionAtRunTime(Other);
+	EXPECT_EQ(Component->GetDefinition(), Definition);
+	EXPECT_EQ(Component->GetAllActivityContexts().Num(), 5) << "no second set of contexts";
 }
