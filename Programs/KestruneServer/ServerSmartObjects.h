@@ -1,7 +1,8 @@
 // The server's smart objects: the stations of the default content (a list in the server's smart-object
 // config section) placed on the terrain in a ring around the creatures' centre once the world is built,
-// and the activity creatures that use them: each runs the activity state tree (claim a free slot nearby,
-// find its entrance, walk there, perform the activity, release it) again and again.
+// and the activity creatures that use them: each runs the activity state tree (eat, drink, then sit: for
+// each claim a free slot nearby that offers it, find its entrance, walk there, perform the activity,
+// release it) again and again.
 //
 // The log shows each station as it is placed (its slots and activity contexts), whether each slot can be
 // reached once the navigation around the creatures is up, every state change of a context, each use as it

@@ -28,6 +28,9 @@ namespace KestruneContent
 			USTT_PickWanderGoal::StaticClass();
 			USTT_WaitForArrival::StaticClass();
 			UBP_SmartObjectActivity::StaticClass();
+			UBP_SitActivity::StaticClass();
+			UBP_EatActivity::StaticClass();
+			UBP_DrinkActivity::StaticClass();
 			UBP_StationSmartObjectComponent::StaticClass();
 			ABP_SmartObjectStation::StaticClass();
 			USTT_TransformLocation::StaticClass();

@@ -2,8 +2,8 @@
 // whose activity matches the wanted tag on a smart object within the search radius, publishes the claim,
 // its slot and the object's actor, and gives the claim up when its state ends (unless the slot was freed
 // already); a second character gets the next slot, a third none. "GX Use Activity" performs the claimed
-// slot's activity with its tree and ends with its result, everything released; leaving its state aborts
-// the activity; without a claim it fails.
+// slot's activity with its tree and ends with its result, everything released (of a slot that offers two
+// activities, the one the claim was for); leaving its state aborts the activity; without a claim it fails.
 #include "AIBehaviour/AIBehaviourTestSupport.h"
 #include "Core/Logging/LogCapture.h"
 #include "Engine/World/World.h"
@@ -32,6 +32,15 @@ public:
 	UClaimTestActivity() = default;
 };
 
+// A second kind of activity, so that a slot can offer two that a use tells apart by their class.
+class UClaimTestSnackActivity : public UGX_SmartObjectActivityDefinition
+{
+	KCLASS(UClaimTestSnackActivity, UGX_SmartObjectActivityDefinition)
+
+public:
+	UClaimTestSnackActivity() = default;
+};
+
 namespace
 {
 	using namespace AIBehaviourTest;
@@ -43,6 +52,7 @@ namespace
 		{
 			KestruneAIBehaviourTypes::RegisterTypes();
 			UClaimTestActivity::StaticClass();
+			UClaimTestSnackActivity::StaticClass();
 			for (const TCHAR* Name : {TEXT("Activity.Rest.Sit"), TEXT("Activity.Eat"), TEXT("Activity.Nap")})
 			{
 				UGameplayTagsManager::Get().AddNativeGameplayTag(FName(Name));
@@ -80,9 +90,10 @@ namespace
 			return Component;
 		}
 
-		// A smart object beside the user at (0, -700) whose one slot offers a nap: an activity tree that
-		// waits Duration seconds.
-		UGX_ActivityContext* PlaceNapStation(float Duration)
+		// A smart object beside the user at (0, -700) whose one slot offers a nap (then, when asked, a snack
+		// of its own class, "Activity.Eat", whose context lands in SnackContext): activity trees that wait
+		// Duration seconds.
+		UGX_ActivityContext* PlaceNapStation(float Duration, bool bWithSnack = false)
 		{
 			UClaimTestActivity* Nap = NewObject<UClaimTestActivity>(GetTransientPackage());
 			Nap->ActivityTag = UGameplayTagsManager::Get().RequestGameplayTag(FName(TEXT("Activity.Nap")));
@@ -91,6 +102,14 @@ namespace
 			USmartObjectDefinition* Definition = NewObject<USmartObjectDefinition>();
 			FSmartObjectSlotDefinition& SlotDefinition = Definition->Slots.AddDefaulted_GetRef();
 			SlotDefinition.BehaviorDefinitions.Add(Nap);
+			UClaimTestSnackActivity* Snack = nullptr;
+			if (bWithSnack)
+			{
+				Snack = NewObject<UClaimTestSnackActivity>(GetTransientPackage());
+				Snack->ActivityTag = UGameplayTagsManager::Get().RequestGameplayTag(FName(TEXT("Activity.Eat")));
+				Snack->StateTree = MakeSlotUseTree(UGX_ActivityStateTreeSchema::StaticClass(), {WaitTaskDesc(Duration)});
+				SlotDefinition.BehaviorDefinitions.Add(Snack);
+			}
 			SlotDefinition.Data.AddDefaulted_GetRef().InitializeAs<FGameplayInteractionSlotUserData>();
 			AActor* Actor = Scene.World()->SpawnActor<AActor>();
 			UGX_SmartObjectComponent* Component = NewObject<UGX_SmartObjectComponent>(Actor);
@@ -99,19 +118,20 @@ namespace
 			Actor->SetActorLocation(FVector(0.0, -700.0, 0.0));
 			Component->RegisterComponent();
 			NapSlot = Slot(Component, 0);
+			SnackContext = Snack ? Component->GetActivityContext(NapSlot, Snack) : nullptr;
 			return Component->GetActivityContext(NapSlot, Nap);
 		}
 
-		// Root > Nap (claims a nap) > Use (performs it, bound to the claim unless bUnclaimed); the tree
-		// ends with the use's result.
-		UGX_StateTreeComponent* RunNap(ACharacter* User, bool bUnclaimed = false)
+		// Root > Nap (claims a slot for Tag, a nap by default) > Use (performs the claimed activity, bound
+		// to the claim unless bUnclaimed); the tree ends with the use's result.
+		UGX_StateTreeComponent* RunNap(ACharacter* User, bool bUnclaimed = false, const TCHAR* Tag = TEXT("Activity.Nap"))
 		{
 			FStateTreeStateDesc Root;
 			Root.Name = FName(TEXT("Root"));
 			FStateTreeStateDesc Nap;
 			Nap.Name = FName(TEXT("Nap"));
 			Nap.Parent = Root.Name;
-			Nap.Tasks.Add(TaskDesc(TEXT("Claim"), TEXT("GX_StateTree_ClaimSmartObjectSlot"), {{FName(TEXT("ActivityTag")), TEXT("Activity.Nap")}},
+			Nap.Tasks.Add(TaskDesc(TEXT("Claim"), TEXT("GX_StateTree_ClaimSmartObjectSlot"), {{FName(TEXT("ActivityTag")), Tag}},
 				{{FName(TEXT("UserActor")), TEXT("Context.Actor")}}));
 			FStateTreeStateDesc Use;
 			Use.Name = FName(TEXT("Use"));
@@ -120,6 +140,7 @@ namespace
 			if (!bUnclaimed)
 			{
 				Bindings.Add(FName(TEXT("ClaimedHandle")), TEXT("Claim.ClaimedHandle"));
+				Bindings.Add(FName(TEXT("ActivityDefinitionClass")), TEXT("Claim.ActivityDefinitionClass"));
 			}
 			Use.Tasks.Add(TaskDesc(TEXT("Use"), TEXT("GX_StateTree_UseActivity"), {}, MoveTemp(Bindings)));
 			FStateTreeTransitionDesc Succeeded;
@@ -176,6 +197,7 @@ namespace
 		UGX_SmartObjectComponent* Second = nullptr;
 		UGX_SmartObjectComponent* Far = nullptr;
 		FSmartObjectSlotHandle NapSlot;
+		UGX_ActivityContext* SnackContext = nullptr;
 	};
 
 	TEST_F(ClaimSmartObjectSlotTest, ClaimsTheNearestFreeMatchingSlotsInTurnWithinTheRadius)
@@ -253,6 +275,43 @@ namespace
 		EXPECT_EQ(Subsystem->GetSlotState(NapSlot), ESmartObjectSlotState::Free);
 		EXPECT_EQ(Context->GetActivityState(), EActivityContextState::Ready);
 		EXPECT_EQ(Context->GetTaskOwner(), nullptr);
+		EXPECT_EQ(Log.Count(FName(TEXT("LogSmartObject")), ELogVerbosity::Warning), 0) << *Log.ToString();
+	}
+
+	TEST_F(ClaimSmartObjectSlotTest, OfASlotOfferingTwoActivitiesTheUsePerformsTheOneClaimed)
+	{
+		FScopedLogCapture Log(false);
+		UGX_ActivityContext* NapContext = PlaceNapStation(0.3f, true);
+		ASSERT_NE(NapContext, nullptr);
+		ASSERT_NE(SnackContext, nullptr);
+
+		// Claimed to eat: the snack, the slot's second activity, is the one performed.
+		ACharacter* Hungry = Scene.SpawnCharacter(FVector(0.0, -800.0, 0.0));
+		UGX_StateTreeComponent* HungryTree = RunNap(Hungry, false, TEXT("Activity.Eat"));
+		Scene.Tick();
+		ASSERT_EQ(HungryTree->GetStateTreeRunStatus(), EStateTreeRunStatus::Running) << *Log.ToString();
+		EXPECT_EQ(Data(*HungryTree)->ClaimedSlot, NapSlot) << "the station beside the user is nearer than Near's slot to eat";
+		EXPECT_EQ(Data(*HungryTree)->ActivityDefinitionClass.Get(), UClaimTestSnackActivity::StaticClass());
+		EXPECT_EQ(SnackContext->GetActivityState(), EActivityContextState::Continue);
+		EXPECT_EQ(SnackContext->GetTaskPerformer(), Hungry);
+		EXPECT_EQ(NapContext->GetActivityState(), EActivityContextState::Ready);
+		EXPECT_EQ(NapContext->GetTaskOwner(), nullptr);
+		ASSERT_TRUE(Scene.TickUntil([HungryTree]() { return HungryTree->GetStateTreeRunStatus() != EStateTreeRunStatus::Running; }, 60));
+		EXPECT_EQ(HungryTree->GetStateTreeRunStatus(), EStateTreeRunStatus::Succeeded) << *Log.ToString();
+		EXPECT_EQ(SnackContext->GetActivityState(), EActivityContextState::Ready);
+		EXPECT_EQ(Subsystem->GetSlotState(NapSlot), ESmartObjectSlotState::Free);
+
+		// Claimed for any activity: the slot's first that matches, the nap.
+		ACharacter* Idle = Scene.SpawnCharacter(FVector(0.0, -800.0, 0.0));
+		UGX_StateTreeComponent* IdleTree = RunNap(Idle, false, TEXT("Activity"));
+		Scene.Tick();
+		ASSERT_EQ(IdleTree->GetStateTreeRunStatus(), EStateTreeRunStatus::Running) << *Log.ToString();
+		EXPECT_EQ(Data(*IdleTree)->ClaimedSlot, NapSlot);
+		EXPECT_EQ(Data(*IdleTree)->ActivityDefinitionClass.Get(), UClaimTestActivity::StaticClass());
+		EXPECT_EQ(NapContext->GetActivityState(), EActivityContextState::Continue);
+		EXPECT_EQ(SnackContext->GetActivityState(), EActivityContextState::Ready);
+		IdleTree->StopStateTree();
+		EXPECT_EQ(Subsystem->GetSlotState(NapSlot), ESmartObjectSlotState::Free);
 		EXPECT_EQ(Log.Count(FName(TEXT("LogSmartObject")), ELogVerbosity::Warning), 0) << *Log.ToString();
 	}
 

@@ -1,8 +1,9 @@
 // The server's smart objects, end to end: the default stations placed on the seeded terrain with their
-// slots and activity contexts, every slot reachable, activity creatures that claim a slot, walk to its
-// entrance, perform the activity and release it (each use and each state change logged), every slot free
-// and every context Ready at exit, the in-process client finding the contexts by their slot, and with
-// "ks.stt.ShowSmartObject" on the contexts' debug lines on the host's HUD.
+// slots and activity contexts, every slot reachable, activity creatures that go round eating, drinking
+// and sitting (each time they claim a slot offering it, walk to its entrance, perform the activity and
+// release it; each use and each state change logged), so that both activities of the trough are used,
+// every slot free and every context Ready at exit, the in-process client finding the contexts by their
+// slot, and with "ks.stt.ShowSmartObject" on the contexts' debug lines on the host's HUD.
 #include "Server/ServerProcess.h"
 
 #include "Core/Misc/FileHelper.h"
@@ -59,6 +60,7 @@ namespace
 			"Creature (BP_Moose_C_[0-9]+) used smart object (BP_\\w+) slot ([0-9]), (Activity[.A-Za-z]+): (Succeeded|Failed) after ([0-9.]+) s\\.");
 		std::map<std::string, int> Results;
 		std::map<std::string, int> PerCreature;
+		std::map<std::string, int> PerActivity;
 		for (std::sregex_iterator It(Run.Out.begin(), Run.Out.end(), Ended), End; It != End; ++It)
 		{
 			const std::smatch& Match = *It;
@@ -70,6 +72,7 @@ namespace
 			if (Match[5].str() == "Succeeded")
 			{
 				++PerCreature[Match[1].str()];
+				++PerActivity[Tag];
 				// The activity trees take 1.5 to 4.5 s.
 				EXPECT_GE(std::stod(Match[6].str()), 1.4) << Match[0].str();
 				EXPECT_LE(std::stod(Match[6].str()), 5.0) << Match[0].str();
@@ -80,6 +83,18 @@ namespace
 		EXPECT_EQ(Uses, Results["Succeeded"] + Results["Failed"]) << "every use that started ended";
 		EXPECT_GE(PerCreature["BP_Moose_C_0"], 1) << Run.Out;
 		EXPECT_GE(PerCreature["BP_Moose_C_1"], 1) << Run.Out;
+		// The creatures go round eating, drinking and sitting: the trough's two activities are both
+		// performed, each by its own context.
+		for (const char* Tag : {"Activity.Eat", "Activity.Drink", "Activity.Rest.Sit"})
+		{
+			EXPECT_GE(PerActivity[Tag], 1) << Tag << "\n" << Run.Out;
+		}
+		for (const char* Tag : {"Activity.Eat", "Activity.Drink"})
+		{
+			EXPECT_TRUE(std::regex_search(Run.Out, std::regex(std::string("Activity context GX_ActivityContext_[0-9]+ \\(BP_Trough_C_0 slot 0, ") + Tag
+																 + "\\): EActivityContextState::Continue\\.")))
+				<< Tag;
+		}
 		// One claim (Continue) and one release (Ready) per use.
 		EXPECT_EQ(CountOf(Run.Out, std::regex("Activity context GX_ActivityContext_[0-9]+ \\(BP_\\w+ slot [0-9], Activity[.A-Za-z]+\\): "
 												  "EActivityContextState::Continue\\.")),

@@ -1,6 +1,9 @@
 #include "KestruneContent/AI/SmartObjectStations.h"
 
 KCLASS_DEFINE(UBP_SmartObjectActivity, KCLASS_CONTENT("/Game/AISystem/SmartObjects/BP_SmartObjectActivity"))
+KCLASS_DEFINE(UBP_SitActivity, KCLASS_CONTENT("/Game/AISystem/SmartObjects/BP_SitActivity"))
+KCLASS_DEFINE(UBP_EatActivity, KCLASS_CONTENT("/Game/AISystem/SmartObjects/BP_EatActivity"))
+KCLASS_DEFINE(UBP_DrinkActivity, KCLASS_CONTENT("/Game/AISystem/SmartObjects/BP_DrinkActivity"))
 KCLASS_DEFINE(UBP_StationSmartObjectComponent)
 KCLASS_DEFINE(ABP_SmartObjectStation, KCLASS_CONTENT("/Game/AISystem/SmartObjects/BP_SmartObjectStation"),
 	KPROPERTY(SmartObject, CPF_BlueprintVisible | CPF_BlueprintReadOnly), KPROPERTY(SmartObjectDefinition, CPF_Edit),

@@ -1,6 +1,8 @@
 // The smart objects of the default content (what the shipped game writes in script):
-// BP_SmartObjectActivity is the activity definition class the stations' slots offer (its setup answer:
-// any actor class that loads can host it). BP_SmartObjectStation is an actor that is a smart object: its
+// BP_SmartObjectActivity is the base of the activity definition classes the stations' slots offer (its
+// setup answer: any actor class that loads can host it), one class per activity (BP_SitActivity,
+// BP_EatActivity, BP_DrinkActivity): a use of a slot performs the slot's first activity of the class the
+// claim names, so a slot offering eating and drinking lets a creature do either. BP_SmartObjectStation is an actor that is a smart object: its
 // root is a smart-object component whose owner counts as active (so the debug switch is hooked at begin
 // play); its content children name the smart-object definition and the slot validation filter, which it
 // hands the component as soon as it is created. STT_TransformLocation publishes the location of a bound
@@ -22,6 +24,30 @@ public:
 	UBP_SmartObjectActivity() = default;
 
 	bool VerifySetup(const TSoftClassPtr<AActor>& InClassActorPtr) const override;
+};
+
+class UBP_SitActivity : public UBP_SmartObjectActivity
+{
+	KCLASS_DECLARE(UBP_SitActivity, UBP_SmartObjectActivity)
+
+public:
+	UBP_SitActivity() = default;
+};
+
+class UBP_EatActivity : public UBP_SmartObjectActivity
+{
+	KCLASS_DECLARE(UBP_EatActivity, UBP_SmartObjectActivity)
+
+public:
+	UBP_EatActivity() = default;
+};
+
+class UBP_DrinkActivity : public UBP_SmartObjectActivity
+{
+	KCLASS_DECLARE(UBP_DrinkActivity, UBP_SmartObjectActivity)
+
+public:
+	UBP_DrinkActivity() = default;
 };
 
 class UBP_StationSmartObjectComponent : public UGX_SmartObjectComponent

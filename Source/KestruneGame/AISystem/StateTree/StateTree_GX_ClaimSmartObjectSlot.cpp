@@ -22,6 +22,8 @@ namespace
 		UGX_SmartObjectComponent* Component = nullptr;
 		FSmartObjectSlotHandle Slot;
 		FSmartObjectRequestFilter Filter;
+		// The slot's first matching activity's class.
+		UClass* ActivityClass = nullptr;
 		double DistanceSqr = 0.0;
 	};
 }
@@ -75,6 +77,7 @@ EStateTreeRunStatus FGX_StateTree_ClaimSmartObjectSlot::EnterState(FStateTreeExe
 			FCandidate& Candidate = Candidates.AddDefaulted_GetRef();
 			Candidate.Component = Component;
 			Candidate.Slot = Slot;
+			Candidate.ActivityClass = Definitions[0]->GetClass();
 			for (const UGX_SmartObjectActivityDefinition* Definition : Definitions)
 			{
 				Candidate.Filter.BehaviorDefinitionClasses.AddUnique(Definition->GetClass());
@@ -92,6 +95,7 @@ EStateTreeRunStatus FGX_StateTree_ClaimSmartObjectSlot::EnterState(FStateTreeExe
 			Data.ClaimedHandle = Claim;
 			Data.ClaimedSlot = Candidate.Slot;
 			Data.SmartObjectActor = Candidate.Component->GetOwner();
+			Data.ActivityDefinitionClass = Candidate.ActivityClass;
 			return EStateTreeRunStatus::Running;
 		}
 	}

@@ -1,8 +1,11 @@
 // FGX_StateTree_ClaimSmartObjectSlot: the state-tree task "GX Claim Smart Object Slot" (category
 // "Gameplay Interactions|Smart Object"): on entering its state it claims, for UserActor, the nearest
 // free slot offering an activity whose tag matches ActivityTag (hierarchically) on a smart object whose
-// actor stands within SearchRadius (inclusive) of the user, and publishes the claim and its slot for the
-// following states (find the slot's entrance, walk there, perform the activity). Running while its state
+// actor stands within SearchRadius (inclusive) of the user, and publishes the claim, its slot and the class
+// of the activity it was claimed for (the slot's first activity whose tag matches) for the following
+// states (find the slot's entrance, walk there, perform that activity: a use-activity task performs the
+// slot's first activity of the class it is given, so a slot that offers several activities gives each its
+// own class). Running while its state
 // lasts when a slot was claimed, Failed when none was free or no user was given (the latter logged under
 // LogStateTree). Leaving the state gives up a claim that still holds its slot (a use-activity task that
 // ran frees the slot itself).
@@ -11,16 +14,19 @@
 
 #include "GameplayInteractions/GameplayInteractionStateTreeTask.h"
 #include "GameplayTags/Tags/GameplayTagContainer.h"
+#include "Object/UObject/SubclassOf.h"
 #include "SmartObjects/SmartObjectSubsystem.h"
 #include "SmartObjects/SmartObjectTypes.h"
 #include "StateTree/StateTreeTaskBase.h"
 
 class AActor;
+class UGX_SmartObjectActivityDefinition;
 
 struct FGX_StateTree_ClaimSmartObjectSlot_InstanceData
 {
 	KSTRUCT(FGX_StateTree_ClaimSmartObjectSlot_InstanceData, KPROPERTY(UserActor, CPF_Edit), KPROPERTY(ActivityTag, CPF_Edit),
-		KPROPERTY(SearchRadius, CPF_Edit), KPROPERTY(ClaimedHandle, CPF_Edit), KPROPERTY(ClaimedSlot, CPF_Edit), KPROPERTY(SmartObjectActor, CPF_Edit))
+		KPROPERTY(SearchRadius, CPF_Edit), KPROPERTY(ClaimedHandle, CPF_Edit), KPROPERTY(ClaimedSlot, CPF_Edit), KPROPERTY(SmartObjectActor, CPF_Edit),
+		KPROPERTY(ActivityDefinitionClass, CPF_Edit))
 
 	// Context: the actor that claims.
 	AActor* UserActor = nullptr;
@@ -31,6 +37,8 @@ struct FGX_StateTree_ClaimSmartObjectSlot_InstanceData
 	FSmartObjectClaimHandle ClaimedHandle;
 	FSmartObjectSlotHandle ClaimedSlot;
 	AActor* SmartObjectActor = nullptr;
+	// The class of the claimed slot's first activity whose tag matches ActivityTag.
+	TSubclassOf<UGX_SmartObjectActivityDefinition> ActivityDefinitionClass;
 
 	bool operator==(const FGX_StateTree_ClaimSmartObjectSlot_InstanceData& Other) const = default;
 };
