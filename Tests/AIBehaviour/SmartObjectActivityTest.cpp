@@ -20,6 +20,7 @@
 #include "KestruneGame/AISystem/SmartObjects/GX_SmartObjectComponent.h"
 #include "Net/Driver/NetDriver.h"
 #include "Net/LoopbackNetwork.h"
+#include "Object/UObject/Package.h"
 #include "Object/UObject/UObjectGlobals.h"
 #include "SmartObjects/SmartObjectSubsystem.h"
 #include "TestSupport/TestWorld.h"
@@ -97,7 +98,9 @@ namespace
 		return UGameplayTagsManager::Get().AddNativeGameplayTag(FName(Name));
 	}
 
-	USmartObjectDefinition* MakeBench()
+	// In the transient package unless AssetPath names a content package: then a client resolves the
+	// definition (and its activity definitions) by path, as it does the game's content.
+	USmartObjectDefinition* MakeBench(const TCHAR* AssetPath = nullptr)
 	{
 		KestruneAIBehaviourTypes::RegisterTypes();
 		ATestActivityStation::StaticClass();
@@ -108,7 +111,8 @@ namespace
 		{
 			Tag(Name);
 		}
-		USmartObjectDefinition* Definition = NewObject<USmartObjectDefinition>();
+		USmartObjectDefinition* Definition = AssetPath ? NewObject<USmartObjectDefinition>(CreatePackage(AssetPath), FName(TEXT("Bench")))
+													 : NewObject<USmartObjectDefinition>();
 		FString Error;
 		EXPECT_TRUE(Definition->ReadJson(nlohmann::json::parse(Bench), &Error)) << *Error;
 		return Definition;
@@ -204,7 +208,7 @@ TEST_F(SmartObjectActivityTest, EndOfPlayDestroysTheContextsThatStayListed)
 
 TEST(SmartObjectActivityNetTest, AClientReceivesTheContextsAndFindsThemBySlot)
 {
-	USmartObjectDefinition* Definition = MakeBench();
+	USmartObjectDefinition* Definition = MakeBench(TEXT("/Game/Tests/SmartObjectActivityNet/Bench"));
 	FTestWorld Server;
 	FLoopbackNetwork Network(Server.Get(), NM_ListenServer);
 	FTestWorld Client(EWorldType::Game, false);
@@ -232,7 +236,13 @@ TEST(SmartObjectActivityNetTest, AClientReceivesTheContextsAndFindsThemBySlot)
 		EXPECT_EQ(Received[Index]->GetSlotHandle(), Station->SmartObject->GetAllActivityContexts()[Index]->GetSlotHandle()) << Index;
 		EXPECT_EQ(Received[Index]->GetSmartObjectComponent(), Replica->SmartObject) << Index;
 		EXPECT_EQ(Received[Index]->GetOwnerActor(), Replica) << Index;
+		// Found under its own slot by its definition, as on the server.
+		ASSERT_EQ(Received[Index]->GetActivityDefinition(), Station->SmartObject->GetAllActivityContexts()[Index]->GetActivityDefinition()) << Index;
+		EXPECT_EQ(Replica->SmartObject->GetActivityContext(Received[Index]->GetSlotHandle(), Received[Index]->GetActivityDefinition()), Received[Index])
+			<< Index;
 	}
+	EXPECT_EQ(Replica->SmartObject->GetActivityContext(FSmartObjectSlotHandle(), Received[0]->GetActivityDefinition()), nullptr)
+		<< "nothing is filed under the invalid slot";
 	EXPECT_EQ(Received[3]->GetActivityState(), EActivityContextState::End);
 	EXPECT_EQ(Received[3]->GetSlotHandle(), FSmartObjectSlotHandle(Station->SmartObject->GetRegisteredHandle(), 3));
 }
