@@ -25,6 +25,14 @@ void USmartObjectComponent::OnUnregister()
 	Super::OnUnregister();
 }
 
+void USmartObjectComponent::EndPlay(const EEndPlayReason::Type EndPlayReason)
+{
+	// Out of play the object offers nothing: the slots' users are told now, before a subclass's end of
+	// play takes down what it made for them.
+	UnregisterFromSubsystem();
+	Super::EndPlay(EndPlayReason);
+}
+
 void USmartObjectComponent::RegisterToSubsystem()
 {
 	UWorld* World = GetWorld();

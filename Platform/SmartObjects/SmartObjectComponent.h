@@ -1,8 +1,10 @@
 // USmartObjectComponent: makes its owner a smart object. It registers with the world's smart-object
 // subsystem when it is registered with a game world that has one (RegisterToSubsystem, virtual so that a
-// game's component can add its own steps) and unregisters when it is unregistered; the subsystem places
-// the object at the component's transform. A definition set at run time (SetDefinition) is registered at
-// once when the component is already registered.
+// game's component can add its own steps) and unregisters when its play ends or it is unregistered,
+// whichever comes first: at the end of play the uses of its slots end (through their invalidation
+// callbacks) while what the owner made for play is still there. The subsystem places the object at the
+// component's transform. A definition set at run time (SetDefinition) is registered at once when the
+// component is already registered.
 // Game thread only.
 #pragma once
 
@@ -29,6 +31,7 @@ public:
 protected:
 	void OnRegister() override;
 	void OnUnregister() override;
+	void EndPlay(const EEndPlayReason::Type EndPlayReason) override;
 	// Registers with the world's smart-object subsystem (a game world, a definition and a subsystem needed).
 	virtual void RegisterToSubsystem();
 	void UnregisterFromSubsystem();

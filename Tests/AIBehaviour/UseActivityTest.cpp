@@ -605,3 +605,28 @@ TEST_F(FUseActivityScene, TheLibraryStartsAGameplayInteractionOnlyForACompleteCl
 	EXPECT_EQ(Subsystem()->GetSlotState(SlotHandle), ESmartObjectSlotState::Claimed);
 	Subsystem()->MarkSlotAsFree(Claim);
 }
+
+TEST_F(FUseActivityScene, DestroyingTheStationMidUseEndsTheUseAndReleasesTheContextBeforeItGoes)
+{
+	SpawnStation();
+	UGX_UseActivityDefinitionStateTree* Task = StartTask();
+	ASSERT_TRUE(Task && Task->IsActive());
+	ASSERT_EQ(Context->GetActivityState(), EActivityContextState::Continue);
+	TArray<EActivityContextState> Changes;
+	bool bHeldAtRelease = true;
+	Context->OnActivityContextStateChange.AddLambda([&](UGX_ActivityContext* Changed, EActivityContextState State)
+		{
+			Changes.Add(State);
+			bHeldAtRelease = IsValid(Changed) && Changed->GetTaskOwner() == Task;
+		});
+	Station->Destroy();
+	EXPECT_TRUE(Task->IsFinished());
+	EXPECT_EQ(Task->GetAbortContext().Reason, EGameplayInteractionAbortReason::InternalAbort);
+	EXPECT_EQ(Events, (TArray<FString>{TEXT("Failed"), TEXT("Finished")}));
+	EXPECT_EQ(Changes, (TArray<EActivityContextState>{EActivityContextState::Ready})) << "released while the context still lived";
+	EXPECT_TRUE(bHeldAtRelease);
+	EXPECT_EQ(Task->GetActivityContext(), nullptr);
+	EXPECT_FALSE(IsValid(Context)) << "then destroyed with the station";
+	EXPECT_FALSE(Subsystem()->IsSlotValid(SlotHandle));
+	EXPECT_EQ(FDebug::GetNumEnsuresFired(), 0);
+}
