@@ -327,7 +327,14 @@ public:
 		{
 			return Floor + T(1);
 		}
-		return std::fmod(Floor, T(2)) == T(0) ? Floor : Floor + T(1);
+		if (Diff == T(0.5))
+		{
+			// A tie: F has a half, so |F| < 2^52 (2^23 in float) and Floor converts to int64 exactly; its lowest bit
+			// is its parity. (Every whole-number F reaches here through RoundToInt's 2F + 0.5.)
+			return (static_cast<int64>(Floor) & 1) == 0 ? Floor : Floor + T(1);
+		}
+		// Diff is NaN: F is infinite or NaN, and Floor + 1 is F again.
+		return Floor + T(1);
 	}
 
 	// Nearest integral value, halves away from zero (2.5 -> 3, -2.5 -> -3).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -115,6 +116,71 @@ TEST(MathRounding, HalfToEvenAndTheOtherTieRules)
 	// Weighted counts: 2.5 and 5.0 as computed in single precision.
 	EXPECT_EQ(FMath::TruncToInt(FMath::RoundHalfToEven((1.0f / 4.0f) * 10.0f)), 2);
 	EXPECT_EQ(FMath::TruncToInt(FMath::RoundHalfToEven((2.0f / 4.0f) * 10.0f)), 5);
+}
+
+namespace
+{
+	// The tie rule written out with fmod, as the parity test once was: the fast test must agree with it
+	// bit for bit (sign of zero and NaN included).
+	template <typename T>
+	T ReferenceHalfToEven(T F)
+	{
+		const T Floor = std::floor(F);
+		const T Diff = F - Floor;
+		if (Diff < T(0.5))
+		{
+			return Floor;
+		}
+		if (Diff > T(0.5))
+		{
+			return Floor + T(1);
+		}
+		return std::fmod(Floor, T(2)) == T(0) ? Floor : Floor + T(1);
+	}
+
+	template <typename T>
+	bool SameBits(T A, T B)
+	{
+		return std::memcmp(&A, &B, sizeof(T)) == 0;
+	}
+
+	constexpr double Inf = std::numeric_limits<double>::infinity();
+	constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+	// Ties of both signs, whole numbers (which RoundToInt turns into ties of 2F + 0.5), the neighbours of
+	// ties, the ends of the int32 and of the exactly representable ranges, infinities and NaN.
+	const double TieRuleInputs[] = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 3.5, -3.5, 1.0, -1.0, 2.0, -2.0, 7.0, -7.0, 100.0, -100.0,
+		1234567.0, -1234567.0, 0.49999999999999994, -0.49999999999999994, 0.5000000000000001, 2.4999999999999996, 2147483646.5, 2147483647.5,
+		-2147483648.5, -2147483649.5, 2147483648.0, -2147483649.0, 4503599627370495.5, -4503599627370495.5, 4503599627370496.0,
+		9007199254740993.0, -9007199254740993.0, 1.0e300, -1.0e300, 8388607.5, -8388607.5, 8388608.0, 16777217.0, 1.0e-300, -1.0e-300, Inf,
+		-Inf, NaN, -NaN};
+}
+
+TEST(MathRounding, TieParityTestAgreesWithTheFmodRuleBitForBit)
+{
+	for (const double Value : TieRuleInputs)
+	{
+		EXPECT_TRUE(SameBits(FMath::RoundHalfToEven(Value), ReferenceHalfToEven(Value))) << Value;
+		const float AsFloat = float(Value);
+		EXPECT_TRUE(SameBits(FMath::RoundHalfToEven(AsFloat), ReferenceHalfToEven(AsFloat))) << AsFloat;
+		// RoundToInt and its kin: the same rule on 2F + 0.5, shifted; saturation as before.
+		if (std::isfinite(Value) && std::abs(Value) < 1.0e15)
+		{
+			const int64 Expected = int64(ReferenceHalfToEven(Value + Value + 0.5)) >> 1;
+			EXPECT_EQ(FMath::RoundToInt64(Value), Expected) << Value;
+			EXPECT_EQ(FMath::RoundToInt(Value), int32(FMath::Clamp<int64>(Expected, MIN_int32, MAX_int32))) << Value;
+			EXPECT_EQ(FMath::RoundToDouble(Value), double(Expected)) << Value;
+		}
+	}
+	// NaN still rounds to NaN, and to 0 once converted; infinities keep their sign and saturate.
+	EXPECT_TRUE(std::isnan(FMath::RoundHalfToEven(NaN)));
+	EXPECT_TRUE(std::isnan(FMath::RoundToDouble(NaN)));
+	EXPECT_EQ(FMath::RoundToInt(NaN), 0);
+	EXPECT_EQ(FMath::RoundHalfToEven(-Inf), -Inf);
+	EXPECT_EQ(FMath::RoundToInt(Inf), MAX_int32);
+	EXPECT_EQ(FMath::RoundToInt(-Inf), MIN_int32);
+	EXPECT_EQ(FMath::RoundToInt(2147483646.5), MAX_int32);
+	EXPECT_EQ(FMath::RoundToInt(-2147483648.5), MIN_int32);
+	EXPECT_EQ(FMath::RoundToInt(-2147483647.5), -2147483647);
 }
 
 TEST(MathCompare, NearlyZeroAndNearlyEqualAreInclusiveAtTheTolerance)
