@@ -185,6 +185,48 @@ namespace
 		EXPECT_EQ(Record([&] { NavGridDebug::ShowOneWayConnections(Tiles, Values); }).Num(), 0) << "arrows off";
 	}
 
+	TEST_F(ConnectionViews, AOneWayConnectionIsOneWhoseTargetTileNamesNoConnectionBackNearOrFar)
+	{
+		const FKestruneTile A(-1, 0, 0), B(0, 0, 0), C(0, 0, 2), D(5, 5, 5), E(1, 0, 0);
+		FNavDebugData_TileData Values;
+		Values.ShowImpactPointArrows = true;
+		Values.ImpactPointArrowColor = FNavDebugData_Values{FColor::Orange, 2.f, 0.5f};
+		// Without and with a tile so far off that the tiles span more than the dense box takes.
+		for (const bool bSpread : {false, true})
+		{
+			FPathTiles Tiles;
+			const auto Link = [&Tiles](const FKestruneTile& From, const FKestruneTile& To) {
+				Tiles[From].AddConnection(To, Connection(Center(From), Center(To), EPathConnectionType::Walkable));
+			};
+			for (const FKestruneTile& Tile : {A, B, C, D, E})
+			{
+				AddTile(Tiles, Tile);
+			}
+			if (bSpread)
+			{
+				AddTile(Tiles, FKestruneTile(1 << 20, 1 << 20, -(1 << 20)));
+			}
+			Link(A, B); // both ways: neighbours
+			Link(B, A);
+			Link(B, C); // both ways: two tiles apart
+			Link(C, B);
+			Link(B, E); // E names nothing
+			Link(C, D); // D names a far tile, but not C
+			Link(D, B);
+			Link(A, FKestruneTile(-1, 1, 0)); // no path tile, inside the tiles' span
+			Link(E, FKestruneTile(9, 9, 9)); // no path tile, outside it
+
+			const TArray<FDebugDrawEntry> Drawn = Record([&] { NavGridDebug::ShowOneWayConnections(Tiles, Values); });
+			// In map order of the tiles and their connections: B to E, C to D, D to B.
+			ASSERT_EQ(Drawn.Num(), 3) << (bSpread ? "spread" : "dense");
+			EXPECT_EQ(Drawn[0].Start, Center(E));
+			EXPECT_EQ(Drawn[0].End, (Center(E) + Center(B)) / 2.0);
+			EXPECT_EQ(Drawn[1].Start, Center(D));
+			EXPECT_EQ(Drawn[2].Start, Center(B));
+			EXPECT_TRUE(Drawn[2].End.Equals((Center(B) + Center(D)) / 2.0, 1e-3));
+		}
+	}
+
 	TEST_F(ConnectionViews, BorderTilesPointAtTheOuterTilesTheyReach)
 	{
 		TMap<FKestruneTile, FKestruneBorderTile> Border;

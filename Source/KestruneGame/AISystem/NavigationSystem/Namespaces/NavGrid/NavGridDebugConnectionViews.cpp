@@ -1,11 +1,15 @@
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugConnectionViews.h"
 
+#include "Core/Math/MathUtility.h"
+
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugAirViews.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugDraw.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugPassViews.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnNavGridTiles.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
+
+#include <vector>
 
 namespace NavGridDebug
 {
@@ -121,6 +125,114 @@ namespace NavGridDebug
 		}
 	}
 
+	namespace
+	{
+		// Which tiles each path tile connects to, for the one-way test: the path tiles numbered in map order in
+		// a dense box over them, and for each the bits of the neighbours (of the 27 offsets) its connection
+		// map names. A tile that also names tiles further away carries FarBit and is asked its map for those.
+		class FConnectedTiles
+		{
+		public:
+			static constexpr uint32 FarBit = 1u << 27;
+			// Boxes above this many cells are left to the maps.
+			static constexpr int64 MaxCells = int64(1) << 24;
+
+			explicit FConnectedTiles(const TMap<FKestruneTile, FKestrunePathTileData>& PathTiles)
+			{
+				if (PathTiles.IsEmpty())
+				{
+					return;
+				}
+				FKestruneTile Min(MAX_int32, MAX_int32, MAX_int32);
+				FKestruneTile Max(MIN_int32, MIN_int32, MIN_int32);
+				for (const auto& Tile : PathTiles)
+				{
+					Min = FKestruneTile(FMath::Min(Min.X, Tile.Key.X), FMath::Min(Min.Y, Tile.Key.Y), FMath::Min(Min.Z, Tile.Key.Z));
+					Max = FKestruneTile(FMath::Max(Max.X, Tile.Key.X), FMath::Max(Max.Y, Tile.Key.Y), FMath::Max(Max.Z, Tile.Key.Z));
+				}
+				const int64 SizeX = int64(Max.X) - Min.X + 1;
+				const int64 SizeY = int64(Max.Y) - Min.Y + 1;
+				const int64 SizeZ = int64(Max.Z) - Min.Z + 1;
+				if (SizeX > MaxCells || SizeY > MaxCells || SizeX * SizeY > MaxCells / SizeZ)
+				{
+					return;
+				}
+				Origin = Min;
+				Size = FKestruneTile(int32(SizeX), int32(SizeY), int32(SizeZ));
+				Cells.assign(size_t(SizeX * SizeY * SizeZ), -1);
+				Tiles.reserve(size_t(PathTiles.Num()));
+				Masks.reserve(size_t(PathTiles.Num()));
+				for (const auto& Tile : PathTiles)
+				{
+					Cells[size_t(CellOf(Tile.Key))] = int32(Tiles.size());
+					uint32 Mask = 0;
+					for (const auto& Entry : Tile.Value.Connections)
+					{
+						const int32 Bit = NeighborBit(Entry.Key - Tile.Key);
+						Mask |= Bit >= 0 ? 1u << Bit : FarBit;
+					}
+					Tiles.push_back(&Tile.Value);
+					Masks.push_back(Mask);
+				}
+				bDense = true;
+			}
+
+			// The path tile at Tile, if any, and whether it has a connection toward Toward.
+			// Null: Tile is no path tile.
+			[[nodiscard]] const FKestrunePathTileData* Find(const TMap<FKestruneTile, FKestrunePathTileData>& PathTiles, const FKestruneTile& Tile,
+				const FKestruneTile& Toward, bool& bConnectsBack) const
+			{
+				if (!bDense)
+				{
+					const FKestrunePathTileData* Other = PathTiles.Find(Tile);
+					bConnectsBack = Other != nullptr && Other->Connections.Contains(Toward);
+					return Other;
+				}
+				const int64 Cell = CellOf(Tile);
+				const int32 Index = Cell >= 0 ? Cells[size_t(Cell)] : -1;
+				if (Index < 0)
+				{
+					return nullptr;
+				}
+				const uint32 Mask = Masks[size_t(Index)];
+				const int32 Bit = NeighborBit(Toward - Tile);
+				bConnectsBack = Bit >= 0 ? (Mask & (1u << Bit)) != 0 : (Mask & FarBit) != 0 && Tiles[size_t(Index)]->Connections.Contains(Toward);
+				return Tiles[size_t(Index)];
+			}
+
+		private:
+			// The bit of a neighbour offset (each axis -1, 0 or 1), else -1.
+			static int32 NeighborBit(const FKestruneTile& Offset)
+			{
+				if (uint32(Offset.X + 1) > 2u || uint32(Offset.Y + 1) > 2u || uint32(Offset.Z + 1) > 2u)
+				{
+					return -1;
+				}
+				return (Offset.X + 1) + 3 * (Offset.Y + 1) + 9 * (Offset.Z + 1);
+			}
+
+			// The cell of Tile in the box, or -1 outside it.
+			[[nodiscard]] int64 CellOf(const FKestruneTile& Tile) const
+			{
+				const int64 X = int64(Tile.X) - Origin.X;
+				const int64 Y = int64(Tile.Y) - Origin.Y;
+				const int64 Z = int64(Tile.Z) - Origin.Z;
+				if (X < 0 || Y < 0 || Z < 0 || X >= Size.X || Y >= Size.Y || Z >= Size.Z)
+				{
+					return -1;
+				}
+				return X + Size.X * (Y + int64(Size.Y) * Z);
+			}
+
+			bool bDense = false;
+			FKestruneTile Origin;
+			FKestruneTile Size;
+			std::vector<int32> Cells;
+			std::vector<const FKestrunePathTileData*> Tiles;
+			std::vector<uint32> Masks;
+		};
+	}
+
 	void ShowOneWayConnections(const TMap<FKestruneTile, FKestrunePathTileData>& PathTiles, const FNavDebugData_TileData& Values)
 	{
 		if (!Values.ShowImpactPointArrows)
@@ -128,12 +240,13 @@ namespace NavGridDebug
 			return;
 		}
 		const FNavDebugData_Values& Arrow = Values.ImpactPointArrowColor;
+		const FConnectedTiles Connected(PathTiles);
 		for (const auto& Tile : PathTiles)
 		{
 			for (const auto& Entry : Tile.Value.Connections)
 			{
-				const FKestrunePathTileData* Other = PathTiles.Find(Entry.Key);
-				if (Other == nullptr || Other->Connections.Contains(Tile.Key))
+				bool bConnectsBack = false;
+				if (Connected.Find(PathTiles, Entry.Key, Tile.Key, bConnectsBack) == nullptr || bConnectsBack)
 				{
 					continue;
 				}
