@@ -5,6 +5,8 @@
 #include "Engine/Collision/ShapeComponent.h"
 #include "Engine/GameFramework/Character.h"
 #include "KestruneGame/AISystem/NavigationSystem/GX_WorldGridController.h"
+#include "KestruneGame/AISystem/NavigationSystem/KestruneNavGrid.h"
+#include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 
 std::shared_ptr<FNavWorkerGates> FNavWorkerGates::Current;
 
@@ -20,7 +22,36 @@ int32 FGatedSurfaceAnalyzerWorker::AnalyzeOverlappingOctreeGrid(UKestruneNavGrid
 	{
 		return int32(ESurfaceAnalyzerStepResult::RepeatTask);
 	}
+	if (InGrid != nullptr && Gates->ScriptedParts)
+	{
+		return HandOverScriptedParts(*InGrid);
+	}
 	return FNavGridSurfaceAnalyzerWorker::AnalyzeOverlappingOctreeGrid(InGrid, InData);
+}
+
+int32 FGatedSurfaceAnalyzerWorker::HandOverScriptedParts(const UKestruneNavGrid& InGrid)
+{
+	TArray<TSharedPtr<FKestruneGridTilePart>> Parts = Gates->ScriptedParts(InGrid.GetGridTile());
+	FPathTileMap Tiles;
+	FAirTileMap Air;
+	for (const TSharedPtr<FKestruneGridTilePart>& Part : Parts)
+	{
+		for (const auto& Pair : Part->GetPathTiles())
+		{
+			Tiles.Add(Pair.Key, Pair.Value);
+		}
+		for (const auto& Pair : Part->GetAirTiles())
+		{
+			Air.Add(Pair.Key, Pair.Value);
+		}
+	}
+	SharedPathTiles = MakeShared<FPathTileMap>(MoveTemp(Tiles));
+	{
+		FScopeLock ScopeLock(&Lock);
+		SharedAirTiles = MakeShared<FAirTileMap>(MoveTemp(Air));
+	}
+	SharedGridTileParts = MoveTemp(Parts);
+	return int32(ESurfaceAnalyzerStepResult::Done);
 }
 
 FGatedWorldGridTaskWorker::~FGatedWorldGridTaskWorker()

@@ -1,9 +1,11 @@
 // Helpers of the navigation machinery tests: a navigation subsystem whose workers wait behind gates
-// (so that a test can hold analyses and grid tasks "running"), a game world with a grid controller,
-// and characters standing at a location.
+// (so that a test can hold analyses and grid tasks "running") or hand a partition parts the test built
+// instead of analysing the scene, a game world with a grid controller, and characters standing at a
+// location.
 #pragma once
 
 #include "Core/Containers/Array.h"
+#include "Core/Templates/Function.h"
 #include "Core/Templates/SharedPointer.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/Data/NavGenerationData.h"
@@ -20,6 +22,7 @@
 
 class ACharacter;
 class UGX_WorldGridController;
+struct FKestruneGridTilePart;
 
 // What the gated workers of the current test share with it.
 struct FNavWorkerGates
@@ -32,6 +35,10 @@ struct FNavWorkerGates
 	TArray<TWeakPtr<FNavGridSurfaceAnalyzerWorker>> Analyzers;
 	TArray<TWeakPtr<FWorldGridTaskWorker>> TaskWorkers;
 	std::vector<std::thread::id> DestructorThreads;
+	// When set, an analysis skips the scene and hands its partition (given by grid tile) the parts this
+	// returns, their path tiles and air cells as the partition's maps; the merge and the world grid tasks
+	// then run as for any analysis. Called on a pool thread.
+	TFunction<TArray<TSharedPtr<FKestruneGridTilePart>>(const FKestruneTile& GridTile)> ScriptedParts;
 
 	// The gates of the running test; null outside a test that sets them. Workers keep the gates they
 	// were made with alive, since they may be destroyed after their test has ended.
@@ -48,6 +55,8 @@ protected:
 	int32 AnalyzeOverlappingOctreeGrid(UKestruneNavGrid* InGrid, const FNavGenerationData& InData) override;
 
 private:
+	int32 HandOverScriptedParts(const UKestruneNavGrid& InGrid);
+
 	std::shared_ptr<FNavWorkerGates> Gates;
 };
 
