@@ -10,6 +10,7 @@
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugDraw.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugPassViews.h"
 #include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/NavGridDebugWorld.h"
+#include "KestruneGame/AISystem/NavigationSystem/Namespaces/NavGrid/SkarnNavGridTiles.h"
 #include "KestruneGame/AISystem/NavigationSystem/SkarnNavigationDebug.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/KestruneGridTilePart.h"
 #include "KestruneGame/AISystem/NavigationSystem/Types/TileFunctionLibrary.h"
@@ -343,6 +344,6 @@ void FKestruneGridTilePart::Debug_DrawPathTiles() const
 	{
 		const int32 Directions = Pair.Value.NumberOfDirections;
 		const FColor Color = Directions <= 2 ? FColor::Red : Directions <= 4 ? FColor::Orange : Directions <= 6 ? FColor::Yellow : FColor::Green;
-		NavGridDebug::DrawBox(UTileFunctionLibrary::GetWorldByTile(Pair.Key, TileSize, true), Color, HalfSize, 1.f);
+		NavGridDebug::DrawBox(SkarnNavGrid::GetTileCenter(Pair.Key, TileSize), Color, HalfSize, 1.f);
 	}
 }

@@ -41,9 +41,18 @@ namespace NavGridDebug
 		}
 	}
 
+	namespace
+	{
+		// GetDrawWorld for the primitives of this file, inlined into each of them.
+		inline UWorld* CurrentWorld()
+		{
+			return OpenPass.bOpen ? OpenPass.World : ResolveDrawWorld();
+		}
+	}
+
 	UWorld* GetDrawWorld()
 	{
-		return OpenPass.bOpen ? OpenPass.World : ResolveDrawWorld();
+		return CurrentWorld();
 	}
 
 	FDrawPass::FDrawPass() : bOutermost(!OpenPass.bOpen)
@@ -66,7 +75,7 @@ namespace NavGridDebug
 
 	void DrawArrow(const FVector& Start, const FVector& End, const FColor& Color, float Thickness, float SizeFactor)
 	{
-		if (UWorld* World = GetDrawWorld())
+		if (UWorld* World = CurrentWorld())
 		{
 			DrawDebugDirectionalArrow(World, Start, End, SizeFactor * ArrowHeadPerSizeFactor, Color, bPersistent, LifeTime(), DepthPriority, Thickness);
 		}
@@ -74,7 +83,7 @@ namespace NavGridDebug
 
 	void DrawBox(const FVector& Center, const FColor& Color, float HalfSize, float Thickness)
 	{
-		if (UWorld* World = GetDrawWorld())
+		if (UWorld* World = CurrentWorld())
 		{
 			DrawDebugBox(World, Center, FVector(HalfSize, HalfSize, HalfSize), Color, bPersistent, LifeTime(), DepthPriority, Thickness);
 		}
@@ -82,7 +91,7 @@ namespace NavGridDebug
 
 	void DrawLine(const FVector& Start, const FVector& End, const FColor& Color, float Thickness)
 	{
-		if (UWorld* World = GetDrawWorld())
+		if (UWorld* World = CurrentWorld())
 		{
 			DrawDebugLine(World, Start, End, Color, bPersistent, LifeTime(), DepthPriority, Thickness);
 		}
@@ -90,7 +99,7 @@ namespace NavGridDebug
 
 	void DrawPoint(const FVector& Location, const FColor& Color, float Size)
 	{
-		if (UWorld* World = GetDrawWorld())
+		if (UWorld* World = CurrentWorld())
 		{
 			DrawDebugPoint(World, Location, Size, Color, bPersistent, LifeTime(), DepthPriority);
 		}
@@ -98,7 +107,7 @@ namespace NavGridDebug
 
 	void DrawSphere(const FVector& Center, const FColor& Color, float Radius, float Thickness)
 	{
-		if (UWorld* World = GetDrawWorld())
+		if (UWorld* World = CurrentWorld())
 		{
 			DrawDebugSphere(World, Center, Radius, SphereSegments, Color, bPersistent, LifeTime(), DepthPriority, Thickness);
 		}
@@ -107,7 +116,7 @@ namespace NavGridDebug
 	void DrawOverlapShape(const FVector& Location, float Thickness, const FColor& OverlapColor, const FColor& FreeColor,
 		const FTraceShapeArgs& Shape, bool bOverlapped)
 	{
-		UWorld* World = GetDrawWorld();
+		UWorld* World = CurrentWorld();
 		if (World == nullptr)
 		{
 			return;
@@ -132,7 +141,7 @@ namespace NavGridDebug
 
 	void DrawShapeSweep(const FVector& Start, const FVector& End, const FLinearColor& TraceColor, const FTraceShapeArgs& Shape, bool bHit)
 	{
-		UWorld* World = GetDrawWorld();
+		UWorld* World = CurrentWorld();
 		if (World == nullptr)
 		{
 			return;
@@ -161,7 +170,7 @@ namespace NavGridDebug
 
 	void DrawString(const FVector& Location, const FString& Text, const FColor& Color, float Duration, AActor* Actor, const FVector& DesiredOffset)
 	{
-		UWorld* World = GetDrawWorld();
+		UWorld* World = CurrentWorld();
 		if (World == nullptr || World->GetNetMode() == NM_DedicatedServer)
 		{
 			return;

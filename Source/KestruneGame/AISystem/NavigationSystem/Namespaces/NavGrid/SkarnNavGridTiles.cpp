@@ -72,11 +72,6 @@ namespace SkarnNavGrid
 		return (To - From).GetSafeNormal(UE_DOUBLE_SMALL_NUMBER);
 	}
 
-	FVector GetTileCenter(const FKestruneTile& Tile, int32 Edge)
-	{
-		return FVector(GetTileCenterComponent(Tile.X, Edge), GetTileCenterComponent(Tile.Y, Edge), GetTileCenterComponent(Tile.Z, Edge));
-	}
-
 	FKestruneTile GetTileAnchorOffset(ETileAnchor Anchor)
 	{
 		const uint8 Index = static_cast<uint8>(Anchor);

@@ -41,8 +41,12 @@ namespace SkarnNavGrid
 	{
 		return static_cast<float>(Edge * Index) + static_cast<float>(Edge) * 0.5f;
 	}
-	// The centre of a tile of the given edge, single precision per axis, widened to double.
-	[[nodiscard]] FVector GetTileCenter(const FKestruneTile& Tile, int32 Edge);
+	// The centre of a tile of the given edge, single precision per axis, widened to double. Inline: the
+	// drawing and search loops call it once per tile.
+	[[nodiscard]] inline FVector GetTileCenter(const FKestruneTile& Tile, int32 Edge)
+	{
+		return FVector(GetTileCenterComponent(Tile.X, Edge), GetTileCenterComponent(Tile.Y, Edge), GetTileCenterComponent(Tile.Z, Edge));
+	}
 	// The anchor point of a tile of the given edge: its centre plus the anchor's offset in half edges.
 	[[nodiscard]] FVector GetTileAnchorLocation(const FKestruneTile& Tile, int32 Edge, ETileAnchor Anchor);
 	// The anchor's offset from the centre in half edges, each axis -1, 0 or +1 ((0, 0, 0) outside the enum).
