@@ -225,6 +225,25 @@ namespace NavGridDebug
 		}
 		const FTraceShapeArgs OverlapShape{Data.TraceProfiles->CharacterCapsuleOverlapProfile.ShapeType, Radius, HalfHeight};
 		const int32 TileSize = Data.TileSize;
+		// The views that apply to each point type, in map order, worked out once for the call: the NotSet view
+		// to every point, the NoImpactPoint, FoundImpactPoint and IsOverlapping views to points of their own
+		// type. The last list serves types outside the enum.
+		constexpr int32 NumTypes = int32(EImpactPointType::IsOverlappingOutsideGrid) + 1;
+		TArray<const FNavDebugData_TileData*> Applying[NumTypes + 1];
+		for (const TPair<EImpactPointType, FNavDebugData_TileData>& Entry : Views)
+		{
+			const EImpactPointType Key = Entry.Key;
+			for (int32 Type = 0; Type <= NumTypes; ++Type)
+			{
+				const bool bApplies = Key == EImpactPointType::NotSet
+					|| ((Key == EImpactPointType::NoImpactPoint || Key == EImpactPointType::FoundImpactPoint || Key == EImpactPointType::IsOverlapping)
+						&& int32(Key) == Type);
+				if (bApplies)
+				{
+					Applying[Type].Add(&Entry.Value);
+				}
+			}
+		}
 		for (const TPair<FKestruneTile, FKestruneTileData>& Record : Records)
 		{
 			const FKestruneTile& Tile = Record.Key;
@@ -238,18 +257,10 @@ namespace NavGridDebug
 				{
 					continue;
 				}
-				const EImpactPointType Type = Points.ImpactPointTypes[Index];
-				for (const TPair<EImpactPointType, FNavDebugData_TileData>& Entry : Views)
+				const int32 Type = int32(Points.ImpactPointTypes[Index]);
+				for (const FNavDebugData_TileData* Applies : Applying[Type < NumTypes ? Type : NumTypes])
 				{
-					const EImpactPointType Key = Entry.Key;
-					const bool bApplies = Key == EImpactPointType::NotSet
-						|| ((Key == EImpactPointType::NoImpactPoint || Key == EImpactPointType::FoundImpactPoint || Key == EImpactPointType::IsOverlapping)
-							&& Key == Type);
-					if (!bApplies)
-					{
-						continue;
-					}
-					const FNavDebugData_TileData& View = Entry.Value;
+					const FNavDebugData_TileData& View = *Applies;
 					if (View.ShowTiles)
 					{
 						DrawTileBox(Tile, TileSize, View.TileColor);
