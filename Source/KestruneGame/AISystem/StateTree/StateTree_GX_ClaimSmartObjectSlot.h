@@ -1,14 +1,13 @@
 // FGX_StateTree_ClaimSmartObjectSlot: the state-tree task "GX Claim Smart Object Slot" (category
 // "Gameplay Interactions|Smart Object"): on entering its state it claims, for UserActor, the nearest
 // free slot offering an activity whose tag matches ActivityTag (hierarchically) on a smart object whose
-// actor stands within SearchRadius (inclusive) of the user, and publishes the claim, its slot and the class
-// of the activity it was claimed for (the slot's first activity whose tag matches) for the following
-// states (find the slot's entrance, walk there, perform that activity: a use-activity task performs the
-// slot's first activity of the class it is given, so a slot that offers several activities gives each its
-// own class). Running while its state
-// lasts when a slot was claimed, Failed when none was free or no user was given (the latter logged under
-// LogStateTree). Leaving the state gives up a claim that still holds its slot (a use-activity task that
-// ran frees the slot itself).
+// actor stands within SearchRadius (inclusive) of the user, and publishes the claim, its slot and the
+// class of the activity it was claimed for (the slot's first activity whose tag matches) for the
+// following states: find the slot's entrance, walk there, perform that activity. A use-activity task
+// performs the slot's first activity of the class it is given, so a slot that offers several activities
+// gives each its own class. Running while its state lasts when a slot was claimed, Failed when none was
+// free or no user was given (the latter logged under LogStateTree). Leaving the state gives up a claim
+// that still holds its slot (a use-activity task that ran frees the slot itself).
 // Game thread only.
 #pragma once
 
