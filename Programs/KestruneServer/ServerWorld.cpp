@@ -3,6 +3,7 @@
 #include "Core/Config/ConfigCache.h"
 #include "Core/Logging/Log.h"
 #include "Core/Math/Transform.h"
+#include "Engine/GameFramework/WorldSettings.h"
 #include "Engine/World/World.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneNavigationServerHost.h"
 #include "KestruneGame/AISystem/NavigationSystem/KestruneSkarnNavigation.h"
@@ -66,6 +67,16 @@ namespace KestruneServer
 		}
 		UE_LOG(LogKestruneServerWorld, Log, TEXT("Voxel world for seed %d: %d chunks (%d with surface), %lld triangles, built in %.3f s."),
 			Stats.Seed, Stats.NumChunks, Stats.NumChunksWithSurface, static_cast<long long>(Stats.NumTriangles), Stats.BuildSeconds);
+
+		// The terrain ends with its region: a character that walks off its edge would fall for ever,
+		// and the navigation grid would keep generating partitions around it on the way down. It has
+		// left the world once it is a chunk's height below the region's floor.
+		const double ChunkHeight = double(VoxelWorld->MeshingParams.ChunkSize) * VoxelWorld->MeshingParams.VoxelSize;
+		if (AWorldSettings* Settings = World->GetWorldSettings())
+		{
+			Settings->KillZ = float(double(VoxelWorld->Region.MinChunk.Z) * ChunkHeight - ChunkHeight);
+			UE_LOG(LogKestruneServerWorld, Log, TEXT("Characters below Z=%.0f have left the world."), Settings->KillZ);
+		}
 		return true;
 	}
 

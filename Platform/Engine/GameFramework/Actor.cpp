@@ -7,6 +7,7 @@
 #include "Core/Misc/AssertionMacros.h"
 #include "Engine/Engine/EngineLog.h"
 #include "Engine/Timer/TimerManager.h"
+#include "Engine/GameFramework/WorldSettings.h"
 #include "Engine/World/World.h"
 
 void FActorTickFunction::ExecuteTick(float DeltaTime, ELevelTick TickType)
@@ -158,6 +159,36 @@ float AActor::GetLifeSpan() const
 
 void AActor::LifeSpanExpired()
 {
+	Destroy();
+}
+
+bool AActor::CheckStillInWorld()
+{
+	const UWorld* World = GetWorld();
+	if (!IsValid(this) || IsActorBeingDestroyed() || World == nullptr)
+	{
+		return false;
+	}
+	// A proxy is left to its server, which destroys the actor there.
+	if (Role != ROLE_Authority && Role != ROLE_None)
+	{
+		return true;
+	}
+	// A world that never asked for its settings has the defaults.
+	const AWorldSettings* Settings = World->FindWorldSettings();
+	const bool bChecks = Settings ? Settings->AreWorldBoundsChecksEnabled() : true;
+	const float KillZ = Settings ? Settings->KillZ : AWorldSettings::DefaultKillZ;
+	if (!bChecks || GetActorLocation().Z >= double(KillZ))
+	{
+		return true;
+	}
+	FellOutOfWorld();
+	return false;
+}
+
+void AActor::FellOutOfWorld()
+{
+	SetActorHiddenInGame(true);
 	Destroy();
 }
 

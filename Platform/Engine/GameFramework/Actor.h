@@ -173,6 +173,13 @@ public:
 	// Called when the life span runs out: destroys the actor.
 	virtual void LifeSpanExpired();
 
+	// False when the actor has left its world: below its world settings' KillZ (while those checks are
+	// on), where it falls out of the world (FellOutOfWorld). Only the authority (or an actor without
+	// networking) ever leaves: a proxy follows its server. Moving components call it before they move.
+	virtual bool CheckStillInWorld();
+	// The actor fell below KillZ: hides and destroys it.
+	virtual void FellOutOfWorld();
+
 	// Whether the actor is hidden in game. The headless program draws nothing: the flag is kept for the
 	// code that reads it back.
 	void SetActorHiddenInGame(bool bNewHidden) { bHidden = bNewHidden; }

@@ -838,6 +838,11 @@ void UCharacterMovementComponent::TickComponent(float DeltaTime, ELevelTick Tick
 	{
 		Input = Horizontal(Input);
 	}
+	// A character that fell out of the world is destroyed here and moves no more.
+	if (GetOwner() && !GetOwner()->CheckStillInWorld())
+	{
+		return;
+	}
 	Acceleration = Input * double(GetMaxAcceleration());
 	PerformMovement(DeltaTime);
 	if (Character && Character->bReplicates)

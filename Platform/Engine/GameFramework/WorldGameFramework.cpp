@@ -145,6 +145,11 @@ AWorldSettings* UWorld::GetWorldSettings() const
 	return WorldSettings;
 }
 
+AWorldSettings* UWorld::FindWorldSettings() const
+{
+	return IsValid(WorldSettings) ? WorldSettings : nullptr;
+}
+
 APlayerController* UWorld::SpawnPlayActor(UPlayer* Player, ENetRole RemoteRole, const FURL& InURL, const FUniqueNetIdRepl& UniqueId,
 	FString& Error, uint8 InNetPlayerIndex)
 {

@@ -270,6 +270,8 @@ public:
 	void SetGameState(AGameStateBase* NewGameState) { GameState = NewGameState; }
 	// The world settings actor, spawned on first use (WorldSettingsClassName in [/Script/Engine.Engine]).
 	AWorldSettings* GetWorldSettings() const;
+	// The world settings actor when one exists (null before the first use); spawns nothing.
+	AWorldSettings* FindWorldSettings() const;
 	// Logs a player in through the game mode (Login, then PostLogin); null with Error filled when refused.
 	APlayerController* SpawnPlayActor(UPlayer* Player, ENetRole RemoteRole, const FURL& InURL, const FUniqueNetIdRepl& UniqueId,
 		FString& Error, uint8 InNetPlayerIndex = 0);

@@ -4,6 +4,8 @@
 #include "Engine/Framework/FrameworkTestTypes.h"
 
 #include "Engine/GameFramework/CharacterMovementComponent.h"
+#include "Engine/GameFramework/WorldSettings.h"
+#include "Object/UObject/WeakObjectPtr.h"
 #include "TestSupport/TestSceneBuilder.h"
 
 // Water whose surface is at WaterSurfaceZ (or a fixed depth when FixedDepth >= 0).
@@ -221,6 +223,41 @@ TEST_F(CharacterMovementTest, WalkingOffAnEdgeFallsToTheGroundBelow)
 	EXPECT_EQ(Movement->MovementMode, MOVE_Walking);
 	EXPECT_EQ(Landings(), 1);
 	EXPECT_NEAR(BottomAbove(Character, -300.0), 2.15, 0.5);
+}
+
+// Off the edge of the only floor there is nothing to land on: the character leaves the world once it
+// falls below the world's KillZ, instead of falling for ever; a proxy waits for its server, and a world
+// without the checks lets it fall.
+TEST_F(CharacterMovementTest, FallingBelowKillZLeavesTheWorld)
+{
+	World->GetWorldSettings()->KillZ = -1000.f;
+	const auto WalkOffTheEdge = [this](ACharacter* InCharacter, int32 Frames) {
+		const TWeakObjectPtr<ACharacter> Character(InCharacter);
+		for (int32 Frame = 0; Frame < Frames && Character.IsValid() && !Character->IsActorBeingDestroyed(); ++Frame)
+		{
+			Character->AddMovementInput(FVector(1.0, 0.0, 0.0));
+			World.Tick();
+		}
+	};
+	ACharacter* Walker = SpawnCharacter(FVector(900.0, 0.0, 88.0 + 2.15));
+	const TWeakObjectPtr<ACharacter> WeakWalker(Walker);
+	WalkOffTheEdge(Walker, 300);
+	EXPECT_TRUE(!WeakWalker.IsValid() || WeakWalker->IsActorBeingDestroyed()) << "fell below KillZ: destroyed";
+
+	// Above KillZ nothing happens; a simulated proxy below it is left to its server.
+	ACharacter* Standing = SpawnCharacter(FVector(0.0, 0.0, 88.0 + 2.15));
+	ACharacter* Proxy = SpawnCharacter(FVector(3000.0, 0.0, -2000.0));
+	Proxy->SetRole(ROLE_SimulatedProxy);
+	World.Tick(5);
+	EXPECT_FALSE(Standing->IsActorBeingDestroyed());
+	EXPECT_FALSE(Proxy->IsActorBeingDestroyed());
+
+	// Without the world bounds checks the character keeps falling.
+	World->GetWorldSettings()->bEnableWorldBoundsChecks = false;
+	ACharacter* Unchecked = SpawnCharacter(FVector(900.0, 0.0, 88.0 + 2.15));
+	WalkOffTheEdge(Unchecked, 300);
+	EXPECT_FALSE(Unchecked->IsActorBeingDestroyed());
+	EXPECT_LT(Unchecked->GetActorLocation().Z, -1000.0);
 }
 
 TEST_F(CharacterMovementTest, JumpsFromTheGroundOnly)
