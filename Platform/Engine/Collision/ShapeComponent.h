@@ -67,6 +67,8 @@ public:
 	void SetCapsuleHalfHeight(float InHalfHeight, bool bUpdateOverlaps = true) { SetCapsuleSize(CapsuleRadius, InHalfHeight, bUpdateOverlaps); }
 	float GetUnscaledCapsuleRadius() const { return CapsuleRadius; }
 	float GetUnscaledCapsuleHalfHeight() const { return CapsuleHalfHeight; }
+	// Starts loading the cache line of the capsule's unscaled size. A hint only: nothing is read.
+	void PrefetchCapsuleSize() const { FPlatformMisc::Prefetch(&CapsuleHalfHeight); }
 	float GetScaledCapsuleRadius() const;
 	float GetScaledCapsuleHalfHeight() const;
 	void GetScaledCapsuleSize(float& OutRadius, float& OutHalfHeight) const

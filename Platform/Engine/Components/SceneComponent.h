@@ -16,6 +16,7 @@
 #include "Core/Math/Rotator.h"
 #include "Core/Math/Transform.h"
 #include "Core/Math/Vector.h"
+#include "Core/HAL/PlatformMisc.h"
 #include "Engine/Engine/EngineTypes.h"
 
 struct FHitResult;
@@ -52,6 +53,14 @@ public:
 
 	// World transform.
 	const FTransform& GetComponentTransform() const { return ComponentToWorld; }
+	// Starts loading the cache lines that IsValid and the world transform's getters read. A hint only:
+	// nothing is read.
+	void PrefetchComponentTransform() const
+	{
+		FPlatformMisc::Prefetch(this);
+		FPlatformMisc::Prefetch(&ComponentToWorld);
+		FPlatformMisc::Prefetch(reinterpret_cast<const char*>(&ComponentToWorld + 1) - 1);
+	}
 	const FTransform& GetComponentToWorld() const { return ComponentToWorld; }
 	FVector GetComponentLocation() const;
 	FRotator GetComponentRotation() const;

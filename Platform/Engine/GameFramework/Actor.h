@@ -16,6 +16,7 @@
 #include "Core/Containers/Array.h"
 #include "Core/CoreTypes.h"
 #include "Core/Delegates/Delegate.h"
+#include "Core/HAL/PlatformMisc.h"
 #include "Core/Math/Rotator.h"
 #include "Core/Math/Transform.h"
 #include "Core/Math/Vector.h"
@@ -164,6 +165,14 @@ public:
 	// world, garbage. False when it is already being destroyed or has no world.
 	bool Destroy();
 	bool IsActorBeingDestroyed() const { return bActorIsBeingDestroyed; }
+	// Starts loading the cache lines that IsValid, GetRootComponent and IsActorBeingDestroyed read. A
+	// hint only: nothing is read.
+	void PrefetchRootComponentState() const
+	{
+		FPlatformMisc::Prefetch(this);
+		FPlatformMisc::Prefetch(&RootComponent);
+		FPlatformMisc::Prefetch(&bActorIsBeingDestroyed);
+	}
 
 	// Life span: the actor destroys itself (LifeSpanExpired) once InLifespan seconds of its world's game
 	// time have passed. Zero or less cancels a running life span. Needs a world; without one nothing is set.

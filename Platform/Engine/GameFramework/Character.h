@@ -70,6 +70,8 @@ public:
 	FRepCharacterMovement ReplicatedCharacterMovement;
 
 	UCapsuleComponent* GetCapsuleComponent() const { return CapsuleComponent; }
+	// Starts loading the cache line GetCapsuleComponent reads. A hint only: nothing is read.
+	void PrefetchCapsuleComponentPointer() const { FPlatformMisc::Prefetch(&CapsuleComponent); }
 	UCharacterMovementComponent* GetCharacterMovement() const { return CharacterMovement; }
 	UPawnMovementComponent* GetMovementComponent() const override;
 	void PostInitializeComponents() override;

@@ -70,6 +70,13 @@ public:
 	virtual void SetIgnoreMoveInput(bool bNewMoveInput);
 	void ResetIgnoreMoveInput() { IgnoreMoveInput = 0; }
 	virtual bool IsMoveInputIgnored() const { return IgnoreMoveInput > 0; }
+	// Starts loading the cache lines that IsMoveInputIgnored reads (the object's virtual table pointer,
+	// the ignore count). A hint only: nothing is read.
+	void PrefetchMoveInputState() const
+	{
+		FPlatformMisc::Prefetch(this);
+		FPlatformMisc::Prefetch(&IgnoreMoveInput);
+	}
 	virtual void SetIgnoreLookInput(bool bNewLookInput);
 	void ResetIgnoreLookInput() { IgnoreLookInput = 0; }
 	virtual bool IsLookInputIgnored() const { return IgnoreLookInput > 0; }

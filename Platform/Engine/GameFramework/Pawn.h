@@ -94,6 +94,13 @@ public:
 	virtual void AddControllerPitchInput(float Val);
 	virtual void AddControllerRollInput(float Val);
 	FVector GetPendingMovementInputVector() const { return ControlInputVector; }
+	// Starts loading the cache lines that AddMovementInput reads and writes on this pawn (the controller
+	// pointer, the pending input). A hint only: nothing is read.
+	void PrefetchMovementInputState() const
+	{
+		FPlatformMisc::Prefetch(&Controller);
+		FPlatformMisc::Prefetch(&ControlInputVector);
+	}
 	FVector GetLastMovementInputVector() const { return LastControlInputVector; }
 	FVector ConsumeMovementInputVector();
 	virtual UPawnMovementComponent* GetMovementComponent() const;

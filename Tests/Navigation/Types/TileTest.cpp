@@ -74,6 +74,25 @@ namespace
 		EXPECT_EQ(UTileFunctionLibrary::GetGridTileByTile(FKestruneTile(5, -5, 5), 0, 100), FKestruneTile());
 	}
 
+	TEST(KestruneTile, TileAndGridTileAtOnceMatchTheSeparateConversions)
+	{
+		const FVector Locations[] = {{0.0, 0.0, 0.0}, {99.5, -99.5, -100.5}, {-1600.0, 1599.5, -1601.0}, {37.0, -37.6, 12.5},
+			{-0.5, 0.5, 2.5e6}, {-123456.7, 98765.4, -3.5}};
+		const int32 Sizes[][2] = {{16, 100}, {1, 100}, {16, 25}, {0, 100}, {16, 0}, {0, 0}};
+		for (const FVector& Location : Locations)
+		{
+			for (const auto& Size : Sizes)
+			{
+				FKestruneTile Tile(9, 9, 9);
+				FKestruneTile GridTile(9, 9, 9);
+				UTileFunctionLibrary::GetTileAndGridTileByWorld(Location, Size[0], Size[1], Tile, GridTile);
+				EXPECT_EQ(Tile, UTileFunctionLibrary::GetTileByWorld(Location, Size[1])) << *Location.ToString() << " tile " << Size[1];
+				EXPECT_EQ(GridTile, UTileFunctionLibrary::GetGridTileByWorld(Location, Size[0], Size[1]))
+					<< *Location.ToString() << " grid " << Size[0] << " tile " << Size[1];
+			}
+		}
+	}
+
 	TEST(KestruneTile, TileToWorldUsesSinglePrecisionCentres)
 	{
 		EXPECT_EQ(UTileFunctionLibrary::GetWorldByTile(FKestruneTile(0, 0, 0), 100), FVector(50.0, 50.0, 50.0));

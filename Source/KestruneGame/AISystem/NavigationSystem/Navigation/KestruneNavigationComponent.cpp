@@ -317,6 +317,62 @@ void UKestruneNavigationComponent::TickComponent(float DeltaTime, ELevelTick Tic
 	DrawMoveState(DeltaTime);
 }
 
+APawn* UKestruneNavigationComponent::GetOwnerPawn()
+{
+	if (!bOwnerPawnLookedUp)
+	{
+		OwnerPawn = Cast<APawn>(GetOwner());
+		OwnerCharacter = Cast<ACharacter>(OwnerPawn);
+		bOwnerPawnLookedUp = true;
+	}
+	return OwnerPawn;
+}
+
+void UKestruneNavigationComponent::PrefetchUpdateState() const
+{
+	PathFollower->PrefetchUpdateState();
+	// The plan and its part list through the addresses the last update found them at: plain addresses,
+	// so that a plan released since costs nothing but a wasted load.
+	FPlatformMisc::Prefetch(UpdateHints.PlanBlock);
+	FPlatformMisc::Prefetch(UpdateHints.PlanDirtyFlag);
+	FPlatformMisc::Prefetch(UpdateHints.Parts);
+	// The same for the root component's header and world transform, which the feet are read from first.
+	if (UpdateHints.Root != nullptr)
+	{
+		FPlatformMisc::Prefetch(UpdateHints.Root);
+		FPlatformMisc::Prefetch(UpdateHints.RootTransform);
+		FPlatformMisc::Prefetch(UpdateHints.RootTransform, int32(sizeof(FTransform)) - 1);
+	}
+	if (OwnerCharacter != nullptr)
+	{
+		OwnerCharacter->PrefetchRootComponentState();
+		OwnerCharacter->PrefetchMovementInputState();
+		OwnerCharacter->PrefetchCapsuleComponentPointer();
+	}
+}
+
+void UKestruneNavigationComponent::PrefetchOwnerComponents() const
+{
+	// What the owner points to, as soon as its lines are in: the capsule the feet are read from (and
+	// the root component, should it have changed), the controller that movement input asks.
+	if (OwnerCharacter == nullptr)
+	{
+		return;
+	}
+	if (const USceneComponent* Root = OwnerCharacter->GetRootComponent(); Root != nullptr && Root != UpdateHints.Root)
+	{
+		Root->PrefetchComponentTransform();
+	}
+	if (const UCapsuleComponent* Capsule = OwnerCharacter->GetCapsuleComponent())
+	{
+		Capsule->PrefetchCapsuleSize();
+	}
+	if (const AController* Controller = OwnerCharacter->GetController())
+	{
+		Controller->PrefetchMoveInputState();
+	}
+}
+
 void UKestruneNavigationComponent::UpdatePathFollowingSubComponent(float DeltaTime)
 {
 	LastMovementInput = FVector::ZeroVector;
@@ -324,26 +380,23 @@ void UKestruneNavigationComponent::UpdatePathFollowingSubComponent(float DeltaTi
 	{
 		return;
 	}
-	// The update reads state spread over several objects: this component, the follower and its plan,
-	// the owner with its root component and its controller. Asking for all of it up front lets those
-	// cache misses overlap instead of coming one after another.
-	PathFollower->PrefetchUpdateState();
-	APawn* const Pawn = Cast<APawn>(GetOwner());
-	if (Pawn != nullptr)
-	{
-		FPlatformMisc::PrefetchBlock(Pawn, int32(sizeof(ACharacter)));
-		if (const USceneComponent* Root = Pawn->GetRootComponent())
-		{
-			FPlatformMisc::PrefetchBlock(Root, int32(sizeof(UCapsuleComponent)));
-		}
-		FPlatformMisc::PrefetchBlock(Pawn->GetController(), int32(sizeof(AKestruneAIController)));
-	}
+	APawn* const Pawn = GetOwnerPawn();
+	PrefetchUpdateState();
+	PrefetchOwnerComponents();
 	UpdateAgentMoveData(AgentMoveData);
 	const FAIRequestID UpdatedRequest = RequestId;
 	if (SkarnNavigationDebug::bAllowedToMove)
 	{
 		PathFollower->Update(AgentMoveData, DeltaTime);
 	}
+	// The plan lives in one block with its reference counts, which come first.
+	const FGX_PathPlan* const Plan = PathFollower->GetFollowedPlanAddress();
+	UpdateHints.PlanBlock = Plan ? reinterpret_cast<const char*>(Plan) - 2 * sizeof(void*) : nullptr;
+	UpdateHints.PlanDirtyFlag = Plan ? &Plan->IsDirty : nullptr;
+	UpdateHints.Parts = Plan ? Plan->GridTilePartPath.GridTileParts.GetData() : nullptr;
+	const USceneComponent* const Root = Pawn ? Pawn->GetRootComponent() : nullptr;
+	UpdateHints.Root = Root;
+	UpdateHints.RootTransform = Root ? &Root->GetComponentTransform() : nullptr;
 	// A move that ended (or was replaced) during this update adds no input: the character stops where
 	// the path ended.
 	if (Status != EPathFollowingStatus::Moving || RequestId != UpdatedRequest)
@@ -353,8 +406,6 @@ void UKestruneNavigationComponent::UpdatePathFollowingSubComponent(float DeltaTi
 	const FVector Input = PathFollower->ConsumeInputVector();
 	const double SizeSquared = Input.SizeSquared();
 	const FVector Direction = SizeSquared == 1.0 ? Input : SizeSquared >= 1e-8 ? Input / std::sqrt(SizeSquared) : FVector::ZeroVector;
-	// The owner itself (Pawn, above), not the cached weak pointer: a component never outlives its owner,
-	// and the lookup would cost every character a visit to the object table each frame.
 	if (Pawn != nullptr && SkarnNavigationDebug::bAllowedToMove)
 	{
 		Pawn->AddMovementInput(Direction, PathFollower->GetInputScale(), false);
@@ -365,7 +416,7 @@ void UKestruneNavigationComponent::UpdatePathFollowingSubComponent(float DeltaTi
 void UKestruneNavigationComponent::UpdateAgentMoveData(FAgentMovementData& OutAgentMoveData) const
 {
 	TRACE_CPUPROFILER_EVENT_SCOPE_STR("NavigationComponent::UpdateAgentMoveData");
-	const AActor* Owner = GetOwner();
+	const AActor* Owner = bOwnerPawnLookedUp && OwnerPawn != nullptr ? OwnerPawn : GetOwner();
 	if (!ensureMsgf(Owner != nullptr && IsValid(Owner), TEXT("%s When trying to set the agents move data the CharacterBase was nullptr"),
 			TEXT(__FUNCTION__)))
 	{
@@ -374,8 +425,10 @@ void UKestruneNavigationComponent::UpdateAgentMoveData(FAgentMovementData& OutAg
 	const FVector Location = UGX_CharacterFunctionLibrary::GetFeetTransform(Owner).GetLocation();
 	const USceneComponent* Root = Owner->GetRootComponent();
 	const FVector Forward = Root ? Root->GetForwardVector() : FVector::ForwardVector;
-	OutAgentMoveData = FAgentMovementData(UTileFunctionLibrary::GetTileByWorld(Location, TileSize),
-		UTileFunctionLibrary::GetGridTileByWorld(Location, GridSize, TileSize), Location, Forward, 5.f, true, false);
+	FKestruneTile Tile;
+	FKestruneTile GridTile;
+	UTileFunctionLibrary::GetTileAndGridTileByWorld(Location, GridSize, TileSize, Tile, GridTile);
+	OutAgentMoveData = FAgentMovementData(Tile, GridTile, Location, Forward, 5.f, true, false);
 }
 
 void UKestruneNavigationComponent::TryRegisterTokenToNavigationSystem()

@@ -26,6 +26,8 @@
 
 class AActor;
 class AKestruneAIController;
+class ACharacter;
+class APawn;
 class UBTNode;
 class UGX_WorldGridController;
 class UKestruneAITask_MoveTo;
@@ -142,10 +144,33 @@ protected:
 	bool HasOwnerAuthority() const;
 	FVector GetOwnerFeetLocation() const;
 
-	// What the per-frame update reads and writes, side by side: one or two cache lines instead of a
-	// line for each.
+	// The owner as a pawn (null when it is none), looked up once: a component's owner never changes.
+	APawn* GetOwnerPawn();
+	// Starts loading, all at once, the lines this update reads of the follower, the owner, and the plan
+	// with its part list (where the last update found them), instead of one cache miss after another.
+	void PrefetchUpdateState() const;
+	// Then the same for the owner's root component, capsule and controller.
+	void PrefetchOwnerComponents() const;
+
+	// What the per-frame update reads and writes, side by side: the first lines it reads also hold the
+	// addresses of what it reads elsewhere.
 	UKestrunePathFollower* PathFollower = nullptr;
 	UKestruneAITask_MoveTo* MoveToTask = nullptr;
+	APawn* OwnerPawn = nullptr;
+	ACharacter* OwnerCharacter = nullptr;
+	bool bOwnerPawnLookedUp = false;
+	// Where the last update found the followed plan, its dirty flag and its part list, and the owner's
+	// root component and its world transform: prefetch addresses only, never read through (the plan may
+	// have been released since, the root component replaced).
+	struct FUpdateHints
+	{
+		const void* Root = nullptr;
+		const void* RootTransform = nullptr;
+		const void* PlanBlock = nullptr;
+		const void* PlanDirtyFlag = nullptr;
+		const void* Parts = nullptr;
+	};
+	FUpdateHints UpdateHints;
 	FAIRequestID RequestId;
 	int32 TileSize = -1;
 	int32 GridSize = -1;

@@ -44,7 +44,7 @@ void UKestrunePathFollower::SetPathPlan(const TWeakPtr<FGX_PathPlan>& InPathPlan
 {
 	TRACE_CPUPROFILER_EVENT_SCOPE_STR("PathFollower::SetPathPlan");
 	PathSegmentData = FPathSegmentData();
-	MoveRequest.Reset();
+	SetMoveRequest(TOptional<FKestruneMoveRequest>());
 	ResetBlockDetectionData();
 
 	const TSharedPtr<FGX_PathPlan> Plan = InPathPlan.Pin();
@@ -61,7 +61,7 @@ void UKestrunePathFollower::SetPathPlan(const TWeakPtr<FGX_PathPlan>& InPathPlan
 		return;
 	}
 	PathPlan = InPathPlan;
-	MoveRequest = InMoveRequest;
+	SetMoveRequest(InMoveRequest);
 	SetFollowedPlan(Plan.Get());
 	if (!PathSegmentData.Initialize(Plan))
 	{
@@ -78,7 +78,6 @@ void UKestrunePathFollower::Update(const FAgentMovementData& InAgentData, float 
 	{
 		return;
 	}
-	PlanPartsAddressHint = Plan ? Plan->GridTilePartPath.GridTileParts.GetData() : nullptr;
 	UpdatePathSegment(InAgentData, Plan);
 	InputVector = ReceiveOnFollowPathSegment(DeltaTime, PathSegmentData);
 	ReceiveOnTick(DeltaTime);
@@ -86,20 +85,20 @@ void UKestrunePathFollower::Update(const FAgentMovementData& InAgentData, float 
 
 void UKestrunePathFollower::PrefetchUpdateState() const
 {
-	FPlatformMisc::PrefetchBlock(this, int32(sizeof(UKestrunePathFollower)));
-	if (FollowedPlan != nullptr)
-	{
-		// The plan lives in one block with its reference counts, which come first.
-		FPlatformMisc::PrefetchBlock(reinterpret_cast<const char*>(FollowedPlan) - 2 * int32(sizeof(void*)),
-			int32(sizeof(FGX_PathPlan) + 2 * sizeof(void*)));
-		FPlatformMisc::Prefetch(PlanPartsAddressHint);
-	}
+	// From the header to the last field of the segment data an update reads.
+	const char* const End = reinterpret_cast<const char*>(&PathSegmentData.Target_EndLocation + 1);
+	FPlatformMisc::PrefetchBlock(this, int32(End - reinterpret_cast<const char*>(this)));
 }
 
 void UKestrunePathFollower::SetFollowedPlan(const FGX_PathPlan* Plan)
 {
 	FollowedPlan = Plan;
-	PlanPartsAddressHint = Plan ? Plan->GridTilePartPath.GridTileParts.GetData() : nullptr;
+}
+
+void UKestrunePathFollower::SetMoveRequest(const TOptional<FKestruneMoveRequest>& InMoveRequest)
+{
+	MoveRequest = InMoveRequest;
+	MoveAcceptanceRadius = MoveRequest.IsSet() ? MoveRequest->AcceptanceRadius : 0.f;
 }
 
 void UKestrunePathFollower::UpdatePathSegment(const FAgentMovementData& InAgentData, const FGX_PathPlan* Plan)
@@ -217,8 +216,11 @@ bool UKestrunePathFollower::UpdateBlockDetection()
 	{
 		return false;
 	}
-	const UWorld* World = GetWorld();
-	const double Now = World ? World->GetTimeSeconds() : 0.0;
+	if (SampleWorld == nullptr)
+	{
+		SampleWorld = GetWorld();
+	}
+	const double Now = SampleWorld ? SampleWorld->GetTimeSeconds() : 0.0;
 	if (!(Now > LastSampleTime + double(BlockDetectionInterval)))
 	{
 		return false;
@@ -262,8 +264,7 @@ bool UKestrunePathFollower::IsBlocked() const
 
 bool UKestrunePathFollower::HasReachedDestination(const FVector& CurrentLocation, const FVector& Target) const
 {
-	const float AcceptanceRadius = MoveRequest.IsSet() ? MoveRequest->AcceptanceRadius : 0.f;
-	const double Radius = double(ReachTestIncludesAgentRadius ? AgentRadiusMultiplier * AgentRadius : 0.f) + double(AcceptanceRadius);
+	const double Radius = double(ReachTestIncludesAgentRadius ? AgentRadiusMultiplier * AgentRadius : 0.f) + double(MoveAcceptanceRadius);
 	const double DX = Target.X - CurrentLocation.X;
 	const double DY = Target.Y - CurrentLocation.Y;
 	return DX * DX + DY * DY <= Radius * Radius && std::abs(Target.Z - CurrentLocation.Z) <= double(TileSize);
@@ -332,7 +333,7 @@ void UKestrunePathFollower::StopPathing()
 void UKestrunePathFollower::StopMovement()
 {
 	PathPlan.Reset();
-	MoveRequest.Reset();
+	SetMoveRequest(TOptional<FKestruneMoveRequest>());
 	InputVector = FVector::ZeroVector;
 	SetFollowedPlan(nullptr);
 }

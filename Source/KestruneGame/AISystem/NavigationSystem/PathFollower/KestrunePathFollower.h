@@ -23,6 +23,7 @@
 #include "Object/UObject/WeakObjectPtr.h"
 
 struct FGX_PathPlan;
+class UWorld;
 
 class UKestrunePathFollower : public UObject
 {
@@ -45,10 +46,12 @@ public:
 	// Releases the plan and the request; the input becomes zero.
 	void StopMovement();
 
-	// Starts loading what the next Update reads (this follower, the plan and its list of parts, where
-	// they lay at the last update) so that those cache misses overlap with the caller's own. Only hints:
-	// nothing is read through the remembered addresses.
+	// Starts loading the lines of this follower that Update reads, so that those cache misses overlap
+	// with the caller's own. A hint only: nothing is read.
 	void PrefetchUpdateState() const;
+	// The plan being followed (null while none is), for the caller's own prefetch hints: never to be
+	// read through.
+	const FGX_PathPlan* GetFollowedPlanAddress() const { return FollowedPlan; }
 
 	// The last steering answer; not cleared by reading.
 	FVector ConsumeInputVector() const { return InputVector; }
@@ -104,28 +107,35 @@ protected:
 	void PathFinished(EPathFollowingResult Result);
 	void ResetBlockDetectionData();
 	void SetFollowedPlan(const FGX_PathPlan* Plan);
+	void SetMoveRequest(const TOptional<FKestruneMoveRequest>& InMoveRequest);
 
-	TWeakObjectPtr<ACharacter> Character;
-	TWeakObjectPtr<UKestruneNavigationComponent> NavigationComponent;
-	FPathSegmentData PathSegmentData;
-	TWeakPtr<FGX_PathPlan> PathPlan;
-	TOptional<FKestruneMoveRequest> MoveRequest;
-	int32 TileSize = 0;
-	int32 GridSize = 0;
-	int32 GridTileSearches = 0;
-	FVector InputVector = FVector::ZeroVector;
-	TArray<FVector> LocationSamples;
-	float BlockDetectionDistance = 0.f;
-	float BlockDetectionInterval = 0.f;
-	int32 BlockDetectionSampleCount = 0;
-	double LastSampleTime = 0.0;
-	int32 NextSampleIdx = 0;
-	int32 BlockedCount = 0;
-	bool ReachTestIncludesAgentRadius = true;
+	// What every update reads comes first, right after the object's header, then the segment data: the
+	// update's reads lie in the fewest cache lines. The rest is read when a target is reached, a block
+	// sampled or a path set.
 	// The plan PathPlan points to. Plans are made, kept and released on the game thread only, so it is
 	// alive exactly while PathPlan is valid: the per-frame update reads it without pinning, which costs
 	// two atomic read-modify-writes (each a full memory fence) on the plan's reference count.
 	const FGX_PathPlan* FollowedPlan = nullptr;
-	// Where the plan's list of parts lay when last seen: a prefetch address only.
-	const void* PlanPartsAddressHint = nullptr;
+	TWeakPtr<FGX_PathPlan> PathPlan;
+	// The acceptance radius of MoveRequest (0 without one), read by every reach test.
+	float MoveAcceptanceRadius = 0.f;
+	int32 TileSize = 0;
+	FVector InputVector = FVector::ZeroVector;
+	float BlockDetectionInterval = 0.f;
+	int32 BlockDetectionSampleCount = 0;
+	double LastSampleTime = 0.0;
+	// The world the samples are timed in: the navigation component's, which its follower never leaves.
+	const UWorld* SampleWorld = nullptr;
+	bool ReachTestIncludesAgentRadius = true;
+	FPathSegmentData PathSegmentData;
+
+	TWeakObjectPtr<ACharacter> Character;
+	TWeakObjectPtr<UKestruneNavigationComponent> NavigationComponent;
+	TOptional<FKestruneMoveRequest> MoveRequest;
+	int32 GridSize = 0;
+	int32 GridTileSearches = 0;
+	TArray<FVector> LocationSamples;
+	float BlockDetectionDistance = 0.f;
+	int32 NextSampleIdx = 0;
+	int32 BlockedCount = 0;
 };

@@ -27,6 +27,24 @@ FKestruneTile UTileFunctionLibrary::GetGridTileByWorld(const FVector& WorldPosit
 		WorldComponentToIndex(WorldPosition.Z, Edge));
 }
 
+void UTileFunctionLibrary::GetTileAndGridTileByWorld(const FVector& WorldPosition, int32 GridSize, int32 TileSize, FKestruneTile& OutTile,
+	FKestruneTile& OutGridTile)
+{
+	const int32 Edge = GridSize * TileSize;
+	if (TileSize == 0 || Edge == 0)
+	{
+		OutTile = GetTileByWorld(WorldPosition, TileSize);
+		OutGridTile = GetGridTileByWorld(WorldPosition, GridSize, TileSize);
+		return;
+	}
+	// WorldComponentToIndex, with each rounding shared by both edges.
+	const int32 X = FMath::RoundToInt(WorldPosition.X);
+	const int32 Y = FMath::RoundToInt(WorldPosition.Y);
+	const int32 Z = FMath::RoundToInt(WorldPosition.Z);
+	OutTile = FKestruneTile(SkarnNavGrid::FloorDivide(X, TileSize), SkarnNavGrid::FloorDivide(Y, TileSize), SkarnNavGrid::FloorDivide(Z, TileSize));
+	OutGridTile = FKestruneTile(SkarnNavGrid::FloorDivide(X, Edge), SkarnNavGrid::FloorDivide(Y, Edge), SkarnNavGrid::FloorDivide(Z, Edge));
+}
+
 FKestruneTile UTileFunctionLibrary::GetGridTileByTile(const FKestruneTile& Tile, int32 GridSize, int32 TileSize)
 {
 	return GetGridTileByWorld(SkarnNavGrid::GetTileCenter(Tile, TileSize), GridSize, TileSize);

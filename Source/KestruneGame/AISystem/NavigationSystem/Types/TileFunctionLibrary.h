@@ -1,5 +1,6 @@
 // UTileFunctionLibrary: conversions between world locations, tiles and grid tiles, for native code and
-// script alike. Every world-to-tile conversion of the navigation grid goes through GetGridTileByWorld.
+// script alike. Every world-to-tile conversion of the navigation grid goes through GetGridTileByWorld
+// (or GetTileAndGridTileByWorld, the same rule for both edges of one position).
 //
 // World to tile: each component is rounded to the nearest integer (halves toward +infinity) and then
 // floor-divided by the edge, GridSize x TileSize (a 32-bit product); an edge of 0 gives (0, 0, 0).
@@ -23,6 +24,9 @@ public:
 
 	static FKestruneTile GetTileByWorld(const FVector& WorldPosition, int32 TileSize);
 	static FKestruneTile GetGridTileByWorld(const FVector& WorldPosition, int32 GridSize, int32 TileSize);
+	// GetTileByWorld and GetGridTileByWorld of one position at once (each coordinate rounded once).
+	static void GetTileAndGridTileByWorld(const FVector& WorldPosition, int32 GridSize, int32 TileSize, FKestruneTile& OutTile,
+		FKestruneTile& OutGridTile);
 	// The grid tile holding the centre of Tile.
 	static FKestruneTile GetGridTileByTile(const FKestruneTile& Tile, int32 GridSize, int32 TileSize);
 
